@@ -1,0 +1,18 @@
+# One static library per layer folder under src/. A folder with no sources yet becomes an
+# interface library, so later layers can already name it as a dependency.
+function(vortana_layer name dir)
+    cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+    set(target vortana_${name})
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} PUBLIC ${L_DEPS} ${L_LIBS})
+        target_compile_options(${target} PRIVATE ${VORTANA_WARNINGS})
+        target_compile_definitions(${target} PUBLIC VORTANA_VERSION="${PROJECT_VERSION}")
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${L_DEPS} ${L_LIBS})
+    endif()
+endfunction()

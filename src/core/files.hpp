@@ -1,0 +1,38 @@
+// Files and folders: the installation and per-user data folders, and writes that another run
+// or process may read, done atomically so a failure never leaves a torn file behind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vortana {
+
+// The executable's folder (assets/ and Kayitlar/ live beside it). Tests point it elsewhere.
+std::string install_dir();
+void set_install_dir_override(std::optional<std::string> dir);
+
+// $XDG_DATA_HOME/vortana when that is an absolute path, else ~/.local/share/vortana.
+std::string user_data_dir();
+
+// Joins two path pieces with one separator.
+std::string join_path(std::string_view a, std::string_view b);
+
+std::optional<std::string> read_file(const std::string& path);
+bool file_exists(const std::string& path);
+bool dir_exists(const std::string& path);
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool make_dirs(const std::string& path, std::string* error = nullptr);
+
+// Writes path + ".tmp", flushes it to disk and renames it over path. On any failure the old
+// file is left byte-identical, the temporary file is removed and false is returned.
+bool write_file_atomic(const std::string& path, std::string_view data,
+                       std::string* error = nullptr);
+
+bool copy_file(const std::string& from, const std::string& to, std::string* error = nullptr);
+bool rename_file(const std::string& from, const std::string& to, std::string* error = nullptr);
+// True when the file is gone afterwards (also when it never existed).
+bool remove_file(const std::string& path, std::string* error = nullptr);
+
+}  // namespace vortana

@@ -1,0 +1,68 @@
+#include "core/sha256.hpp"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace vortana {
+namespace {
+
+struct CtxFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+using Ctx = std::unique_ptr<EVP_MD_CTX, CtxFree>;
+
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string to_hex(const unsigned char* bytes, unsigned int n) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (unsigned int i = 0; i < n; ++i) {
+        out.push_back(DIGITS[bytes[i] >> 4U]);
+        out.push_back(DIGITS[bytes[i] & 0x0FU]);
+    }
+    return out;
+}
+
+Ctx start() {
+    Ctx ctx(EVP_MD_CTX_new());
+    if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) ctx.reset();
+    return ctx;
+}
+
+std::optional<std::string> finish(EVP_MD_CTX* ctx) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> md{};
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(ctx, md.data(), &len) != 1) return std::nullopt;
+    return to_hex(md.data(), len);
+}
+
+}  // namespace
+
+std::string sha256_hex(std::string_view data) {
+    Ctx ctx = start();
+    if (!ctx || EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1) return {};
+    return finish(ctx.get()).value_or(std::string{});
+}
+
+std::optional<std::string> sha256_file_hex(const std::string& path) {
+    std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return std::nullopt;
+    Ctx ctx = start();
+    if (!ctx) return std::nullopt;
+    std::array<char, 64 * 1024> buf{};
+    for (;;) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), f.get());
+        if (n > 0 && EVP_DigestUpdate(ctx.get(), buf.data(), n) != 1) return std::nullopt;
+        if (n < buf.size()) break;
+    }
+    if (std::ferror(f.get())) return std::nullopt;
+    return finish(ctx.get());
+}
+
+}  // namespace vortana

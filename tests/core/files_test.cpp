@@ -1,0 +1,136 @@
+#include "core/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace vortana {
+namespace {
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("vortana-files-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    std::string at(const std::string& name) const { return (root_ / name).string(); }
+
+    fs::path root_;
+};
+
+TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporary) {
+    const std::string path = at("save.json");
+    ASSERT_TRUE(write_file_atomic(path, "first"));
+    ASSERT_TRUE(write_file_atomic(path, std::string("sec\0ond", 7)));
+    EXPECT_EQ(read_file(path), std::string("sec\0ond", 7));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+// A write that stops half-way (here: the file size limit) must not touch the old file.
+TEST_F(FilesTest, TornWriteLeavesOldFileByteIdentical) {
+    const std::string path = at("save.json");
+    const std::string old_bytes = "{\"schema\": 11, \"iron\": 40}";
+    ASSERT_TRUE(write_file_atomic(path, old_bytes));
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    std::string error;
+    const bool ok = write_file_atomic(path, std::string(100'000, 'x'), &error);
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read_file(path), old_bytes);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(FilesTest, FailedOpenOrRenameKeepsOldFile) {
+    const std::string path = at("a.json");
+    ASSERT_TRUE(write_file_atomic(path, "keep"));
+    fs::create_directory(path + ".tmp");  // the temporary cannot be opened
+    EXPECT_FALSE(write_file_atomic(path, "new"));
+    EXPECT_EQ(read_file(path), "keep");
+    fs::remove(path + ".tmp");
+
+    const std::string dir_target = at("folder");
+    fs::create_directories(dir_target + "/inside");  // rename over a non-empty folder fails
+    EXPECT_FALSE(write_file_atomic(dir_target, "x"));
+    EXPECT_TRUE(fs::is_directory(dir_target + "/inside"));
+    EXPECT_FALSE(fs::exists(dir_target + ".tmp"));
+
+    EXPECT_FALSE(write_file_atomic(at("missing/sub/file.json"), "x"));
+}
+
+TEST_F(FilesTest, FolderHelpers) {
+    const std::string deep = at("Hesaplar/42/Yedekler");
+    EXPECT_TRUE(make_dirs(deep));
+    EXPECT_TRUE(make_dirs(deep));  // already there
+    EXPECT_TRUE(dir_exists(deep));
+    ASSERT_TRUE(write_file_atomic(at("plain"), "x"));
+    EXPECT_FALSE(make_dirs(at("plain/below")));
+
+    EXPECT_TRUE(copy_file(at("plain"), at("copy")));
+    EXPECT_EQ(read_file(at("copy")), "x");
+    EXPECT_TRUE(rename_file(at("copy"), at("moved")));
+    EXPECT_FALSE(file_exists(at("copy")));
+    EXPECT_TRUE(remove_file(at("moved")));
+    EXPECT_TRUE(remove_file(at("moved")));
+    EXPECT_FALSE(read_file(at("moved")).has_value());
+    EXPECT_FALSE(copy_file(at("nothing"), at("x2")));
+}
+
+TEST(Files, JoinPath) {
+    EXPECT_EQ(join_path("a", "b"), "a/b");
+    EXPECT_EQ(join_path("a/", "b"), "a/b");
+    EXPECT_EQ(join_path("a/", "/b"), "a/b");
+    EXPECT_EQ(join_path("", "b"), "b");
+    EXPECT_EQ(join_path("a", ""), "a");
+}
+
+TEST(Files, UserDataDirFollowsXdgThenHome) {
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const char* old_home = std::getenv("HOME");
+    const std::string keep_xdg = old_xdg ? old_xdg : "";
+    const std::string keep_home = old_home ? old_home : "";
+
+    ::setenv("XDG_DATA_HOME", "/data/x", 1);
+    EXPECT_EQ(user_data_dir(), "/data/x/vortana");
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    ::setenv("HOME", "/home/p", 1);
+    EXPECT_EQ(user_data_dir(), "/home/p/.local/share/vortana");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(user_data_dir(), "/home/p/.local/share/vortana");
+
+    if (old_xdg) ::setenv("XDG_DATA_HOME", keep_xdg.c_str(), 1);
+    if (old_home) ::setenv("HOME", keep_home.c_str(), 1);
+}
+
+TEST(Files, InstallDirIsTheExecutablesFolderUnlessOverridden) {
+    const std::string real = install_dir();
+    EXPECT_TRUE(dir_exists(real));
+    EXPECT_TRUE(fs::exists(fs::path(real) / "core_tests"));
+    set_install_dir_override("/tmp/elsewhere");
+    EXPECT_EQ(install_dir(), "/tmp/elsewhere");
+    set_install_dir_override(std::nullopt);
+    EXPECT_EQ(install_dir(), real);
+}
+
+}  // namespace
+}  // namespace vortana
