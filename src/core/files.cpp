@@ -77,17 +77,14 @@ void set_install_dir_override(std::optional<std::string> dir) {
 }
 
 std::string user_data_dir() {
+    static constexpr std::string_view LEAF = ".local/share/vortana";
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return join_path(xdg, "vortana");
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0] != '\0') {
-        home = h;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-        home = pw->pw_dir;
-    } else {
-        home = ".";
+    if (const char* h = std::getenv("HOME"); h && h[0] != '\0') return join_path(h, LEAF);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+        return join_path(pw->pw_dir, LEAF);
     }
-    return join_path(join_path(home, ".local/share"), "vortana");
+    return join_path(".", LEAF);
 }
 
 std::string join_path(std::string_view a, std::string_view b) {

@@ -1,0 +1,206 @@
+#include "core/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/log.hpp"
+#include "core/pcg32.hpp"
+
+namespace vortana {
+namespace {
+
+std::string nested_arrays(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+std::string nested_objects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "{\"a\":";
+    return text + "1" + std::string(static_cast<std::size_t>(depth), '}');
+}
+
+struct BadCase {
+    const char* name;
+    std::string text;
+};
+
+TEST(Json, MalformedTextGivesAnErrorResult) {
+    const std::vector<BadCase> cases = {
+        {"empty", ""},
+        {"only spaces", "  \n "},
+        {"truncated object", R"({"a": 1)"},
+        {"truncated array", "[1, 2"},
+        {"truncated string", R"(["abc)"},
+        {"missing value", R"({"a": })"},
+        {"trailing comma", "[1,]"},
+        {"trailing garbage", "[1] x"},
+        {"two documents", "{} {}"},
+        {"bad escape", R"("\q")"},
+        {"lone surrogate", R"("\ud800")"},
+        {"raw control character", "\"a\x01\""},
+        {"single quotes", "{'a': 1}"},
+        {"bare word", "nul"},
+        {"number overflow", "1e999"},
+        {"comment", "[1] // no"},
+        {"embedded NUL", std::string("[1,\0 2]", 7)},
+        {"too deep", nested_arrays(MAX_VALUE_DEPTH + 1)},
+        {"far too deep", nested_arrays(200000)},
+        {"too deep in objects", nested_objects(MAX_VALUE_DEPTH + 1)},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonResult r = parse_json(c.text);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.value.is_null());
+        EXPECT_EQ(r.error.rfind("invalid JSON", 0), 0u) << r.error;
+    }
+    // The library's position comes through, without its internal tag.
+    const JsonResult r = parse_json("{\n  \"a\": [1,, 2]\n}");
+    EXPECT_NE(r.error.find("line 2"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find("json.exception"), std::string::npos) << r.error;
+    EXPECT_NE(parse_json(nested_arrays(MAX_VALUE_DEPTH + 1)).error.find("deeper"),
+              std::string::npos);
+}
+
+TEST(Json, NestingUpToTheLimitReadsAndWritesBack) {
+    const std::string text = nested_arrays(MAX_VALUE_DEPTH);
+    const JsonResult r = parse_json(text);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(to_json(r.value), text);
+}
+
+struct NumberCase {
+    const char* text;
+    ValueType type;
+    double value;  // compared as float; ints checked separately below
+};
+
+TEST(Json, IntegersThatFitStayIntegers) {
+    const std::vector<NumberCase> cases = {
+        {"0", ValueType::integer, 0},
+        {"-0", ValueType::integer, 0},
+        {"42", ValueType::integer, 42},
+        {"1.0", ValueType::real, 1.0},
+        {"1e2", ValueType::real, 100.0},
+        {"-2.5E-3", ValueType::real, -0.0025},
+        {"9223372036854775808", ValueType::real, 9223372036854775808.0},
+        {"-9223372036854775809", ValueType::real, -9223372036854775808.0},
+        {"18446744073709551615", ValueType::real, 18446744073709551615.0},
+        {"123456789012345678901234567890", ValueType::real, 1.2345678901234568e29},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const JsonResult r = parse_json(c.text);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.value.type(), c.type);
+        EXPECT_EQ(r.value.as_float(-1), c.value);
+    }
+    for (std::int64_t n : {std::numeric_limits<std::int64_t>::max(),
+                           std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}}) {
+        const std::string text = to_json(n);
+        EXPECT_EQ(text, std::to_string(n));
+        EXPECT_EQ(parse_json(text).value.as_int(0), n);
+        EXPECT_TRUE(parse_json(text).value.is_int());
+    }
+}
+
+TEST(Json, FloatsRoundTripBitForBit) {
+    std::vector<double> values = {0.1,
+                                  -0.0,
+                                  3.0,
+                                  1.0 / 3.0,
+                                  123456789.123456789,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  -1e-300,
+                                  9007199254740993.0};
+    Pcg32 rng(7);
+    while (values.size() < 2000) {
+        const std::uint64_t bits = (std::uint64_t{rng.next_u32()} << 32) | rng.next_u32();
+        const double x = std::bit_cast<double>(bits);
+        if (std::isfinite(x)) values.push_back(x);
+    }
+    for (double x : values) {
+        const std::string text = to_json(x);
+        const JsonResult r = parse_json(text);
+        ASSERT_TRUE(r.ok()) << text;
+        ASSERT_TRUE(r.value.is_float()) << text;  // 3.0 stays a float
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(r.value.as_float(0)),
+                  std::bit_cast<std::uint64_t>(x))
+            << text;
+    }
+    EXPECT_EQ(to_json(0.1), "0.1");
+}
+
+TEST(Json, KeyOrderSurvivesARoundTrip) {
+    Dict d{{"zeta", 1}, {"alpha", 2}, {"mid", Dict{{"b", 1}, {"a", 2}}}};
+    for (int i = 0; i < 100; ++i)
+        d.insert_or_assign("id" + std::to_string(99 - i), i);
+    d.erase("alpha");
+    d.set("alpha", 3);
+    const std::string text = to_json(d);
+    const JsonResult r = parse_json(text);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.value.as_dict().keys(), d.keys());
+    EXPECT_EQ(get_dict(r.value.as_dict(), "mid").keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(to_json(r.value), text);
+}
+
+TEST(Json, RepeatedKeyKeepsFirstPlaceAndLastValue) {
+    const JsonResult r = parse_json(R"({"a": 1, "b": 2, "a": {"x": 3}})");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(to_json(r.value), R"({"a":{"x":3},"b":2})");
+}
+
+TEST(Json, UnicodeTextReadsAndWritesAsUtf8) {
+    const JsonResult r =
+        parse_json(R"(["\u00e7\u011f\u0130", "\ud83d\ude80", "Şehir ölçümü", "a\"\\\n\t"])");
+    ASSERT_TRUE(r.ok()) << r.error;
+    const Array a = r.value.as_array();
+    EXPECT_EQ(a[0].as_string(""), "çğİ");
+    EXPECT_EQ(a[1].as_string(""), "\xF0\x9F\x9A\x80");
+    EXPECT_EQ(a[2].as_string(""), "Şehir ölçümü");
+    EXPECT_EQ(a[3].as_string(""), "a\"\\\n\t");
+    const std::string text = to_json(r.value);
+    EXPECT_NE(text.find("Şehir ölçümü"), std::string::npos);  // not escaped to \u
+    EXPECT_EQ(parse_json(text).value, r.value);
+}
+
+TEST(Json, WritingOddValuesNeverFails) {
+    EXPECT_EQ(to_json(Value(std::string("a\xff"
+                                        "b"))),
+              "\"a\xEF\xBF\xBD"
+              "b\"");
+    EXPECT_EQ(to_json(Array{std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()}),
+              "[null,null,null]");
+    EXPECT_EQ(to_json(Value()), "null");
+    EXPECT_EQ(to_json(Dict{}), "{}");
+    EXPECT_EQ(to_json(Dict{{"a", Array{1, true}}}, 2), "{\n  \"a\": [\n    1,\n    true\n  ]\n}");
+
+    std::vector<std::string> warnings;
+    const LogSink previous =
+        set_log_sink([&](LogLevel, std::string_view text) { warnings.emplace_back(text); });
+    Dict loop{{"name", "loop"}};
+    loop.set("self", loop);
+    const std::string text = to_json(loop);
+    set_log_sink(previous);
+    EXPECT_EQ(warnings.size(), 1u);
+    // The cut-off level is written as null and the text still parses.
+    EXPECT_NE(text.find("\"self\":null"), std::string::npos);
+    EXPECT_TRUE(parse_json(text).ok());
+    loop.clear();
+}
+
+}  // namespace
+}  // namespace vortana
