@@ -1,0 +1,31 @@
+// The air war's per-world state that a colony snapshot carries: own-ship missions, enemy
+// aircraft over the world and gone from it, and loot receipts of crashes. The rules that move
+// these rows arrive with the air war; until then the rows travel through saves untouched.
+#pragma once
+
+#include "core/value.hpp"
+
+namespace vortana {
+
+// Own ships flying missions over this world.
+class air_support {
+  public:
+    Array missions;
+};
+
+// Enemy aircraft over this world, those that left it, and the last tower beams.
+class air_defense {
+  public:
+    Array transports;
+    Array departed;
+    Array beams;
+};
+
+// Loot receipts of crashes and the short-lived crash effects.
+class air_wrecks {
+  public:
+    Array receipts;
+    Array effects;
+};
+
+}  // namespace vortana

@@ -1,0 +1,419 @@
+#include "simulation/colony_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "core/pcg32.hpp"
+#include "core/translation.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr int CELLS = colony_model::MAP_SIZE * colony_model::MAP_SIZE;
+constexpr double SETTLEMENT_RADIUS = 32.0;
+
+std::int64_t id_of(const Value& v) {
+    const Dict* d = v.dict_ptr();
+    return d ? get_int(*d, "id", -1) : -1;
+}
+
+std::string origin_text(std::int64_t seed, std::int64_t id) {
+    return std::to_string(seed) + ":" + std::to_string(id);
+}
+
+bool on_map(Cell c) {
+    return occupancy_grid::on_map(c);
+}
+
+}  // namespace
+
+bool is_centre(const Dict& building) {
+    return get_string_view(building, "kind", "") == "habitat";
+}
+
+bool owned_by_player(const Dict& building) {
+    return get_string_view(building, "owner", "player") == "player";
+}
+
+const std::vector<colony_model::NamedKind>& colony_model::NAMES() {
+    static const std::vector<NamedKind> names = {
+        {"habitat", N_("Koloni Merkezi")},
+        {"house", N_("Konutlar")},
+        {"farm", N_("Tarla")},
+        {"ranch", N_("Hayvan çiftliği")},
+        {"iron_mine", N_("Demir madeni")},
+        {"uranium_mine", N_("Uranyum İşleme Tesisi")},
+        {"quarry", N_("Taş ocağı")},
+        {"gold_mine", N_("Altın madeni")},
+        {"water_plant", N_("Su Üretim Tesisi")},
+        {"oxygen_plant", N_("Oksijen Üretim Tesisi")},
+        {"tech_center", N_("Teknoloji merkezi")},
+        {"fuel_depot", N_("Yakıt istasyonu")},
+        {"launch_pad", N_("Kalkış üssü")},
+        {"aa_tower", N_("Çift Namlulu Gemisavar")},
+    };
+    return names;
+}
+
+const std::vector<colony_model::NamedKind>& colony_model::ROLES() {
+    static const std::vector<NamedKind> roles = {
+        {"villager", N_("Köylü")},       {"worker", N_("İşçi")},
+        {"elite", N_("Elit insan")},     {"pilot", N_("Pilot")},
+        {"soldier", N_("Lazer askeri")}, {"technician", N_("Teknisyen")},
+        {"robot", N_("Robot Asker")},    {"nurse", N_("Hemşire")},
+    };
+    return roles;
+}
+
+colony_model::colony_model(const Clock& clock)
+    : explored(CELLS, 0),
+      visible(CELLS, 0),
+      nav(std::make_shared<occupancy_grid>()),
+      walking(std::make_shared<walking_paths>()),
+      clock_(&clock) {}
+
+std::string colony_model::name_of(std::string_view kind) {
+    for (const NamedKind& n : NAMES()) {
+        if (n.kind == kind) return tr(n.name);
+    }
+    return tr(kind);
+}
+
+std::string colony_model::role_name(std::string_view role) {
+    if (role == "native") return tr("Yerli");
+    for (const NamedKind& n : ROLES()) {
+        if (n.kind == role) return tr(n.name);
+    }
+    return {};
+}
+
+Dict colony_model::building_at(Cell cell) const {
+    for (const Value& v : buildings) {
+        const Dict* b = v.dict_ptr();
+        if (b && get_int(*b, "x", INT64_MIN) == cell.x && get_int(*b, "y", INT64_MIN) == cell.y) {
+            return *b;
+        }
+    }
+    return Dict{};
+}
+
+Dict colony_model::get_building(std::int64_t id) const {
+    for (const Value& v : buildings) {
+        if (id_of(v) == id && v.is_dict()) return v.as_dict();
+    }
+    return Dict{};
+}
+
+Dict colony_model::get_person(std::int64_t id) const {
+    for (const Value& v : people) {
+        if (id_of(v) == id && v.is_dict()) return v.as_dict();
+    }
+    return Dict{};
+}
+
+bool colony_model::is_idle(const Dict& person) {
+    return get_string_view(person, "job", "") == "idle" && get_array(person, "path").empty() &&
+           !has(person, "auto_service") && !get_bool(person, "aboard", false) &&
+           !get_bool(person, "diplomatic", false) && !get_bool(person, "looting", false) &&
+           get_int(person, "assigned_ship", -1) < 0;
+}
+
+Vec2 colony_model::home_position() const {
+    const Dict* first_own = nullptr;
+    for (const Value& v : buildings) {
+        const Dict* b = v.dict_ptr();
+        if (!b || !owned_by_player(*b)) continue;
+        if (is_centre(*b)) return point_of(*b);
+        if (!first_own) first_own = b;
+    }
+    if (first_own) return point_of(*first_own);
+    return {8.0, 8.0};
+}
+
+std::int64_t colony_model::housed_population() const {
+    std::int64_t n = 0;
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (p && get_string_view(*p, "role", "") != "robot") ++n;
+    }
+    return n;
+}
+
+Dict colony_model::add_building(std::string_view kind, Cell cell, bool ready, std::int64_t level) {
+    const std::int64_t id = next_id;
+    Dict b{{"id", id},          {"kind", kind},
+           {"x", cell.x},       {"y", cell.y},
+           {"level", level},    {"progress", ready ? 1.0 : 0.0},
+           {"hp", BUILDING_HP}, {"max_hp", BUILDING_HP},
+           {"owner_id", 0},     {"original_owner_id", 0}};
+    if (kind == "habitat") {
+        const double max_hp =
+            CENTER_BASE_HP +
+            CENTER_LEVEL_HP * static_cast<double>(std::max<std::int64_t>(0, level - 1));
+        b.set("max_hp", max_hp);
+        b.set("hp", max_hp);
+        b.set("center_hp_revision", 1);
+        std::string origin = origin_text(world_seed, id);
+        for (const Value& v : buildings) {
+            const Dict* other = v.dict_ptr();
+            if (!other || !is_centre(*other) || !owned_by_player(*other)) continue;
+            if (distance(point_of(*other), to_point(cell)) < SETTLEMENT_RADIUS) {
+                origin = has(*other, "colony_origin")
+                             ? get_string(*other, "colony_origin", "")
+                             : origin_text(world_seed, get_int(*other, "id", 0));
+                break;
+            }
+        }
+        b.set("colony_origin", origin);
+    }
+    ++next_id;
+    buildings.push_back(b);
+    stamp_affiliations();
+    rebuild_paths();
+    return b;
+}
+
+Dict colony_model::add_person(std::string_view role, Vec2 point) {
+    const Cell cell = free_cell(round_to_cell(point));
+    const double hp = role == "robot" ? 200.0 : 100.0;
+    Dict p{{"id", next_id},
+           {"role", role},
+           {"x", static_cast<double>(cell.x)},
+           {"y", static_cast<double>(cell.y)},
+           {"target", -1},
+           {"path", Array{}},
+           {"job", "idle"},
+           {"walk", 0.0},
+           {"face", 0},
+           {"hp", hp},
+           {"max_hp", hp},
+           {"team", 0},
+           {"aboard", false}};
+    ++next_id;
+    people.push_back(p);
+    apply_equipment(p);
+    stamp_affiliations();
+    return p;
+}
+
+std::int64_t colony_model::enemy_uid(Dict& unit) {
+    if (const Value* uid = unit.find("uid"); uid && uid->is_number()) return uid->as_int(0);
+    const std::int64_t uid = next_id;
+    ++next_id;
+    unit.set("uid", uid);
+    return uid;
+}
+
+Cell colony_model::free_cell(Cell cell) const {
+    for (int r = 0; r <= 7; ++r) {
+        for (int dy = -r; dy <= r; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+                const Cell c{cell.x + dx, cell.y + dy};
+                if (!on_map(c) || nav->blocked(c)) continue;
+                bool crowded = false;
+                for (const Value& v : people) {
+                    const Dict* p = v.dict_ptr();
+                    if (!p || get_bool(*p, "aboard", false)) continue;
+                    if (distance(point_of(*p), to_point(c)) < 0.6) {
+                        crowded = true;
+                        break;
+                    }
+                }
+                if (!crowded) return c;
+            }
+        }
+    }
+    return {4, 4};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshot
+
+Dict colony_model::data() const {
+    Array explored_list;
+    for (std::int64_t i : explored_cells())
+        explored_list.push_back(i);
+    return Dict{{"weapon_level", weapon_level},
+                {"armor_level", armor_level},
+                {"reactor_level", reactor_level},
+                {"labor_efficiency", labor_efficiency},
+                {"air_returns", defense.departed},
+                {"air_loot", wrecks.receipts},
+                {"air_transports", defense.transports},
+                {"air_missions", air.missions},
+                {"enemy_controlled", enemy_controlled},
+                {"buildings", buildings},
+                {"people", people},
+                {"training", training},
+                {"center_training", center_training},
+                {"training_center", training_center},
+                {"native_training", native_training},
+                {"colony_accounts", colony_accounts},
+                {"faction_id", faction_id},
+                {"next_id", next_id},
+                {"attackers", attackers},
+                {"raid_clock", raid_clock},
+                {"layout_seed", layout_seed},
+                {"world_seed", world_seed},
+                {"deposits", deposits},
+                {"world_revision", 2},
+                {"explored", explored_list},
+                {"natives", natives.data()}};
+}
+
+void colony_model::migrate_centre_hp(Dict& b) const {
+    if (!is_centre(b) || get_int(b, "center_hp_revision", 0) >= 1) return;
+    const double old_max = std::max(1.0, get_float(b, "max_hp", BUILDING_HP));
+    const double fraction = std::clamp(get_float(b, "hp", old_max) / old_max, 0.0, 1.0);
+    const std::int64_t level = get_int(b, "level", 1);
+    const double max_hp =
+        CENTER_BASE_HP +
+        CENTER_LEVEL_HP * static_cast<double>(std::max<std::int64_t>(0, level - 1));
+    b.set("max_hp", max_hp);
+    b.set("hp", max_hp * fraction);
+    b.set("center_hp_revision", 1);
+}
+
+void colony_model::fill_colony_origins() {
+    std::vector<Dict> centres;
+    for (const Value& v : buildings) {
+        if (const Dict* b = v.dict_ptr(); b && is_centre(*b)) centres.push_back(*b);
+    }
+    std::stable_sort(centres.begin(), centres.end(), [](const Dict& a, const Dict& b) {
+        return get_int(a, "id", 0) < get_int(b, "id", 0);
+    });
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        Dict& c = centres[i];
+        if (has(c, "colony_origin")) continue;
+        std::string origin = origin_text(world_seed, get_int(c, "id", 0));
+        for (std::size_t j = 0; j < i; ++j) {
+            if (get_int(centres[j], "id", 0) >= get_int(c, "id", 0)) continue;
+            if (distance(point_of(centres[j]), point_of(c)) < SETTLEMENT_RADIUS) {
+                origin = get_string(centres[j], "colony_origin", "");
+                break;
+            }
+        }
+        c.set("colony_origin", origin);
+    }
+}
+
+bool colony_model::restore(const Value& snapshot) {
+    const Dict* sp = snapshot.dict_ptr();
+    if (!sp) return false;
+    const Dict& s = *sp;
+    const Array* new_buildings = s.get("buildings").array_ptr();
+    const Array* new_people = s.get("people").array_ptr();
+    if (!new_buildings || !new_people) return false;
+
+    weapon_level = get_int(s, "weapon_level", 1);
+    armor_level = get_int(s, "armor_level", 1);
+    reactor_level = get_int(s, "reactor_level", 0);
+    labor_efficiency = std::clamp(get_float(s, "labor_efficiency", 1.0), 0.01, 1.0);
+    air.missions = get_array(s, "air_missions");
+    wrecks.receipts = get_array(s, "air_loot");
+    defense.transports = get_array(s, "air_transports");
+    defense.departed = get_array(s, "air_returns");
+    enemy_controlled = get_bool(s, "enemy_controlled", false);
+
+    buildings = *new_buildings;
+    // Rows that are not records would only trip every later rule; a save never holds them.
+    std::erase_if(buildings.items(), [](const Value& v) { return !v.is_dict(); });
+    for (Value& v : buildings)
+        migrate_centre_hp(*v.dict_ptr());
+
+    people = *new_people;
+    std::erase_if(people.items(), [](const Value& v) { return !v.is_dict(); });
+    training = get_array(s, "training");
+    center_training = get_dict(s, "center_training").duplicate_deep();
+    training_center = get_string(s, "training_center", "");
+    if (const Array* queue = center_training.get(Key::runtime(training_center)).array_ptr()) {
+        training = *queue;
+    }
+    native_training = get_dict(s, "native_training").duplicate_deep();
+    colony_accounts = get_dict(s, "colony_accounts").duplicate_deep();
+    faction_id = get_int(s, "faction_id", faction_id);
+
+    for (std::size_t i = 0; i < training.size();) {
+        const Dict* order = training[i].dict_ptr();
+        if (order && get_string_view(*order, "role", "") == "native") {
+            const std::string key = std::to_string(get_int(*order, "village", -1));
+            Value& queue = native_training[Key::runtime(key)];
+            if (!queue.is_array()) queue = Array{};
+            queue.array_ptr()->push_back(*order);
+            training.erase(i);
+        } else {
+            ++i;
+        }
+    }
+
+    next_id = get_int(s, "next_id", 1000);
+    attackers = get_array(s, "attackers");
+    raid_clock = get_float(s, "raid_clock", 90.0);
+    layout_seed = get_int(s, "layout_seed", 0);
+    world_seed = get_int(s, "world_seed", 427);
+
+    fill_colony_origins();
+
+    natives.setup(world_seed);
+    const Value& natives_state = s.get("natives");
+    if (natives_state.is_dict()) {
+        natives.restore(natives_state);
+    } else {
+        std::erase_if(attackers.items(), [](const Value& v) {
+            const Dict* a = v.dict_ptr();
+            return !a || get_string_view(*a, "kind", "") != "native";
+        });
+    }
+
+    deposits = Array{};
+    for (const Value& v : get_array(s, "deposits")) {
+        const Dict* d = v.dict_ptr();
+        if (!d) continue;
+        Dict copy = *d;
+        copy.set("x", get_int(copy, "x", 0));
+        copy.set("y", get_int(copy, "y", 0));
+        deposits.push_back(copy);
+    }
+    if (deposits.empty()) generate_deposits(world_seed);
+    if (get_int(s, "world_revision", 1) < 2) generate_outer_deposits();
+
+    std::fill(explored.begin(), explored.end(), std::uint8_t{0});
+    for (const Value& v : get_array(s, "explored")) {
+        if (!v.is_number()) continue;
+        const std::int64_t i = v.as_int(-1);
+        if (i >= 0 && i < CELLS) explored[static_cast<std::size_t>(i)] = 1;
+    }
+
+    vision_sources_.clear();
+    update_vision();
+    rebuild_lakes();
+    rebuild_paths();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks
+
+void colony_model::refresh_routes() {
+    // People keep their paths until the order rules re-plan them after a grid change.
+}
+
+void colony_model::stamp_affiliations() {
+    // Homes are stamped by the colony accounts; until then records keep what they carry.
+}
+
+void colony_model::apply_equipment(Dict& person) {
+    // Weapon and armour levels change soldiers and robots through the technology rules.
+    (void)person;
+}
+
+void colony_model::assign_silently(Dict& person, const Dict& building) {
+    // Re-assignment belongs to the order rules; the person keeps its target meanwhile.
+    (void)person;
+    (void)building;
+}
+
+}  // namespace vortana

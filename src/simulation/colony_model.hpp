@@ -1,0 +1,186 @@
+// The simulation object of one world for one faction: the 128 by 128 map with its deposits,
+// lakes and fog, the buildings, people and ground enemies on it, the training queues, the
+// per-colony accounts and the one-line status text. Records are Value dicts; the model's own
+// state is in members. The stock lives outside, behind a ColonyContext.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/signal.hpp"
+#include "core/value.hpp"
+#include "simulation/air_holders.hpp"
+#include "simulation/geometry.hpp"
+#include "simulation/native_tribes.hpp"
+#include "simulation/occupancy_grid.hpp"
+#include "simulation/walking_paths.hpp"
+
+namespace vortana {
+
+class colony_model {
+  public:
+    static constexpr int MAP_SIZE = 128;
+    static constexpr double WORK_DISTANCE = 1.6;
+    static constexpr double CENTER_BASE_HP = 1988.0;
+    static constexpr double CENTER_LEVEL_HP = 644.0;
+    static constexpr double BUILDING_HP = 200.0;
+
+    struct NamedKind {
+        std::string_view kind;
+        const char* name;
+    };
+    static const std::vector<NamedKind>& NAMES();
+    static const std::vector<NamedKind>& ROLES();
+
+    explicit colony_model(const Clock& clock = SystemClock::instance());
+    colony_model(const colony_model&) = delete;
+    colony_model& operator=(const colony_model&) = delete;
+
+    // Identity and links.
+    int world_index = -1;
+    std::int64_t faction_id = 0;
+    std::int64_t world_seed = 0;
+    std::int64_t layout_seed = 0;
+    std::shared_ptr<colony_model> navigation_delegate;
+    bool online_authority = false;
+    bool suppress_replies = false;
+    bool enemy_controlled = false;
+
+    // Technology, pushed from outside every campaign step.
+    std::int64_t weapon_level = 1;
+    std::int64_t armor_level = 1;
+    std::int64_t reactor_level = 0;
+    std::int64_t shared_technology = 0;
+    Array service_ships;
+
+    // Map state.
+    std::vector<std::uint8_t> explored;
+    std::vector<std::uint8_t> visible;
+    std::int64_t exploration_revision = 0;
+    double vision_clock = 0.0;
+    Array deposits;
+    Array lake_shapes;
+    std::shared_ptr<occupancy_grid> nav;
+    std::shared_ptr<walking_paths> walking;
+
+    // Population and war.
+    Array buildings;
+    Array people;
+    Array attackers;
+    std::int64_t next_id = 1;
+    double labor_efficiency = 1.0;
+    double attack_warning = 0.0;
+    Array laser_lines;
+    Array hostile_laser_lines;
+    double raid_clock = 90.0;
+
+    // Training.
+    Array training;
+    Dict center_training;
+    std::string training_center;
+    Dict native_training;
+
+    // Accounts.
+    Dict colony_accounts;
+    std::string account_focus;
+
+    // Status and care.
+    std::string note;
+    std::string nurse_dispatch_signature;
+    double nurse_dispatch_clock = 0.0;
+    Signal<std::string, std::string> unit_reply;
+
+    // Owned helpers.
+    air_support air;
+    air_defense defense;
+    air_wrecks wrecks;
+    native_tribes natives;
+
+    // Names.
+    static std::string name_of(std::string_view kind);
+    static std::string role_name(std::string_view role);
+
+    // Lookups; an empty Dict means none.
+    Dict building_at(Cell cell) const;
+    Dict get_building(std::int64_t id) const;
+    Dict get_person(std::int64_t id) const;
+    static bool is_idle(const Dict& person);
+    Vec2 home_position() const;
+    std::int64_t housed_population() const;
+
+    // Creation.
+    Dict add_building(std::string_view kind, Cell cell, bool ready = true, std::int64_t level = 1);
+    Dict add_person(std::string_view role, Vec2 point);
+    std::int64_t enemy_uid(Dict& unit);
+
+    // Snapshot. restore refuses a snapshot whose "buildings" or "people" is not a list, or that
+    // is not a map at all, and then changes nothing.
+    Dict data() const;
+    bool restore(const Value& snapshot);
+
+    // World layout.
+    void setup(std::int64_t seed_value = 0, std::int64_t match_seed = 0);
+    void create_layout(std::int64_t seed_value);
+    Cell layout_center() const;
+    void generate_deposits(std::int64_t seed_value);
+    void generate_outer_deposits();
+    Dict deposit_at(Cell cell) const;
+    std::string terrain(Cell cell) const;
+    static std::vector<Cell> footprint(Cell cell);
+
+    // Lakes and greening.
+    std::optional<Vec2> lake_plan(Cell cell) const;
+    void rebuild_lakes();
+    bool is_water(Vec2 point) const;
+    bool near_water(Cell cell) const;
+    double fertility_at(Vec2 point) const;
+    void green_step(Dict& plant, double dt);
+    void evacuate_water_tiles();
+    static Array lake_polygon(const Dict& plant);
+
+    // Fog of war.
+    void update_vision();
+    bool known(Cell cell) const;
+    bool seen(Cell cell) const;
+    std::vector<std::int64_t> explored_cells() const;
+
+    // Grids.
+    void rebuild_paths();
+    // The whole cell near `cell` where a person can be put (squares of half-width 0 to 7,
+    // rows outside, columns inside); (4, 4) when none is free.
+    Cell free_cell(Cell cell) const;
+
+    // Hooks filled by the order, account and technology rules: re-routing after the grids
+    // change, stamping every record's home colony, and the equipment of soldiers and robots.
+    void refresh_routes();
+    void stamp_affiliations();
+    void apply_equipment(Dict& person);
+    // Sends a person back to the building it was working at, without a reply.
+    void assign_silently(Dict& person, const Dict& building);
+
+    const Clock& clock() const { return *clock_; }
+
+  private:
+    struct VisionSource {
+        std::int64_t key;
+        Cell centre;
+        double radius;
+        friend bool operator==(const VisionSource&, const VisionSource&) = default;
+    };
+    std::vector<VisionSource> collect_vision_sources() const;
+    void fill_colony_origins();
+    void migrate_centre_hp(Dict& building) const;
+
+    const Clock* clock_;
+    std::vector<VisionSource> vision_sources_;
+};
+
+bool is_centre(const Dict& building);
+bool owned_by_player(const Dict& building);
+
+}  // namespace vortana

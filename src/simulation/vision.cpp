@@ -1,0 +1,92 @@
+// Fog of war: which cells the colony has explored and sees now.
+#include <algorithm>
+
+#include "simulation/colony_model.hpp"
+
+namespace vortana {
+
+std::vector<colony_model::VisionSource> colony_model::collect_vision_sources() const {
+    std::vector<VisionSource> out;
+    for (const Value& v : natives.villages) {
+        const Dict* village = v.dict_ptr();
+        if (village && get_bool(*village, "discovered", false)) {
+            out.push_back({-100 - get_int(*village, "id", 0), cell_of(*village), 3.0});
+        }
+    }
+    for (const Value& v : buildings) {
+        const Dict* b = v.dict_ptr();
+        if (!b || !owned_by_player(*b)) continue;
+        double radius = 3.0;
+        const std::string_view kind = get_string_view(*b, "kind", "");
+        if (kind == "habitat") {
+            radius = 10.0;
+        } else if (get_float(*b, "progress", 0.0) >= 1.0) {
+            radius = kind == "aa_tower" ? 12.0 : 6.0;
+        }
+        out.push_back({get_int(*b, "id", 0), cell_of(*b), radius});
+    }
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (!p || get_bool(*p, "aboard", false)) continue;
+        const std::string_view role = get_string_view(*p, "role", "");
+        const double radius = (role == "soldier" || role == "robot") ? 7.0 : 6.0;
+        out.push_back({get_int(*p, "id", 0), round_to_cell(point_of(*p)), radius});
+    }
+    for (const Value& v : air.missions) {
+        const Dict* m = v.dict_ptr();
+        if (!m) continue;
+        out.push_back({-100000 - get_int(*m, "ship_id", 0), round_to_cell(point_of(*m)), 8.0});
+    }
+    // The comparison is of sets: keys are unique, so sorting by key makes it order-free.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const VisionSource& a, const VisionSource& b) { return a.key < b.key; });
+    return out;
+}
+
+void colony_model::update_vision() {
+    std::vector<VisionSource> sources = collect_vision_sources();
+    if (sources == vision_sources_) return;
+    vision_sources_ = std::move(sources);
+    std::fill(visible.begin(), visible.end(), std::uint8_t{0});
+    for (const VisionSource& s : vision_sources_) {
+        const double r2 = s.radius * s.radius;
+        const int reach = static_cast<int>(s.radius) + 1;
+        const int x0 = std::max(0, s.centre.x - reach),
+                  x1 = std::min(MAP_SIZE - 1, s.centre.x + reach);
+        const int y0 = std::max(0, s.centre.y - reach),
+                  y1 = std::min(MAP_SIZE - 1, s.centre.y + reach);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const double dx = x - s.centre.x, dy = y - s.centre.y;
+                if (dx * dx + dy * dy > r2) continue;
+                const std::size_t i =
+                    static_cast<std::size_t>(y) * MAP_SIZE + static_cast<std::size_t>(x);
+                visible[i] = 1;
+                if (!explored[i]) {
+                    explored[i] = 1;
+                    ++exploration_revision;
+                }
+            }
+        }
+    }
+}
+
+bool colony_model::known(Cell cell) const {
+    return occupancy_grid::on_map(cell) && explored[static_cast<std::size_t>(cell.y) * MAP_SIZE +
+                                                    static_cast<std::size_t>(cell.x)] != 0;
+}
+
+bool colony_model::seen(Cell cell) const {
+    return occupancy_grid::on_map(cell) && visible[static_cast<std::size_t>(cell.y) * MAP_SIZE +
+                                                   static_cast<std::size_t>(cell.x)] != 0;
+}
+
+std::vector<std::int64_t> colony_model::explored_cells() const {
+    std::vector<std::int64_t> out;
+    for (std::size_t i = 0; i < explored.size(); ++i) {
+        if (explored[i]) out.push_back(static_cast<std::int64_t>(i));
+    }
+    return out;
+}
+
+}  // namespace vortana

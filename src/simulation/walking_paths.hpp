@@ -1,0 +1,59 @@
+// Walking on a world: a lattice of half cells with obstacle circles around buildings and
+// villages and lake outlines, an exact walkability test, and the path search every walking
+// order uses. It owns no records and saves nothing; it is rebuilt from the world.
+#pragma once
+
+#include <vector>
+
+#include "core/grid_pathfinder.hpp"
+#include "core/value.hpp"
+#include "simulation/geometry.hpp"
+
+namespace vortana {
+
+class walking_paths {
+  public:
+    static constexpr int SCALE = 2;   // lattice points per cell along each axis
+    static constexpr int SIZE = 128;  // cells along each axis
+    static constexpr int LATTICE = SIZE * SCALE;
+
+    struct Circle {
+        Vec2 centre;
+        double radius;
+    };
+
+    walking_paths();
+
+    // Replaces every obstacle from the buildings, the lake shapes (their "polygon") and the
+    // villages, and recomputes the lattice.
+    void rebuild(const Array& buildings, const Array& water, const Array& villages);
+
+    bool walkable(Vec2 p) const;
+    bool segment_clear(Vec2 a, Vec2 b) const;
+    // The free lattice point a walk at p starts or ends on; (-1, -1) when there is none.
+    GridPoint snap_point(Vec2 p) const;
+    // Waypoints [x, y] from a to b, ending with b; empty when there is no path.
+    Array path(Vec2 a, Vec2 b);
+
+    static bool near_water(Vec2 p, const std::vector<Vec2>& polygon);
+    static bool inside_polygon(Vec2 p, const std::vector<Vec2>& polygon);
+    static std::vector<Vec2> polygon_of(const Value& points);
+
+    const std::vector<Circle>& circles() const { return circles_; }
+    const std::vector<std::vector<Vec2>>& lakes() const { return lakes_; }
+    // The lattice itself, for tests and for searches that need the raw grid.
+    const GridPathfinder& grid() const { return grid_; }
+    bool lattice_free(int i, int j) const { return !grid_.is_solid(i, j); }
+
+  private:
+    static Vec2 position_of(GridPoint g) {
+        return {static_cast<double>(g.x) / SCALE, static_cast<double>(g.y) / SCALE};
+    }
+    bool has_free_orthogonal(int i, int j) const;
+
+    GridPathfinder grid_;
+    std::vector<Circle> circles_;
+    std::vector<std::vector<Vec2>> lakes_;
+};
+
+}  // namespace vortana
