@@ -233,35 +233,37 @@ Cell colony_model::free_cell(Cell cell) const {
 // Snapshot
 
 Dict colony_model::data() const {
-    Array explored_list;
-    for (std::int64_t i : explored_cells())
-        explored_list.push_back(i);
-    return Dict{{"weapon_level", weapon_level},
-                {"armor_level", armor_level},
-                {"reactor_level", reactor_level},
-                {"labor_efficiency", labor_efficiency},
-                {"air_returns", defense.departed},
-                {"air_loot", wrecks.receipts},
-                {"air_transports", defense.transports},
-                {"air_missions", air.missions},
-                {"enemy_controlled", enemy_controlled},
-                {"buildings", buildings},
-                {"people", people},
-                {"training", training},
-                {"center_training", center_training},
-                {"training_center", training_center},
-                {"native_training", native_training},
-                {"colony_accounts", colony_accounts},
-                {"faction_id", faction_id},
-                {"next_id", next_id},
-                {"attackers", attackers},
-                {"raid_clock", raid_clock},
-                {"layout_seed", layout_seed},
-                {"world_seed", world_seed},
-                {"deposits", deposits},
-                {"world_revision", 2},
-                {"explored", explored_list},
-                {"natives", natives.data()}};
+    const std::vector<std::int64_t> cells = explored_cells();
+    Array explored_list(std::vector<Value>(cells.begin(), cells.end()));
+    Dict d;
+    d.reserve(26);
+    d.set("weapon_level", weapon_level);
+    d.set("armor_level", armor_level);
+    d.set("reactor_level", reactor_level);
+    d.set("labor_efficiency", labor_efficiency);
+    d.set("air_returns", defense.departed);
+    d.set("air_loot", wrecks.receipts);
+    d.set("air_transports", defense.transports);
+    d.set("air_missions", air.missions);
+    d.set("enemy_controlled", enemy_controlled);
+    d.set("buildings", buildings);
+    d.set("people", people);
+    d.set("training", training);
+    d.set("center_training", center_training);
+    d.set("training_center", training_center);
+    d.set("native_training", native_training);
+    d.set("colony_accounts", colony_accounts);
+    d.set("faction_id", faction_id);
+    d.set("next_id", next_id);
+    d.set("attackers", attackers);
+    d.set("raid_clock", raid_clock);
+    d.set("layout_seed", layout_seed);
+    d.set("world_seed", world_seed);
+    d.set("deposits", deposits);
+    d.set("world_revision", 2);
+    d.set("explored", explored_list);
+    d.set("natives", natives.data());
+    return d;
 }
 
 void colony_model::migrate_centre_hp(Dict& b) const {

@@ -1,0 +1,113 @@
+// New worlds, snapshot round trips, vision and walking-grid rebuilds of a developed colony.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/clock.hpp"
+#include "core/json.hpp"
+#include "simulation/colony_model.hpp"
+
+namespace vortana {
+namespace {
+
+ManualClock& bench_clock() {
+    static ManualClock clock(0, 1'800'000'000.0);
+    return clock;
+}
+
+// About 60 buildings, 150 people and 30 attackers.
+std::unique_ptr<colony_model> developed() {
+    auto m = std::make_unique<colony_model>(bench_clock());
+    m->setup(81021);
+    for (int i = 0; i < 58; ++i) {
+        m->add_building(i % 3 == 0 ? "water_plant" : (i % 2 ? "house" : "farm"),
+                        {20 + (i % 10) * 9, 20 + (i / 10) * 9}, true, 1 + i % 3);
+    }
+    for (int i = 0; i < 129; ++i) {
+        Dict p = m->add_person(i % 4 ? "worker" : "soldier", {30.0 + i % 20, 80.0 + i / 20});
+        p.set("path", Array{pair(31.5, 81.0), pair(32.0, 81.5)});
+    }
+    for (int i = 0; i < 30; ++i) {
+        Dict a{{"x", 100.0 + i % 5}, {"y", 100.0 + i / 5}, {"hp", 18.0},
+               {"kind", "native"},   {"weapon", "club"},   {"village", 1}};
+        m->enemy_uid(a);
+        m->attackers.push_back(a);
+    }
+    m->rebuild_lakes();
+    m->rebuild_paths();
+    m->update_vision();
+    return m;
+}
+
+void BM_SetupCornerLayout(benchmark::State& state) {
+    for (auto _ : state) {
+        colony_model m(bench_clock());
+        m.setup(81021);
+        benchmark::DoNotOptimize(m.deposits.size());
+    }
+}
+BENCHMARK(BM_SetupCornerLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_SetupLargeLayout(benchmark::State& state) {
+    for (auto _ : state) {
+        colony_model m(bench_clock());
+        m.setup(81021, 555);
+        benchmark::DoNotOptimize(m.deposits.size());
+    }
+}
+BENCHMARK(BM_SetupLargeLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotRoundTrip(benchmark::State& state) {
+    auto m = developed();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = to_json(m->data());
+        JsonResult parsed = parse_json(text);
+        colony_model back(bench_clock());
+        const bool ok = back.restore(parsed.value);
+        benchmark::DoNotOptimize(ok);
+        bytes = text.size();
+    }
+    state.counters["json_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SnapshotRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_VisionUpdateAfterAMove(benchmark::State& state) {
+    auto m = developed();
+    Dict walker = m->people.at(0).as_dict();
+    double x = 30.0;
+    for (auto _ : state) {
+        x = x > 40.0 ? 30.0 : x + 1.0;  // one source moves a cell each time
+        walker.set("x", x);
+        m->update_vision();
+    }
+}
+BENCHMARK(BM_VisionUpdateAfterAMove)->Unit(benchmark::kMicrosecond);
+
+void BM_VisionUpdateNothingChanged(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state)
+        m->update_vision();
+}
+BENCHMARK(BM_VisionUpdateNothingChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkingGridRebuild(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state)
+        m->rebuild_paths();
+    state.counters["buildings"] = static_cast<double>(m->buildings.size());
+    state.counters["lakes"] = static_cast<double>(m->lake_shapes.size());
+}
+BENCHMARK(BM_WalkingGridRebuild)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkAcrossTheColony(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state) {
+        Array p = m->walking->path({15.5, 16.0}, {118.0, 110.0});
+        benchmark::DoNotOptimize(p.size());
+    }
+}
+BENCHMARK(BM_WalkAcrossTheColony)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vortana
