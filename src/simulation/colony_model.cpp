@@ -7,6 +7,8 @@
 
 #include "core/pcg32.hpp"
 #include "core/translation.hpp"
+#include "simulation/colony_accounts.hpp"
+#include "simulation/technology_effects.hpp"
 
 namespace vortana {
 namespace {
@@ -21,10 +23,6 @@ std::int64_t id_of(const Value& v) {
 
 std::string origin_text(std::int64_t seed, std::int64_t id) {
     return std::to_string(seed) + ":" + std::to_string(id);
-}
-
-bool on_map(Cell c) {
-    return occupancy_grid::on_map(c);
 }
 
 }  // namespace
@@ -206,29 +204,6 @@ std::int64_t colony_model::enemy_uid(Dict& unit) {
     return uid;
 }
 
-Cell colony_model::free_cell(Cell cell) const {
-    for (int r = 0; r <= 7; ++r) {
-        for (int dy = -r; dy <= r; ++dy) {
-            for (int dx = -r; dx <= r; ++dx) {
-                if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
-                const Cell c{cell.x + dx, cell.y + dy};
-                if (!on_map(c) || nav->blocked(c)) continue;
-                bool crowded = false;
-                for (const Value& v : people) {
-                    const Dict* p = v.dict_ptr();
-                    if (!p || get_bool(*p, "aboard", false)) continue;
-                    if (distance(point_of(*p), to_point(c)) < 0.6) {
-                        crowded = true;
-                        break;
-                    }
-                }
-                if (!crowded) return c;
-            }
-        }
-    }
-    return {4, 4};
-}
-
 // ---------------------------------------------------------------------------------------------
 // Snapshot
 
@@ -399,23 +374,12 @@ bool colony_model::restore(const Value& snapshot) {
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
-void colony_model::refresh_routes() {
-    // People keep their paths until the order rules re-plan them after a grid change.
-}
-
 void colony_model::stamp_affiliations() {
-    // Homes are stamped by the colony accounts; until then records keep what they carry.
+    colony_accounts::affiliations(*this);
 }
 
 void colony_model::apply_equipment(Dict& person) {
-    // Weapon and armour levels change soldiers and robots through the technology rules.
-    (void)person;
-}
-
-void colony_model::assign_silently(Dict& person, const Dict& building) {
-    // Re-assignment belongs to the order rules; the person keeps its target meanwhile.
-    (void)person;
-    (void)building;
+    technology_effects::unit(person, weapon_level, armor_level);
 }
 
 }  // namespace vortana

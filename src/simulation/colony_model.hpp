@@ -15,6 +15,7 @@
 #include "core/signal.hpp"
 #include "core/value.hpp"
 #include "simulation/air_holders.hpp"
+#include "simulation/colony_context.hpp"
 #include "simulation/geometry.hpp"
 #include "simulation/native_tribes.hpp"
 #include "simulation/occupancy_grid.hpp"
@@ -152,16 +153,62 @@ class colony_model {
     // Grids.
     void rebuild_paths();
     // The whole cell near `cell` where a person can be put (squares of half-width 0 to 7,
-    // rows outside, columns inside); (4, 4) when none is free.
+    // rows outside, columns inside); when none is free, the nearest walkable cell.
     Cell free_cell(Cell cell) const;
 
-    // Hooks filled by the order, account and technology rules: re-routing after the grids
-    // change, stamping every record's home colony, and the equipment of soldiers and robots.
+    // Building rules: staffing, levels, output, housing, sites and costs (building_rules.cpp).
+    static std::string builder_role(std::string_view kind);
+    static bool is_building_kind(std::string_view kind);
+    std::string required_role(const Dict& b) const;
+    bool can_staff(const Dict& p, const Dict& b) const;
+    std::int64_t required_staff(const Dict& b, std::int64_t extra = 0) const;
+    std::int64_t staff(const Dict& b, bool arrived = false) const;
+    bool at_work(const Dict& p, const Dict& b) const;
+    std::int64_t local_level(std::string_view kind) const;
+    std::int64_t max_level(std::string_view kind) const;
+    double production_speed() const;
+    double production_factor(const Dict& b) const;
+    double active_level(std::string_view kind) const;
+    double extra_energy_demand() const;
+    std::int64_t capacity() const;
+    bool elite_required(const Dict& p) const;
+    bool valid_site(std::string_view kind, Cell cell) const;
+    std::string requirements_reason(std::string_view kind) const;
+    std::string construction_reason(std::string_view kind,
+                                    const std::vector<std::int64_t>& ids) const;
+    static std::string placement_hint(std::string_view kind);
+    std::string next_step() const;
+    static Dict build_cost(std::string_view kind);
+    Dict upgrade_cost(const Dict& b) const;
+
+    // Orders, routes and unit replies (orders.cpp). Commands leave one sentence in `note`.
+    void reply(const std::vector<std::int64_t>& ids, std::string_view event);
+    bool place(ColonyContext& context, std::string_view kind, Cell cell,
+               const std::vector<std::int64_t>& builders = {});
+    bool place_silent(ColonyContext& context, std::string_view kind, Cell cell,
+                      const std::vector<std::int64_t>& builders = {});
+    bool assign(std::int64_t person_id, std::int64_t building_id);
+    bool assign_silent(std::int64_t person_id, std::int64_t building_id);
+    bool move_person(std::int64_t id, Cell cell);
+    bool move_silent(std::int64_t id, Cell cell);
+    void assign_idle(const Dict& b);
+    std::int64_t order_group(const std::vector<std::int64_t>& ids, Cell cell,
+                             std::int64_t building_id = -1);
+    bool order_attack(const std::vector<std::int64_t>& ids, std::int64_t uid);
+    bool route(Dict& p, Vec2 destination);
+    bool stand_near(Dict& p, Vec2 centre, double max_distance = 6.0);
+    // Re-plans everybody after the grids changed.
     void refresh_routes();
+    // The living ground enemy with this uid, or an empty map.
+    Dict enemy_by_uid(std::int64_t uid) const;
+
+    // Repairs of buildings (repairs.cpp).
+    bool repair_building(Dict& p, const Dict& b);
+
+    // Hooks of the account and technology rules: stamping every record's home colony, and
+    // the equipment of soldiers and robots.
     void stamp_affiliations();
     void apply_equipment(Dict& person);
-    // Sends a person back to the building it was working at, without a reply.
-    void assign_silently(Dict& person, const Dict& building);
 
     const Clock& clock() const { return *clock_; }
 

@@ -165,7 +165,7 @@ void colony_model::evacuate_water_tiles() {
         Dict* p = v.dict_ptr();
         if (!p || get_bool(*p, "aboard", false)) continue;
         const Dict target = get_building(get_int(*p, "target", -1));
-        if (!target.empty()) assign_silently(*p, target);
+        if (!target.empty()) assign_silent(get_int(*p, "id", -1), get_int(target, "id", -1));
     }
 }
 

@@ -33,9 +33,12 @@ std::unique_ptr<colony_model> developed() {
         b.set("shipyard", i == 5);
     }
     for (int i = 0; i < 129; ++i) {
-        Dict p = m->add_person(i % 4 ? "worker" : "soldier", {30.0 + i % 20, 60.0 + i / 20});
-        p.set("path", Array{pair(31.5, 61.0), pair(32.0, 61.5)});
-        p.set("job", "move");
+        m->add_person(i % 4 ? "worker" : "soldier", {30.0 + i % 20, 60.0 + i / 20});
+    }
+    // Some of them on the way somewhere: a restore plans their walks again, the same way.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(
+            m->move_silent(get_int(m->people.at(30 + i).as_dict(), "id", -1), {70 + i, 100}));
     }
     for (int i = 0; i < 30; ++i) {
         Dict a{{"x", 100.0 + i % 5}, {"y", 100.0 + i / 5},

@@ -1,0 +1,272 @@
+#include "simulation/colony_accounts.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "simulation/colony_model.hpp"
+#include "simulation/resources.hpp"
+
+namespace vortana {
+namespace {
+
+bool allied(const Dict& village) {
+    const std::string_view status = get_string_view(village, "status", "");
+    return status == "joined" || status == "conquered";
+}
+
+// A home is a text; anything else counts as none.
+std::optional<std::string> home_of(const Dict& record) {
+    const Value* v = record.find("home_colony");
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->as_string("");
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+std::vector<std::string> centre_identities(colony_model& m) {
+    std::vector<std::string> ids;
+    for (const Value& v : m.buildings) {
+        const Dict* b = v.dict_ptr();
+        if (b && colony_accounts::is_own_centre(*b))
+            ids.push_back(colony_accounts::identity(m, *b));
+    }
+    return ids;
+}
+
+std::string settle_village(colony_model& m, Dict& village, const std::vector<std::string>& valid) {
+    std::optional<std::string> home = home_of(village);
+    if (!home || !contains(valid, *home)) {
+        home.reset();
+        const std::int64_t village_id = get_int(village, "id", -1);
+        std::int64_t best_id = std::numeric_limits<std::int64_t>::max();
+        for (const Value& v : m.people) {
+            const Dict* p = v.dict_ptr();
+            if (!p || get_string_view(*p, "role", "") != "native") continue;
+            if (get_int(*p, "origin_village", -1) != village_id) continue;
+            std::optional<std::string> own = home_of(*p);
+            if (!own || !contains(valid, *own)) continue;
+            const std::int64_t id = get_int(*p, "id", std::numeric_limits<std::int64_t>::max());
+            if (!home || id < best_id) {
+                best_id = id;
+                home = std::move(own);
+            }
+        }
+        if (!home) home = colony_accounts::nearest(m, point_of(village));
+    }
+    village.set("home_colony", *home);
+    return *home;
+}
+
+// An account as a map that is really stored in the accounts; a damaged entry becomes empty.
+Dict account_at(Dict& accounts, const std::string& key) {
+    Value& v = accounts[Key::runtime(key)];
+    if (!v.is_dict()) v = colony_accounts::empty_stock();
+    return v.as_dict();
+}
+
+double amount(const Dict& account, std::string_view resource) {
+    return get_float(account, Key(resource), 0.0);
+}
+
+}  // namespace
+
+bool colony_accounts::is_own_centre(const Dict& building) {
+    return is_centre(building) && !has(building, "net_key") && owned_by_player(building);
+}
+
+Dict colony_accounts::empty_stock() {
+    return make_stock(0.0);
+}
+
+std::string colony_accounts::identity(colony_model& m, Dict centre) {
+    const std::string_view stored = get_string_view(centre, "colony_id", "");
+    if (!stored.empty()) return std::string(stored);
+    std::string id = std::to_string(m.faction_id) + ":" + std::to_string(m.world_seed) + ":" +
+                     std::to_string(get_int(centre, "id", -1));
+    centre.set("colony_id", id);
+    return id;
+}
+
+std::string colony_accounts::nearest(colony_model& m, Vec2 point) {
+    const Dict* best = nullptr;
+    double best_d2 = 0.0;
+    for (const Value& v : m.buildings) {
+        const Dict* b = v.dict_ptr();
+        if (!b || !is_own_centre(*b)) continue;
+        const double d2 = distance_squared(point_of(*b), point);
+        if (!best || d2 < best_d2) {
+            best = b;
+            best_d2 = d2;
+        }
+    }
+    return best ? identity(m, *best) : std::string(OUTPOST);
+}
+
+std::string colony_accounts::village_home(colony_model& m, Dict village) {
+    return settle_village(m, village, centre_identities(m));
+}
+
+std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
+    std::vector<std::string> keys;
+    for (Value& v : m.buildings) {
+        Dict* b = v.dict_ptr();
+        if (!b || !is_own_centre(*b)) continue;
+        std::string id = identity(m, *b);
+        b->set("home_colony", id);
+        keys.push_back(std::move(id));
+    }
+    const bool has_centre = !keys.empty();
+    const std::vector<std::string> valid = keys;
+    if (!has_centre) keys.emplace_back(OUTPOST);
+
+    const auto stamp = [&](Array& rows) {
+        for (Value& v : rows) {
+            Dict* r = v.dict_ptr();
+            if (!r || has(*r, "net_key")) continue;
+            const std::optional<std::string> home = home_of(*r);
+            if (!home || (*home == OUTPOST && has_centre)) {
+                r->set("home_colony", nearest(m, point_of(*r)));
+            }
+        }
+    };
+    stamp(m.buildings);
+    stamp(m.people);
+
+    for (Value& v : m.natives.villages) {
+        Dict* village = v.dict_ptr();
+        if (village && allied(*village)) settle_village(m, *village, valid);
+    }
+    return keys;
+}
+
+void colony_accounts::ensure(colony_model& m, const Dict& stock) {
+    const std::vector<std::string> keys = affiliations(m);
+    Dict& accounts = m.colony_accounts;
+
+    if (accounts.empty()) {
+        // Two centres carrying one identity share one account, which gets one share.
+        std::vector<std::string> distinct;
+        for (const std::string& k : keys) {
+            if (!contains(distinct, k)) distinct.push_back(k);
+        }
+        const double n = static_cast<double>(distinct.size());
+        for (const std::string& k : distinct) {
+            Dict share;
+            for (std::string_view r : RESOURCES)
+                share.set(Key(r), amount(stock, r) / n);
+            accounts.set(Key::runtime(k), share);
+        }
+    } else {
+        for (const std::string& k : keys) {
+            if (!accounts.has(Key::runtime(k))) accounts.set(Key::runtime(k), empty_stock());
+        }
+        if (keys.front() != OUTPOST && accounts.has(OUTPOST)) {
+            const Dict outpost = account_at(accounts, OUTPOST);
+            Dict first = account_at(accounts, keys.front());
+            for (std::string_view r : RESOURCES)
+                first.set(Key(r), amount(first, r) + amount(outpost, r));
+            accounts.erase(OUTPOST);
+        }
+    }
+
+    // Every account holds all eight amounts, whatever an older save left out.
+    const std::vector<std::string> account_keys = accounts.keys();
+    std::vector<Dict> rows;
+    rows.reserve(account_keys.size());
+    for (const std::string& k : account_keys) {
+        Dict a = account_at(accounts, k);
+        for (std::string_view r : RESOURCES) {
+            if (!a.has(Key(r))) a.set(Key(r), 0.0);
+        }
+        rows.push_back(a);
+    }
+
+    const std::string focus_key =
+        !m.account_focus.empty() && accounts.has(Key::runtime(m.account_focus)) ? m.account_focus
+                                                                                : keys.front();
+    std::size_t focus_index = 0;
+    for (std::size_t i = 0; i < account_keys.size(); ++i) {
+        if (account_keys[i] == focus_key) focus_index = i;
+    }
+
+    for (std::string_view r : RESOURCES) {
+        const Key key(r);
+        double sum = 0.0;
+        for (const Dict& a : rows)
+            sum += amount(a, r);
+        const double difference = amount(stock, r) - sum;
+        if (difference >= 0.0) {
+            rows[focus_index].set(key, amount(rows[focus_index], r) + difference);
+            continue;
+        }
+        double loss = -difference;
+        const auto take = [&](Dict& a) {
+            const double given = std::min(loss, amount(a, r));
+            a.set(key, amount(a, r) - given);
+            loss -= given;
+        };
+        take(rows[focus_index]);
+        for (std::size_t i = 0; i < rows.size() && loss > LOSS_EPSILON; ++i) {
+            if (i != focus_index) take(rows[i]);
+        }
+    }
+
+    // Natives move to their village's colony once, and only while their home has run dry.
+    for (Value& v : m.people) {
+        Dict* p = v.dict_ptr();
+        if (!p || get_string_view(*p, "role", "") != "native") continue;
+        if (get_int(*p, "native_home_revision", 0) >= 1) continue;
+        Dict village = m.natives.get_village(get_int(*p, "origin_village", -1));
+        if (village.empty() || !allied(village)) continue;
+        const std::string home = village_home(m, village);
+        const std::string current = get_string(*p, "home_colony", "");
+        const Value* account = accounts.find(Key::runtime(current));
+        const Dict* held = account ? account->dict_ptr() : nullptr;
+        const bool dry = !held || (amount(*held, "food") <= 0.0 && amount(*held, "water") <= 0.0 &&
+                                   amount(*held, "oxygen") <= 0.0);
+        const bool aboard = get_bool(*p, "aboard", false);
+        const std::string_view job = get_string_view(*p, "job", "");
+        if (home != current && !aboard && (job == "idle" || job == "move") && dry) {
+            p->set("home_colony", home);
+        }
+        p->set("native_home_revision", 1);
+    }
+
+    for (auto& [queue_key, queue] : m.native_training) {
+        Array* orders = queue.array_ptr();
+        if (!orders) continue;
+        std::int64_t queue_village = -1;
+        std::from_chars(queue_key.data(), queue_key.data() + queue_key.size(), queue_village);
+        for (Value& o : *orders) {
+            Dict* order = o.dict_ptr();
+            if (!order) continue;
+            Dict village = m.natives.get_village(get_int(*order, "village", queue_village));
+            if (!village.empty()) order->set("home_colony", village_home(m, village));
+        }
+    }
+}
+
+Dict colony_accounts::totals(const colony_model& m) {
+    Dict sum = empty_stock();
+    for (const auto& [key, account] : m.colony_accounts) {
+        const Dict* a = account.dict_ptr();
+        if (!a) continue;
+        for (std::string_view r : RESOURCES)
+            sum.set(Key(r), amount(sum, r) + amount(*a, r));
+    }
+    return sum;
+}
+
+void colony_accounts::focus(colony_model& m, const Dict& item) {
+    if (item.empty()) return;
+    affiliations(m);
+    m.account_focus = home_of(item).value_or(OUTPOST);
+}
+
+}  // namespace vortana

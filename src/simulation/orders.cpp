@@ -1,0 +1,533 @@
+// Orders that put people to work or on the move, the routing helpers beneath them, and the
+// replies of the ordered units.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/translation.hpp"
+#include "simulation/colony_model.hpp"
+#include "simulation/resource_costs.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr double FIRING_DISTANCE = 4.5;
+constexpr double GOLDEN_ANGLE = 2.399963;
+constexpr double DESTINATION_GAP = 0.45;
+constexpr int GROUP_RINGS = 8;
+
+// Keys an assignment or a move may change; an undone placement puts them all back.
+constexpr const char* ORDER_KEYS[] = {
+    "target",      "job",       "path",       "target_enemy",     "rest_target",
+    "repair_type", "repair_id", "board_ship", "structure_target", "work_slot_revision",
+    "care_target"};
+
+bool is_troop(const Dict& p) {
+    const std::string_view role = get_string_view(p, "role", "");
+    return role == "soldier" || role == "robot";
+}
+
+void clear_order_keys(Dict& p) {
+    p.erase("rest_target");
+    p.erase("repair_type");
+    p.erase("board_ship");
+}
+
+// Where a person's walk ends: the last point of its path, or where it stands.
+Vec2 destination_of(const Dict& p) {
+    const Array path = get_array(p, "path");
+    if (path.empty()) return point_of(p);
+    return point_of_pair(path.back(), point_of(p));
+}
+
+std::vector<Cell> ring_cells(Cell centre, int max_ring) {
+    std::vector<Cell> out;
+    for (int r = 0; r <= max_ring; ++r) {
+        for (int dy = -r; dy <= r; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) == r)
+                    out.push_back({centre.x + dx, centre.y + dy});
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void colony_model::reply(const std::vector<std::int64_t>& ids, std::string_view event) {
+    if (suppress_replies) return;
+    for (std::int64_t id : ids) {
+        const Dict p = get_person(id);
+        if (p.empty()) continue;
+        unit_reply.emit(get_string(p, "role", ""), std::string(event));
+        return;
+    }
+}
+
+Dict colony_model::enemy_by_uid(std::int64_t uid) const {
+    for (const Value& v : attackers) {
+        const Dict* a = v.dict_ptr();
+        if (a && has(*a, "uid") && get_int(*a, "uid", -1) == uid &&
+            get_float(*a, "hp", 0.0) > 0.0) {
+            return *a;
+        }
+    }
+    return Dict{};
+}
+
+Cell colony_model::free_cell(Cell cell) const {
+    for (Cell c : ring_cells(cell, 7)) {
+        if (!occupancy_grid::on_map(c) || nav->blocked(c)) continue;
+        bool crowded = false;
+        for (const Value& v : people) {
+            const Dict* p = v.dict_ptr();
+            if (!p || get_bool(*p, "aboard", false)) continue;
+            if (distance(point_of(*p), to_point(c)) < 0.6) {
+                crowded = true;
+                break;
+            }
+        }
+        if (!crowded) return c;
+    }
+    // A crowded neighbourhood: the nearest free and walkable cell further out, so that nobody
+    // is ever stood inside a lake or a building.
+    for (int r = 8; r < MAP_SIZE; ++r) {
+        for (int dy = -r; dy <= r; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+                const Cell c{cell.x + dx, cell.y + dy};
+                if (occupancy_grid::on_map(c) && !nav->blocked(c) &&
+                    walking->walkable(to_point(c))) {
+                    return c;
+                }
+            }
+        }
+    }
+    return {4, 4};
+}
+
+bool colony_model::route(Dict& p, Vec2 destination) {
+    if (!walking->walkable(destination)) return false;
+    Vec2 from = point_of(p);
+    if (!walking->walkable(from)) {
+        // Just out of a ship: step down beside the pad first.
+        bool placed = false;
+        for (const Value& v : buildings) {
+            const Dict* pad = v.dict_ptr();
+            if (!pad || get_string_view(*pad, "kind", "") != "launch_pad") continue;
+            const Vec2 anchor = point_of(*pad);
+            if (!(distance(anchor, from) < 1.1)) continue;
+            static constexpr Vec2 DIRECTIONS[] = {{1, 1},  {1, 0},  {0, 1},  {-1, 1},
+                                                  {1, -1}, {-1, 0}, {0, -1}, {-1, -1}};
+            for (double radius : {1.5, 2.0, 2.5}) {
+                for (Vec2 d : DIRECTIONS) {
+                    const double len = std::sqrt(d.x * d.x + d.y * d.y);
+                    const Vec2 spot = anchor + d * (radius / len);
+                    if (walking->walkable(spot)) {
+                        p.set("x", spot.x);
+                        p.set("y", spot.y);
+                        p.set("path", Array{});
+                        from = spot;
+                        placed = true;
+                        break;
+                    }
+                }
+                if (placed) break;
+            }
+            break;
+        }
+        if (!placed) return false;
+    }
+    Array path = walking->path(from, destination);
+    if (path.empty()) return false;
+    p.set("path", path);
+    return true;
+}
+
+bool colony_model::stand_near(Dict& p, Vec2 centre, double max_distance) {
+    Vec2 preferred = centre;
+    const std::int64_t own_id = get_int(p, "id", -1);
+    if (max_distance == FIRING_DISTANCE) {
+        const double angle = static_cast<double>(own_id) * GOLDEN_ANGLE;
+        preferred = centre + Vec2{std::cos(angle), std::sin(angle)} * 3.8;
+    }
+    struct Candidate {
+        Vec2 point;
+        std::int64_t distance_key;
+        int diagonal;  // x + y of the half-cell offset
+    };
+    std::vector<Candidate> candidates;
+    const int r = static_cast<int>(std::ceil(2.0 * max_distance));
+    for (int y = -r; y <= r; ++y) {
+        for (int x = -r; x <= r; ++x) {
+            const Vec2 point = centre + Vec2{x / 2.0, y / 2.0};
+            if (distance(point, centre) > max_distance || !walking->walkable(point)) continue;
+            // Distances equal but for rounding share one key: micro-cells squared.
+            const auto key =
+                static_cast<std::int64_t>(std::llround(distance_squared(point, preferred) * 1e6));
+            candidates.push_back({point, key, x + y});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) {
+                         if (a.distance_key != b.distance_key)
+                             return a.distance_key < b.distance_key;
+                         return a.diagonal > b.diagonal;
+                     });
+    std::vector<Vec2> taken;
+    for (const Value& v : people) {
+        const Dict* other = v.dict_ptr();
+        if (!other || get_bool(*other, "aboard", false) || get_int(*other, "id", -1) == own_id)
+            continue;
+        taken.push_back(destination_of(*other));
+    }
+    for (const Candidate& c : candidates) {
+        const bool near_other = std::any_of(taken.begin(), taken.end(), [&](Vec2 t) {
+            return distance(t, c.point) < DESTINATION_GAP;
+        });
+        if (near_other) continue;
+        if (route(p, c.point)) return true;
+    }
+    return false;
+}
+
+bool colony_model::assign_silent(std::int64_t person_id, std::int64_t building_id) {
+    Dict p = get_person(person_id);
+    const Dict b = get_building(building_id);
+    if (p.empty() || b.empty() || get_bool(p, "aboard", false)) return false;
+    if (elite_required(p) && get_int(p, "target", -1) != building_id) {
+        note =
+            tr("Teknoloji Merkezi seviyesi kadar Elit İnsan görevde kalmalı. Önce eksik elitleri "
+               "tamamlayın.");
+        return false;
+    }
+    const bool living = get_float(b, "hp", BUILDING_HP) > 0.0;
+    if (get_string_view(b, "owner", "player") == "enemy" && is_troop(p) && living) {
+        if (!stand_near(p, point_of(b), FIRING_DISTANCE)) {
+            note =
+                tr("Hedefe ulaşılamıyor: düşman binasına ateş menzili içinde yürünebilir yol "
+                   "bulunamadı.");
+            return false;
+        }
+        p.set("job", "attack_structure");
+        p.set("target", -1);
+        p.set("structure_target", building_id);
+        note = tr("Birlikler düşman binasına saldırıyor.");
+        return true;
+    }
+    if ((is_centre(b) && !living) || !owned_by_player(b)) {
+        note = tr("Bu bina düşmana geçti; onarımla geri alınamaz.");
+        return false;
+    }
+    const std::string role = get_string(p, "role", "");
+    if (role == "technician" || (role == "worker" && get_float(b, "hp", BUILDING_HP) <
+                                                         get_float(b, "max_hp", BUILDING_HP))) {
+        return repair_building(p, b);
+    }
+    if (!can_staff(p, b)) {
+        note = trf("Bu görev için %s gerekiyor.", role_name(required_role(b)));
+        return false;
+    }
+    if (!stand_near(p, point_of(b), WORK_DISTANCE)) {
+        note = tr("Tesise ulaşılabilir yol yok.");
+        return false;
+    }
+    p.set("target", building_id);
+    p.set("job", get_float(b, "progress", 0.0) < 1.0 ? "build" : "work");
+    p.erase("target_enemy");
+    clear_order_keys(p);
+    p.set("work_slot_revision", 2);
+    note = trf("%s: %s", role_name(role), name_of(get_string_view(b, "kind", "")));
+    return true;
+}
+
+bool colony_model::assign(std::int64_t person_id, std::int64_t building_id) {
+    const bool ok = assign_silent(person_id, building_id);
+    reply({person_id}, ok ? "accept" : "reject");
+    return ok;
+}
+
+bool colony_model::move_silent(std::int64_t id, Cell cell) {
+    Dict p = get_person(id);
+    if (!p.empty() && elite_required(p)) {
+        note =
+            tr("Teknoloji Merkezi seviyesi kadar Elit İnsan görevde kalmalı. Önce eksik elitleri "
+               "tamamlayın.");
+        return false;
+    }
+    if (p.empty() || get_bool(p, "aboard", false) || get_bool(p, "diplomatic", false) ||
+        get_bool(p, "looting", false) || !occupancy_grid::on_map(cell)) {
+        note = tr("Bu kişi şu anda bu hedefe yürüyemez.");
+        return false;
+    }
+    if (!route(p, to_point(cell))) {
+        note = tr("Bu noktaya yürünebilir yol yok.");
+        return false;
+    }
+    p.set("target", -1);
+    p.set("job", "move");
+    clear_order_keys(p);
+    return true;
+}
+
+bool colony_model::move_person(std::int64_t id, Cell cell) {
+    const bool ok = move_silent(id, cell);
+    reply({id}, ok ? "accept" : "reject");
+    return ok;
+}
+
+bool colony_model::place_silent(ColonyContext& context, std::string_view kind, Cell cell,
+                                const std::vector<std::int64_t>& builders) {
+    const std::string reason = construction_reason(kind, builders);
+    if (!reason.empty()) {
+        note = reason;
+        return false;
+    }
+    if (!known(cell)) {
+        note = tr("Önce bu araziyi keşfedin.");
+        return false;
+    }
+    if (!is_building_kind(kind) || !valid_site(kind, cell)) {
+        note = placement_hint(kind);
+        return false;
+    }
+    const Dict price = build_cost(kind);
+    if (!context.pay(price)) {
+        note = resource_costs::missing(context, price);
+        return false;
+    }
+
+    struct Remembered {
+        Dict person;
+        Dict keys;
+    };
+    std::vector<Remembered> remembered;
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (!p) continue;
+        Dict keys;
+        for (const char* k : ORDER_KEYS) {
+            if (const Value* value = p->find(Key::runtime(k))) {
+                keys.set(Key::runtime(k),
+                         value->is_array() ? Value(value->as_array().duplicate()) : *value);
+            }
+        }
+        remembered.push_back({*p, keys});
+    }
+
+    Dict site = add_building(kind, cell, false);
+    const std::int64_t site_id = get_int(site, "id", -1);
+    if (kind != "habitat" && !account_focus.empty()) site.set("home_colony", account_focus);
+    if (kind == "water_plant") {
+        if (const std::optional<Vec2> lake = lake_plan(cell)) {
+            site.set("lake_x", lake->x);
+            site.set("lake_y", lake->y);
+            site.set("lake_age", 0.0);
+        }
+    }
+
+    if (builders.empty()) {
+        const std::string role = builder_role(kind);
+        for (const Value& v : people.duplicate()) {
+            const Dict* p = v.dict_ptr();
+            if (p && get_string_view(*p, "role", "") == role &&
+                get_string_view(*p, "job", "") == "idle") {
+                assign_silent(get_int(*p, "id", -1), site_id);
+                break;
+            }
+        }
+    } else {
+        for (std::int64_t id : builders)
+            assign_silent(id, site_id);
+    }
+
+    bool crew_ok = staff(site) > 0;
+    if (kind == "tech_center") {
+        int workers = 0, elites = 0;
+        for (const Value& v : people) {
+            const Dict* p = v.dict_ptr();
+            if (!p || get_int(*p, "target", -1) != site_id) continue;
+            const std::string_view role = get_string_view(*p, "role", "");
+            workers += role == "worker";
+            elites += role == "elite";
+        }
+        crew_ok = workers >= 5 && elites >= 1;
+    }
+    if (!crew_ok) {
+        std::erase_if(buildings.items(), [&](const Value& v) {
+            const Dict* b = v.dict_ptr();
+            return b && get_int(*b, "id", -1) == site_id;
+        });
+        rebuild_paths();
+        for (Remembered& r : remembered) {
+            for (const char* k : ORDER_KEYS) {
+                const Value* old = r.keys.find(Key::runtime(k));
+                if (old) {
+                    r.person.set(Key::runtime(k), *old);
+                } else {
+                    r.person.erase(Key::runtime(k));
+                }
+            }
+        }
+        for (const auto& [resource, amount] : price) {
+            context.set_resource(resource, context.resource(resource) + amount.as_float(0.0));
+        }
+        note = tr("Seçilen ekip şantiyeye ulaşamıyor; kaynaklar harcanmadı.");
+        return false;
+    }
+    note = tr("Şantiye kuruldu; seçilen ekip ulaşınca inşaat yüzde 0–100 ilerler.");
+    context.save_progress();
+    return true;
+}
+
+bool colony_model::place(ColonyContext& context, std::string_view kind, Cell cell,
+                         const std::vector<std::int64_t>& builders) {
+    const bool previous = suppress_replies;
+    suppress_replies = true;
+    const bool ok = place_silent(context, kind, cell, builders);
+    suppress_replies = previous;
+    if (!builders.empty()) reply(builders, ok ? "accept" : "reject");
+    return ok;
+}
+
+void colony_model::assign_idle(const Dict& b) {
+    const std::int64_t building_id = get_int(b, "id", -1);
+    const std::int64_t goal = required_staff(b, 1);
+    const bool previous = suppress_replies;
+    suppress_replies = true;
+    for (const Value& v : people.duplicate()) {
+        if (staff(b) >= goal) break;
+        const Dict* p = v.dict_ptr();
+        if (p && can_staff(*p, b) && get_string_view(*p, "job", "") == "idle") {
+            assign_silent(get_int(*p, "id", -1), building_id);
+        }
+    }
+    note =
+        trf("Atanan: %d. Kapasite artışı için gereken: %d. Koloni Merkezinden ek personel "
+            "yetiştirebilirsiniz.",
+            staff(b), goal);
+    suppress_replies = previous;
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (p && get_int(*p, "target", -1) == building_id) {
+            reply({get_int(*p, "id", -1)}, "accept");
+            break;
+        }
+    }
+}
+
+std::int64_t colony_model::order_group(const std::vector<std::int64_t>& ids, Cell cell,
+                                       std::int64_t building_id) {
+    if (ids.empty()) {
+        note = tr("Önce hareket ettirilecek personeli seçin.");
+        return 0;
+    }
+    if (building_id < 0 && (!occupancy_grid::on_map(cell) || nav->blocked(cell))) {
+        note = tr("Bu noktaya yürünebilir yol yok.");
+        reply(ids, "reject");
+        return 0;
+    }
+    const bool previous = suppress_replies;
+    suppress_replies = true;
+    std::vector<Cell> slots;
+    for (Cell c : ring_cells(cell, GROUP_RINGS)) {
+        if (occupancy_grid::on_map(c) && !nav->blocked(c)) slots.push_back(c);
+    }
+    std::int64_t count = 0, failures = 0;
+    std::string last_failure;
+    if (building_id >= 0) {
+        for (std::int64_t id : ids) {
+            if (assign_silent(id, building_id)) {
+                ++count;
+            } else {
+                ++failures;
+                last_failure = note;
+            }
+        }
+    } else {
+        std::size_t next = 0;
+        for (std::int64_t id : ids) {
+            // A person who cannot walk at all would burn every slot; it is skipped instead.
+            const Dict p = get_person(id);
+            if (p.empty() || get_bool(p, "aboard", false) || get_bool(p, "diplomatic", false) ||
+                get_bool(p, "looting", false) || elite_required(p)) {
+                move_silent(id, cell);
+                continue;
+            }
+            while (next < slots.size()) {
+                if (move_silent(id, slots[next++])) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    suppress_replies = previous;
+    if (failures > 0) {
+        note = trf("%d personel hedefe ulaşamıyor. ", failures) + last_failure;
+    } else if (building_id < 0 && count > 0) {
+        note = trf("%d personel seçilen noktaya ilerliyor.", count);
+    }
+    reply(ids, count > 0 ? "accept" : "reject");
+    return count;
+}
+
+bool colony_model::order_attack(const std::vector<std::int64_t>& ids, std::int64_t uid) {
+    const Dict enemy = enemy_by_uid(uid);
+    if (enemy.empty()) return false;
+    const Vec2 at = to_point(round_to_cell(point_of(enemy)));
+    int count = 0;
+    for (std::int64_t id : ids) {
+        Dict p = get_person(id);
+        if (p.empty() || !is_troop(p) || get_bool(p, "aboard", false)) continue;
+        if (!stand_near(p, at, FIRING_DISTANCE)) continue;
+        p.set("job", "attack");
+        p.set("target", -1);
+        p.set("target_enemy", uid);
+        ++count;
+    }
+    note = count > 0 ? tr("Askerler seçilen düşmana saldırıyor.")
+                     : tr("Düşmana saldırmak için lazerli asker seçin.");
+    reply(ids, count > 0 ? "accept" : "reject");
+    return count > 0;
+}
+
+void colony_model::refresh_routes() {
+    for (const Value& v : people.duplicate()) {
+        const Dict* row = v.dict_ptr();
+        if (!row || get_bool(*row, "aboard", false)) continue;
+        Dict p = *row;
+        const Vec2 at = point_of(p);
+        if (!walking->walkable(at)) {
+            const Cell c = free_cell(round_to_cell(at));
+            p.set("x", static_cast<double>(c.x));
+            p.set("y", static_cast<double>(c.y));
+        }
+        const std::string job = get_string(p, "job", "");
+        const std::int64_t target = get_int(p, "target", -1);
+        if (job == "work" || job == "build") {
+            const Dict b = get_building(target);
+            if (!b.empty()) {
+                if (get_int(p, "work_slot_revision", 0) < 2 ||
+                    distance(destination_of(p), point_of(b)) > 1.6) {
+                    assign_silent(get_int(p, "id", -1), target);
+                }
+                continue;
+            }
+        }
+        const Array path = get_array(p, "path");
+        if (path.empty()) continue;
+        if (!route(p, point_of_pair(path.back(), at))) {
+            p.set("path", Array{});
+            if (job == "attack" || job == "attack_structure" || job == "attack_air") {
+                note =
+                    tr("Hedefe ulaşılamıyor: güzergâh kapandı; birlik için yeni bir yol veya hedef "
+                       "seçin.");
+            }
+            if (target >= 0) assign_silent(get_int(p, "id", -1), target);
+        }
+    }
+}
+
+}  // namespace vortana
