@@ -23,9 +23,12 @@ std::unique_ptr<colony_model> developed() {
         m->add_building(i % 3 == 0 ? "water_plant" : (i % 2 ? "house" : "farm"),
                         {20 + (i % 10) * 9, 20 + (i / 10) * 9}, true, 1 + i % 3);
     }
-    for (int i = 0; i < 129; ++i) {
-        Dict p = m->add_person(i % 4 ? "worker" : "soldier", {30.0 + i % 20, 80.0 + i / 20});
-        p.set("path", Array{pair(31.5, 81.0), pair(32.0, 81.5)});
+    for (int i = 0; i < 129; ++i)
+        m->add_person(i % 4 ? "worker" : "soldier", {30.0 + i % 20, 80.0 + i / 20});
+    // Some on the way somewhere.
+    for (int i = 0; i < 20; ++i) {
+        m->move_silent(get_int(m->people.at(static_cast<std::size_t>(40 + i)).as_dict(), "id", -1),
+                       {60 + i, 120});
     }
     for (int i = 0; i < 30; ++i) {
         Dict a{{"x", 100.0 + i % 5}, {"y", 100.0 + i / 5}, {"hp", 18.0},
@@ -91,14 +94,25 @@ void BM_VisionUpdateNothingChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_VisionUpdateNothingChanged)->Unit(benchmark::kMicrosecond);
 
+// The lattice alone: obstacles replaced, solid points recomputed.
 void BM_WalkingGridRebuild(benchmark::State& state) {
     auto m = developed();
-    for (auto _ : state)
-        m->rebuild_paths();
+    for (auto _ : state) {
+        m->walking->rebuild(m->buildings, m->lake_shapes, m->natives.villages);
+    }
     state.counters["buildings"] = static_cast<double>(m->buildings.size());
     state.counters["lakes"] = static_cast<double>(m->lake_shapes.size());
 }
 BENCHMARK(BM_WalkingGridRebuild)->Unit(benchmark::kMicrosecond);
+
+// Both grids and the re-planning of everybody's walk, as after a change of the buildings.
+void BM_RebuildPathsAndReroute(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state) {
+        m->rebuild_paths();
+    }
+}
+BENCHMARK(BM_RebuildPathsAndReroute)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkAcrossTheColony(benchmark::State& state) {
     auto m = developed();
@@ -108,6 +122,27 @@ void BM_WalkAcrossTheColony(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WalkAcrossTheColony)->Unit(benchmark::kMicrosecond);
+
+// One 0.05 s step with the raiders fighting the colony's soldiers at its centre.
+void BM_ColonyStepInCombat(benchmark::State& state) {
+    auto m = developed();
+    for (int i = 0; i < 30; ++i) {
+        Dict a = m->attackers.at(static_cast<std::size_t>(i)).as_dict();
+        a.set("x", 32.0 + i % 6);
+        a.set("y", 76.0 + i / 6);
+        a.set("hp", 1e9);  // nobody dies, so every step does the same work
+        a.set("weapon", i % 3 == 0 ? "sling" : "club");
+    }
+    for (const Value& v : m->people) {
+        Dict p = v.as_dict();
+        p.set("hp", 1e9);
+    }
+    for (auto _ : state)
+        m->tick(0.05);
+    state.counters["people"] = static_cast<double>(m->people.size());
+    state.counters["attackers"] = static_cast<double>(m->attackers.size());
+}
+BENCHMARK(BM_ColonyStepInCombat)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vortana

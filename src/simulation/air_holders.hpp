@@ -1,9 +1,11 @@
 // The air war's per-world state that a colony snapshot carries: own-ship missions, enemy
-// aircraft over the world and gone from it, and loot receipts of crashes. The rules that move
-// these rows arrive with the air war; until then the rows travel through saves untouched.
+// aircraft over the world and gone from it (air_defense), and loot receipts of crashes. The
+// rules that move these rows arrive with the air war; until then the rows travel through saves
+// untouched.
 #pragma once
 
 #include "core/value.hpp"
+#include "simulation/air_defense.hpp"
 
 namespace vortana {
 
@@ -11,14 +13,6 @@ namespace vortana {
 class air_support {
   public:
     Array missions;
-};
-
-// Enemy aircraft over this world, those that left it, and the last tower beams.
-class air_defense {
-  public:
-    Array transports;
-    Array departed;
-    Array beams;
 };
 
 // Loot receipts of crashes and the short-lived crash effects.

@@ -202,8 +202,37 @@ class colony_model {
     // The living ground enemy with this uid, or an empty map.
     Dict enemy_by_uid(std::int64_t uid) const;
 
-    // Repairs of buildings (repairs.cpp).
+    // Construction, upgrades and repairs (construction.cpp, repairs.cpp).
+    void building_step(double dt);
+    bool upgrade_building(ColonyContext& context, Dict b);
     bool repair_building(Dict& p, const Dict& b);
+    void repair_step(double dt);
+
+    // Training queues and rally points (training.cpp).
+    static Dict train_cost(std::string_view role);
+    // The live queue of a village (village_id >= 0) or of a colony centre; binds the default
+    // queue to the first centre on first use.
+    Array queue_for(std::int64_t village_id = -1, std::int64_t center_id = -1);
+    std::int64_t training_limit(std::int64_t center_id = -1) const;
+    double queue_speed(const Array& queue) const;
+    std::int64_t queued_population() const;
+    std::string training_reason(ColonyContext& context, std::string_view role,
+                                std::int64_t village_id = -1, std::int64_t center_id = -1);
+    bool train(ColonyContext& context, std::string_view role, std::int64_t village_id = -1,
+               std::int64_t center_id = -1);
+    double training_percent(std::size_t index) const;
+    bool set_rally(Dict producer, Cell cell);
+    void step_queue(Array queue, double dt);
+    // The step's training pass: binds the default queue, then steps every queue in order.
+    void step_training(double dt);
+
+    // The simulation step and the ground war (simulation_step.cpp).
+    void tick(double dt);
+    void update_labor(const Dict& stocks);
+    double person_labor(const Dict& p) const;
+    void clear_destroyed_buildings();
+    bool capture_centres();
+    double weapon_factor() const;
 
     // Hooks of the account and technology rules: stamping every record's home colony, and
     // the equipment of soldiers and robots.
@@ -221,6 +250,17 @@ class colony_model {
     };
     std::vector<VisionSource> collect_vision_sources() const;
     void fill_colony_origins();
+    void enemy_step(double dt);
+    void ground_fight(double dt);
+    void walk(Dict& p, double dt);
+    void attack_structures(double dt);
+    void end_legacy_rests();
+    // Passes of the air war, crashes, care and automatic service inside the step.
+    void age_crash_effects(double dt);
+    void air_defense_step(double dt);
+    void care_step(double dt);
+    void automatic_service_step(double dt);
+    bool armed_aircraft_near(Vec2 point, double range) const;
     void migrate_centre_hp(Dict& building) const;
 
     const Clock* clock_;

@@ -1,6 +1,9 @@
 // Repairs of damaged buildings by technicians and workers.
+#include <algorithm>
+
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
+#include "simulation/facing.hpp"
 
 namespace vortana {
 
@@ -22,6 +25,49 @@ bool colony_model::repair_building(Dict& p, const Dict& b) {
                ? tr("İşçi bina onarımına gidiyor. Üç işçi bir teknisyen hızında çalışır.")
                : tr("Teknisyen bina tamirine gidiyor.");
     return true;
+}
+
+void colony_model::repair_step(double dt) {
+    for (const Value& v : people.duplicate()) {
+        if (!v.is_dict()) continue;
+        Dict p = v.as_dict();
+        if (get_string_view(p, "job", "") != "repair" ||
+            get_string_view(p, "repair_type", "") != "building" || get_bool(p, "aboard", false)) {
+            continue;
+        }
+        Dict b = get_building(get_int(p, "repair_id", -1));
+        if (b.empty() || (is_centre(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)) ||
+            !owned_by_player(b)) {
+            p.set("job", "idle");
+            p.erase("repair_type");
+            continue;
+        }
+        if (!get_array(p, "path").empty()) continue;
+        const Vec2 at = point_of(p), anchor = point_of(b);
+        if (!walking->walkable(at) || distance(at, anchor) > 3.0) {
+            if (!repair_building(p, b)) {
+                p.set("job", "idle");
+                p.erase("repair_type");
+            }
+            continue;
+        }
+        face_toward(p, anchor - at);
+        const double rate =
+            get_string_view(p, "role", "") == "technician" ? 5.0 : 5.0 / 3.0 * person_labor(p);
+        const double max_hp = get_float(b, "max_hp", BUILDING_HP);
+        b.set("hp", std::min(max_hp, get_float(b, "hp", BUILDING_HP) + dt * rate));
+    }
+    for (const Value& v : people) {
+        if (!v.is_dict()) continue;
+        Dict p = v.as_dict();
+        if (get_string_view(p, "repair_type", "") != "building") continue;
+        const Dict b = get_building(get_int(p, "repair_id", -1));
+        if (b.empty() || get_float(b, "hp", BUILDING_HP) >= get_float(b, "max_hp", BUILDING_HP)) {
+            p.set("job", "idle");
+            p.set("path", Array{});
+            p.erase("repair_type");
+        }
+    }
 }
 
 }  // namespace vortana

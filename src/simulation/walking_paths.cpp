@@ -41,6 +41,14 @@ std::vector<Vec2> walking_paths::polygon_of(const Value& points) {
     return out;
 }
 
+void walking_paths::bounds(const std::vector<Vec2>& polygon, Vec2& min, Vec2& max) {
+    min = max = polygon.empty() ? Vec2{} : polygon[0];
+    for (const Vec2& p : polygon) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+}
+
 bool walking_paths::inside_polygon(Vec2 p, const std::vector<Vec2>& polygon) {
     bool inside = false;
     const std::size_t n = polygon.size();
@@ -69,6 +77,7 @@ bool walking_paths::near_water(Vec2 p, const std::vector<Vec2>& polygon) {
 void walking_paths::rebuild(const Array& buildings, const Array& water, const Array& villages) {
     circles_.clear();
     lakes_.clear();
+    lake_boxes_.clear();
     for (const Value& b : buildings) {
         if (const Dict* d = b.dict_ptr()) circles_.push_back({point_of(*d), BUILDING_RADIUS});
     }
@@ -83,7 +92,11 @@ void walking_paths::rebuild(const Array& buildings, const Array& water, const Ar
     for (const Value& lake : water) {
         if (const Dict* d = lake.dict_ptr()) {
             std::vector<Vec2> poly = polygon_of(d->get("polygon"));
-            if (!poly.empty()) lakes_.push_back(std::move(poly));
+            if (poly.empty()) continue;
+            Box box;
+            bounds(poly, box.min, box.max);
+            lake_boxes_.push_back(box);
+            lakes_.push_back(std::move(poly));
         }
     }
 
@@ -103,14 +116,10 @@ void walking_paths::rebuild(const Array& buildings, const Array& water, const Ar
             }
         }
     }
-    for (const auto& poly : lakes_) {
-        double min_x = poly[0].x, max_x = poly[0].x, min_y = poly[0].y, max_y = poly[0].y;
-        for (const Vec2& p : poly) {
-            min_x = std::min(min_x, p.x);
-            max_x = std::max(max_x, p.x);
-            min_y = std::min(min_y, p.y);
-            max_y = std::max(max_y, p.y);
-        }
+    for (std::size_t k = 0; k < lakes_.size(); ++k) {
+        const auto& poly = lakes_[k];
+        const double min_x = lake_boxes_[k].min.x, max_x = lake_boxes_[k].max.x;
+        const double min_y = lake_boxes_[k].min.y, max_y = lake_boxes_[k].max.y;
         const int i0 = std::max(0, clamp_lattice(std::floor((min_x - SHORE_MARGIN) * SCALE)));
         const int i1 =
             std::min(LATTICE - 1, clamp_lattice(std::ceil((max_x + SHORE_MARGIN) * SCALE)));
@@ -132,8 +141,8 @@ bool walking_paths::walkable(Vec2 p) const {
     for (const Circle& c : circles_) {
         if (distance_squared(p, c.centre) < c.radius * c.radius) return false;
     }
-    for (const auto& poly : lakes_) {
-        if (inside_polygon(p, poly)) return false;
+    for (std::size_t k = 0; k < lakes_.size(); ++k) {
+        if (lake_boxes_[k].contains(p) && inside_polygon(p, lakes_[k])) return false;
     }
     return true;
 }

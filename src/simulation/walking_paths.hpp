@@ -38,6 +38,7 @@ class walking_paths {
     static bool near_water(Vec2 p, const std::vector<Vec2>& polygon);
     static bool inside_polygon(Vec2 p, const std::vector<Vec2>& polygon);
     static std::vector<Vec2> polygon_of(const Value& points);
+    static void bounds(const std::vector<Vec2>& polygon, Vec2& min, Vec2& max);
 
     const std::vector<Circle>& circles() const { return circles_; }
     const std::vector<std::vector<Vec2>>& lakes() const { return lakes_; }
@@ -51,9 +52,18 @@ class walking_paths {
     }
     bool has_free_orthogonal(int i, int j) const;
 
+    struct Box {
+        Vec2 min, max;
+        bool contains(Vec2 p) const {
+            return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+        }
+    };
+
     GridPathfinder grid_;
     std::vector<Circle> circles_;
     std::vector<std::vector<Vec2>> lakes_;
+    // Each lake's bounding box, so that the exact test skips lakes far from the point.
+    std::vector<Box> lake_boxes_;
 };
 
 }  // namespace vortana

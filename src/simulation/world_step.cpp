@@ -1,0 +1,33 @@
+#include "simulation/world_step.hpp"
+
+#include "simulation/colony_economy.hpp"
+#include "simulation/colony_model.hpp"
+
+namespace vortana {
+namespace {
+
+void run_phase(const WorldPhases::Phase& phase, colony_model& m, Dict& stocks, double dt) {
+    if (phase) phase(m, stocks, dt);
+}
+
+}  // namespace
+
+void world_step::run(colony_model& m, Dict& stocks, FuelSector& sector, int index, double dt,
+                     const WorldPhases& phases) {
+    m.update_labor(stocks);
+    m.tick(dt);
+    run_phase(phases.fleet, m, stocks, dt);
+    run_phase(phases.air, m, stocks, dt);
+    if (phases.stores_before_loot) {
+        run_phase(phases.natives, m, stocks, dt);
+        run_phase(phases.stores, m, stocks, dt);
+        run_phase(phases.loot, m, stocks, dt);
+    } else {
+        run_phase(phases.loot, m, stocks, dt);
+        run_phase(phases.natives, m, stocks, dt);
+        run_phase(phases.stores, m, stocks, dt);
+    }
+    colony_economy::tick(m, stocks, sector, index, dt);
+}
+
+}  // namespace vortana
