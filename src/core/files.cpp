@@ -131,7 +131,12 @@ bool make_dirs(const std::string& path, std::string* error) {
     return false;
 }
 
-bool write_file_atomic(const std::string& path, std::string_view data, std::string* error) {
+bool write_file_atomic(const std::string& path, std::string_view data, std::string* error,
+                       WriteStage* stage) {
+    const auto mark = [stage](WriteStage s) {
+        if (stage) *stage = s;
+    };
+    mark(WriteStage::open);
     const std::string tmp = path + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -139,6 +144,7 @@ bool write_file_atomic(const std::string& path, std::string_view data, std::stri
         return false;
     }
     int code = 0;
+    mark(WriteStage::write);
     bool ok = write_all(fd, data, code);
     if (ok && ::fsync(fd) != 0) {
         code = errno;
@@ -148,6 +154,7 @@ bool write_file_atomic(const std::string& path, std::string_view data, std::stri
         code = errno;
         ok = false;
     }
+    if (ok) mark(WriteStage::rename);
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
         code = errno;
         ok = false;
@@ -157,6 +164,7 @@ bool write_file_atomic(const std::string& path, std::string_view data, std::stri
         set_error(error, errno_text("cannot write", path, code));
         return false;
     }
+    mark(WriteStage::done);
     // Make the rename itself durable where the folder can be opened.
     const fs::path parent = fs::path(path).parent_path();
     const int dir_fd =

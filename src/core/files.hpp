@@ -25,10 +25,13 @@ bool dir_exists(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool make_dirs(const std::string& path, std::string* error = nullptr);
 
+// Where an atomic write stopped.
+enum class WriteStage { done, open, write, rename };
+
 // Writes path + ".tmp", flushes it to disk and renames it over path. On any failure the old
 // file is left byte-identical, the temporary file is removed and false is returned.
-bool write_file_atomic(const std::string& path, std::string_view data,
-                       std::string* error = nullptr);
+bool write_file_atomic(const std::string& path, std::string_view data, std::string* error = nullptr,
+                       WriteStage* stage = nullptr);
 
 bool copy_file(const std::string& from, const std::string& to, std::string* error = nullptr);
 bool rename_file(const std::string& from, const std::string& to, std::string* error = nullptr);

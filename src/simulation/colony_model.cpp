@@ -31,6 +31,11 @@ bool is_centre(const Dict& building) {
     return get_string_view(building, "kind", "") == "habitat";
 }
 
+bool is_troop(const Dict& person) {
+    const std::string_view role = get_string_view(person, "role", "");
+    return role == "soldier" || role == "robot";
+}
+
 bool owned_by_player(const Dict& building) {
     return get_string_view(building, "owner", "player") == "player";
 }

@@ -269,5 +269,7 @@ class colony_model {
 
 bool is_centre(const Dict& building);
 bool owned_by_player(const Dict& building);
+// Soldiers and robots: the people who fight.
+bool is_troop(const Dict& person);
 
 }  // namespace vortana

@@ -22,11 +22,6 @@ constexpr const char* ORDER_KEYS[] = {
     "repair_type", "repair_id", "board_ship", "structure_target", "work_slot_revision",
     "care_target"};
 
-bool is_troop(const Dict& p) {
-    const std::string_view role = get_string_view(p, "role", "");
-    return role == "soldier" || role == "robot";
-}
-
 void clear_order_keys(Dict& p) {
     p.erase("rest_target");
     p.erase("repair_type");

@@ -22,11 +22,6 @@ constexpr double TROOP_RANGE = 5.0;
 constexpr double ATTACK_WARNING = 6.0;
 constexpr double REACHED = 0.01;
 
-bool is_troop(const Dict& p) {
-    const std::string_view role = get_string_view(p, "role", "");
-    return role == "soldier" || role == "robot";
-}
-
 double enemy_range(const Dict& unit) {
     const std::string_view weapon = get_string_view(unit, "weapon", "none");
     if (weapon == "laser") return 6.0;

@@ -67,11 +67,16 @@ TEST_F(FilesTest, FailedOpenOrRenameKeepsOldFile) {
     fs::create_directory(path + ".tmp");  // the temporary cannot be opened
     EXPECT_FALSE(write_file_atomic(path, "new"));
     EXPECT_EQ(read_file(path), "keep");
+
+    WriteStage stage = WriteStage::done;
+    EXPECT_FALSE(write_file_atomic(path, "new", nullptr, &stage));
+    EXPECT_EQ(stage, WriteStage::open);
     fs::remove(path + ".tmp");
 
     const std::string dir_target = at("folder");
     fs::create_directories(dir_target + "/inside");  // rename over a non-empty folder fails
-    EXPECT_FALSE(write_file_atomic(dir_target, "x"));
+    EXPECT_FALSE(write_file_atomic(dir_target, "x", nullptr, &stage));
+    EXPECT_EQ(stage, WriteStage::rename);
     EXPECT_TRUE(fs::is_directory(dir_target + "/inside"));
     EXPECT_FALSE(fs::exists(dir_target + ".tmp"));
 

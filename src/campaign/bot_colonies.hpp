@@ -1,0 +1,27 @@
+// The rival bot factions of a local campaign. So far their saved state is kept whole and the
+// flags the campaign reads exist; the factions themselves come with their own rules.
+#pragma once
+
+#include "core/value.hpp"
+
+namespace vortana {
+
+class campaign;
+
+class bot_colonies {
+  public:
+    bool initialized = false;
+    // Every rival colony is beaten.
+    bool victory() const { return false; }
+    void ensure(campaign& c) { (void)c; }
+
+    Dict data() const { return state_.duplicate_deep(); }
+    void restore(const Value& value) {
+        if (const Dict* d = value.dict_ptr()) state_ = d->duplicate_deep();
+    }
+
+  private:
+    Dict state_;
+};
+
+}  // namespace vortana

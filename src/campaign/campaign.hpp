@@ -1,0 +1,170 @@
+// The state of one player's campaign above the worlds: the world in view with its stock, the
+// facility and technology levels, the active ship and its flight, stranded ships, research,
+// and the save file. It is the ColonyContext of the world in view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "campaign/bot_colonies.hpp"
+#include "campaign/convoy_ops.hpp"
+#include "campaign/match_ownership.hpp"
+#include "campaign/sector.hpp"
+#include "core/clock.hpp"
+#include "core/value.hpp"
+#include "simulation/colony_context.hpp"
+#include "simulation/colony_model.hpp"
+
+namespace vortana {
+
+class colony_worlds;
+
+class campaign : public ColonyContext {
+  public:
+    static constexpr std::array<std::string_view, 7> FACILITIES = {
+        "iron_mine",    "uranium_mine", "quarry", "water_plant",
+        "oxygen_plant", "tech_center",  "habitat"};
+    static constexpr std::array<std::string_view, 5> TECH = {"weapon", "armor", "engine", "reactor",
+                                                             "teleportation"};
+    // "Kayitlar/komutan-v05.json" in the installation folder.
+    static std::string default_save_path();
+
+    struct Options {
+        // 0: a fresh random world; otherwise the same seed always gives the same home world.
+        std::int64_t seed = 0;
+        // False for throw-away campaigns (previews, demonstrations, tests): save_progress
+        // commits the world in view and writes nothing.
+        bool storage = true;
+        const Clock* clock = nullptr;
+    };
+
+    campaign();
+    explicit campaign(const Options& options);
+    ~campaign() override;
+    campaign(const campaign&) = delete;
+    campaign& operator=(const campaign&) = delete;
+
+    // The world in view. Replaced by whichever world is bound.
+    std::shared_ptr<colony_model> colony_model_ptr;
+    std::unique_ptr<colony_worlds> worlds;
+    convoy_ops convoy;
+    sector sector_state;
+    bot_colonies bots;
+    match_ownership ownership;
+
+    // The stock of the world in view.
+    double iron = 240, uranium = 50, stone = 240, water = 100, oxygen = 100, food = 150, fuel = 5,
+           gold = 0;
+    // Mirrors of the colony model's levels (sync_levels) and the technology levels.
+    std::int64_t iron_mine = 1, uranium_mine = 1, quarry = 1, water_plant = 1, oxygen_plant = 1,
+                 tech_center = 0, habitat = 1;
+    std::int64_t weapon = 1, armor = 1, engine = 1, reactor = 0, teleportation = 0;
+    std::int64_t victories = 0;
+    std::int64_t technology_knowledge = 0;
+
+    // The active ship.
+    bool ship_available_flag = true;
+    std::int64_t active_ship_id = 1;
+    std::string ship_type = "scout";
+    double ship_fuel = 5.0;
+    double ship_hull = 100.0, ship_max_hull = 100.0;
+    std::int64_t ship_pad_id = -1;
+    Dict cargo;
+    std::int64_t held_salvage = 0, held_victories = 0;
+    Array planned_passengers;
+    std::int64_t reserve_ships = 0;
+    Array planned_fleet;
+
+    // The flight.
+    bool mission_active = false;
+    bool in_transit = false;
+    std::int64_t mission_target = -1;
+    std::string mission_mode = "attack";
+    std::int64_t current_location = -1;
+    std::int64_t flight_origin = -1;
+    std::int64_t flight_pilot = -1;
+    Array flight_passengers;
+    Dict flight_equipment;
+    double mission_hull = 100.0;
+    std::int64_t mission_salvage = 0;
+    bool mission_won = false;
+    double return_cost = 5.0;
+    bool mission_drift = false;
+    Array convoy_flights;
+    Dict landing_sites;
+    double flight_defense_left = 0.0;
+    Dict transit_snapshot;
+    Array stranded_ships;
+    Array research_queue;
+
+    std::int64_t home_planet = -1;
+    bool game_over = false;
+    std::string last_error;
+    std::string save_path;
+    std::int64_t account_id = 0;
+
+    // Every resource, facility and technology field and "victories" by its key.
+    static bool is_field(std::string_view key);
+    std::optional<double> field(std::string_view key) const;
+    bool set_field(std::string_view key, double value);
+
+    // ColonyContext.
+    colony_model& colony() override { return *colony_model_ptr; }
+    bool can_pay(const Dict& price) const override;
+    bool pay(const Dict& price) override;
+    double resource(std::string_view name) const override;
+    void set_resource(std::string_view name, double amount) override;
+    Dict& cost_preview() override { return cost_preview_; }
+    bool save_progress() override;
+    Dict get_surface_ship(std::int64_t id) override;
+    bool has_ship_available() const override { return true; }
+    bool ship_available() const override { return ship_available_flag; }
+    void set_ship_available(bool value) override { ship_available_flag = value; }
+
+    // Queries.
+    std::int64_t year() const;
+    static std::string tech_name(std::string_view key);
+    double energy() const;
+    double ship_capacity() const;
+    std::string fuel_warning(double required) const;
+    bool has_orbit_station(std::int64_t index) const;
+    void sync_levels();
+
+    // Reads the save at save_path. A missing file keeps the fresh state; a file that cannot be
+    // read or is not a JSON object is moved aside to save_path + ".bad" and reported in
+    // last_error; another account's save is refused and never written over.
+    void load_progress();
+
+    // The save's object, as save_progress writes it (commits the world in view).
+    Dict save_data();
+
+    // Raises the shared technology knowledge and gives it to every world.
+    void share_technology();
+    // The player's completed, living colony centres over all worlds; sets game_over.
+    std::int64_t evaluate_colonies();
+    // Turns the flight into a stranded ship; saves unless `write` is false.
+    void park_ship(double hull, double salvage, bool write = true);
+
+    bool storage() const { return storage_; }
+
+  protected:
+    // The online campaign replaces these.
+    virtual bool write_save();
+
+  private:
+    void init(const Options& options);
+    void load_fields(const Dict& save);
+
+    Dict cost_preview_;
+    bool storage_ = true;
+    const Clock* clock_ = nullptr;
+    // A path this campaign must not write: another account's save, or an unreadable one that
+    // could not be moved aside.
+    std::string refused_path_;
+};
+
+}  // namespace vortana

@@ -1,0 +1,60 @@
+// The world records of a campaign: one per world (home -1, sector planets 0 to 3), the binding
+// of one of them into the campaign as the world in view, the commit of the live world back into
+// its record, and the background step of every other world.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "core/value.hpp"
+#include "simulation/fleet_ops.hpp"
+#include "simulation/world_record.hpp"
+
+namespace vortana {
+
+class campaign;
+
+class colony_worlds {
+  public:
+    virtual ~colony_worlds() = default;
+
+    // Ordered by world index; records are never removed.
+    std::map<std::int64_t, WorldRecord> records;
+    std::int64_t current = -1;
+    std::int64_t next_ship_id = 2;
+    Dict loot_task;
+    fleet_ops fleet;
+
+    // The campaign's eight resource fields as a new stock.
+    static Dict stock(const campaign& c);
+
+    // Overridable by the online worlds.
+    virtual void ensure_home(campaign& c);
+    virtual WorldRecord& ensure_world(campaign& c, std::int64_t index);
+
+    void commit(campaign& c);
+    void put_ship(std::int64_t world, const Dict& ship);
+    void choose_parked(campaign& c);
+    void bind(campaign& c, std::int64_t index);
+    bool can_switch(campaign& c, std::int64_t index);
+    bool switch_view(campaign& c, std::int64_t index);
+    bool select_ship(campaign& c, std::int64_t id);
+    void depart(campaign& c);
+    Dict flight_state(const campaign& c) const;
+
+    Dict data(campaign& c);
+    void restore(campaign& c, const Value& value);
+    void tick_background(campaign& c, double dt);
+
+    WorldRecord* find(std::int64_t index);
+
+    // A world whose stored snapshot could not be read: it plays as a stand-in, and the stored
+    // block is written back unchanged until the world is bound into view.
+    bool kept(std::int64_t index) const { return kept_blocks_.contains(index); }
+
+  private:
+    std::map<std::int64_t, Dict> kept_blocks_;
+};
+
+}  // namespace vortana
