@@ -10,6 +10,7 @@
 #include "core/log.hpp"
 #include "core/translation.hpp"
 #include "simulation/resources.hpp"
+#include "simulation/technology_effects.hpp"
 
 namespace vortana {
 namespace {
@@ -425,6 +426,52 @@ void campaign::load_fields(const Dict& save) {
 
 // ---------------------------------------------------------------------------------------------
 // Technology, defeat and stranded ships
+
+void campaign::apply_technology() {
+    worlds->ensure_home(*this);
+    for (auto& [index, record] : worlds->records) {
+        if (!record.model) continue;
+        colony_model& m = *record.model;
+        m.weapon_level = weapon;
+        m.armor_level = armor;
+        m.reactor_level = reactor;
+        m.service_ships = record.ships;
+        for (const Value& v : m.people) {
+            if (!v.is_dict()) continue;
+            Dict p = v.as_dict();
+            technology_effects::unit(p, weapon, armor);
+        }
+        for (const Value& v : record.ships) {
+            if (!v.is_dict()) continue;
+            Dict ship = v.as_dict();
+            technology_effects::unit(ship, weapon, armor, true);
+        }
+    }
+    for (const Value& v : convoy_flights) {
+        if (!v.is_dict()) continue;
+        Dict ship = v.as_dict();
+        technology_effects::unit(ship, weapon, armor, true);
+    }
+    if (mission_active) {
+        Dict ship = flight_equipment.duplicate_deep();
+        ship.set("type", ship_type);
+        ship.set("hp", mission_hull);
+        ship.set("max_hp", ship_max_hull);
+        technology_effects::unit(ship, weapon, armor, true);
+        mission_hull = get_float(ship, "hp", mission_hull);
+        ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
+        for (const char* key : {"base_max_hp", "equipment_armor_level", "weapon_multiplier"}) {
+            if (const Value* value = ship.find(Key::runtime(key)))
+                flight_equipment.set(Key::runtime(key), *value);
+        }
+    } else if (const WorldRecord* record = worlds->find(worlds->current)) {
+        const Dict ship = find_ship(record->ships, active_ship_id);
+        if (!ship.empty()) {
+            ship_hull = get_float(ship, "hp", ship_hull);
+            ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
+        }
+    }
+}
 
 void campaign::share_technology() {
     worlds->ensure_home(*this);

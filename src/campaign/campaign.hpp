@@ -142,6 +142,10 @@ class campaign : public ColonyContext {
     // The save's object, as save_progress writes it (commits the world in view).
     Dict save_data();
 
+    // Pushes the technology levels into every world's model, its soldiers, robots and ships,
+    // the escorts in flight and the ship on a mission (the technology effects' campaign push).
+    void apply_technology();
+
     // Raises the shared technology knowledge and gives it to every world.
     void share_technology();
     // The player's completed, living colony centres over all worlds; sets game_over.

@@ -33,6 +33,9 @@ class colony_worlds {
     virtual void ensure_home(campaign& c);
     virtual WorldRecord& ensure_world(campaign& c, std::int64_t index);
 
+    // Founds a colony centre on the world in view; the online worlds place it elsewhere.
+    virtual bool found_colony(campaign& c);
+
     void commit(campaign& c);
     void put_ship(std::int64_t world, const Dict& ship);
     void choose_parked(campaign& c);

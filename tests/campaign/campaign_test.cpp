@@ -253,3 +253,36 @@ TEST_F(SaveFile, ThrowAwayCampaignNeverWrites) {
 
 }  // namespace
 }  // namespace vortana
+
+namespace vortana {
+namespace {
+
+TEST(Campaign, TechnologyReachesEveryWorldAndTheFlyingShip) {
+    auto c = seeded(false);
+    c->worlds->commit(*c);
+    c->worlds->bind(*c, 2);
+    Dict soldier = c->colony().add_person("soldier", {20, 20});
+    c->worlds->commit(*c);
+    c->worlds->bind(*c, -1);
+    c->armor = 3;
+    c->weapon = 2;
+    c->convoy_flights.push_back(Dict{{"id", 9}, {"type", "warship"}});
+    c->apply_technology();
+    EXPECT_EQ(c->worlds->find(2)->model->armor_level, 3);
+    EXPECT_DOUBLE_EQ(get_float(soldier, "max_hp", 0), 130.0);
+    EXPECT_DOUBLE_EQ(get_float(soldier, "weapon_multiplier", 0), 1.1);
+    const Dict escort = c->convoy_flights.at(0).as_dict();
+    EXPECT_DOUBLE_EQ(get_float(escort, "max_hp", 0), 140.0 * 1.3);
+    EXPECT_TRUE(c->colony().service_ships.same(c->worlds->find(-1)->ships));
+
+    c->mission_active = true;
+    c->mission_hull = 50.0;
+    c->ship_max_hull = 100.0;
+    c->apply_technology();
+    EXPECT_DOUBLE_EQ(c->ship_max_hull, 130.0);
+    EXPECT_DOUBLE_EQ(c->mission_hull, 65.0);
+    EXPECT_EQ(get_int(c->flight_equipment, "equipment_armor_level", 0), 3);
+}
+
+}  // namespace
+}  // namespace vortana

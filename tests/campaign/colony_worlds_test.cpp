@@ -586,3 +586,38 @@ TEST(ColonyWorlds, TickBackgroundStepsOnlyWorldsNotInView) {
 
 }  // namespace
 }  // namespace vortana
+
+namespace vortana {
+namespace {
+
+TEST(FoundColony, RefusalsInOrderThenASiteWithItsWorker) {
+    ManualClock clock(0, 1'800'000'000.0);
+    campaign c(campaign::Options{81021, false, &clock});
+    EXPECT_FALSE(c.worlds->found_colony(c));  // the home world
+    c.worlds->commit(c);
+    c.worlds->bind(c, 1);
+    colony_model& m = c.colony();
+    EXPECT_FALSE(c.worlds->found_colony(c));
+    EXPECT_EQ(m.note, "Koloni kurmak için yüzeyde bir işçi gerekiyor.");
+    Dict aboard = m.add_person("worker", {20, 20});
+    aboard.set("aboard", true);
+    EXPECT_FALSE(c.worlds->found_colony(c));
+    const std::int64_t worker = get_int(m.add_person("worker", {12, 12}), "id", -1);
+    EXPECT_FALSE(c.worlds->found_colony(c));
+    EXPECT_EQ(m.note, "Yeni Koloni Merkezi için bu gezegene en az 1 Elit İnsan getirmelisiniz.");
+    m.add_person("elite", {13, 12});
+    EXPECT_FALSE(c.worlds->found_colony(c));  // the new world's stock is empty
+    EXPECT_EQ(m.note, "Koloni Merkezi için 25 demir, 55 taş, 8 su ve 8 oksijen gerekiyor.");
+    c.iron = c.stone = c.water = c.oxygen = 100.0;
+    ASSERT_TRUE(c.worlds->found_colony(c));
+    const Dict site = m.building_at({8, 8});
+    EXPECT_EQ(get_string(site, "kind", ""), "habitat");
+    EXPECT_DOUBLE_EQ(get_float(site, "progress", 1.0), 0.0);
+    EXPECT_EQ(get_int(m.get_person(worker), "target", -1), get_int(site, "id", -2));
+    EXPECT_TRUE(c.worlds->find(1)->colonized);
+    EXPECT_DOUBLE_EQ(c.iron, 75.0);
+    EXPECT_EQ(m.note, "Yeni Koloni Merkezi şantiyesi kuruldu.");
+}
+
+}  // namespace
+}  // namespace vortana
