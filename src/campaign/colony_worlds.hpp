@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/value.hpp"
-#include "simulation/fleet_ops.hpp"
+#include "campaign/fleet_ops.hpp"
 #include "simulation/world_record.hpp"
 
 namespace vortana {

@@ -1,4 +1,4 @@
-#include "simulation/fleet_ops.hpp"
+#include "campaign/fleet_ops.hpp"
 
 #include <algorithm>
 
