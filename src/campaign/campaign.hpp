@@ -146,6 +146,20 @@ class campaign : public ColonyContext {
     // the escorts in flight and the ship on a mission (the technology effects' campaign push).
     void apply_technology();
 
+    // Research (research.cpp).
+    static bool is_tech(std::string_view key);
+    Dict cost(std::string_view key) const;
+    std::int64_t research_required_level(std::string_view key) const;
+    std::string upgrade_reason(std::string_view key, std::int64_t center_id = -1);
+    bool upgrade(std::string_view key, std::int64_t center_id = -1);
+    void bind_research_centers();
+    Dict research_at(std::int64_t planet, std::int64_t center_id) const;
+    std::int64_t choose_research_center(std::string_view key);
+    bool research_can_continue(const Dict& task);
+    std::string research_staff_reason(std::int64_t needed);
+    // One countdown step of every task, in queue order.
+    void research_step(double dt);
+
     // Raises the shared technology knowledge and gives it to every world.
     void share_technology();
     // The player's completed, living colony centres over all worlds; sets game_over.
