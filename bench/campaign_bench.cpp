@@ -76,5 +76,14 @@ void BM_CampaignLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_CampaignLoad)->Unit(benchmark::kMillisecond);
 
+// One 0.05 s campaign step: the home world in view, four worlds in the background.
+void BM_CampaignStep(benchmark::State& state) {
+    auto c = five_developed_worlds(bench_path());
+    c->produce(0.05);
+    for (auto _ : state)
+        c->produce(0.05);
+}
+BENCHMARK(BM_CampaignStep)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace vortana

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "campaign/bot_colonies.hpp"
 #include "campaign/convoy_ops.hpp"
@@ -30,6 +31,10 @@ class campaign : public ColonyContext {
         "oxygen_plant", "tech_center",  "habitat"};
     static constexpr std::array<std::string_view, 5> TECH = {"weapon", "armor", "engine", "reactor",
                                                              "teleportation"};
+    // The class the screens read the planet table from.
+    using Sector = sector;
+    using Colony = colony_model;
+
     // "Kayitlar/komutan-v05.json" in the installation folder.
     static std::string default_save_path();
 
@@ -159,6 +164,21 @@ class campaign : public ColonyContext {
     std::string research_staff_reason(std::int64_t needed);
     // One countdown step of every task, in queue order.
     void research_step(double dt);
+
+    // The campaign step and what the screens read of it (campaign_step.cpp).
+    void produce(double dt);
+    std::vector<std::int64_t> attacked_worlds() const;
+    void record_achievements();
+    static Dict orbital_station_cost();
+    bool build_orbital_station(std::int64_t index);
+    bool distribute_stocks();
+    std::string labor_alert_text() const;
+    Array life_support_alerts() const;
+    std::string support_alert_text() const;
+    std::int64_t population_at_home() const;
+    // Stranded ships: the return and capture clocks, and a rescued ship brought home.
+    void tick_stranded(double dt);
+    void recover_remote(Dict remote);
 
     // Raises the shared technology knowledge and gives it to every world.
     void share_technology();

@@ -364,6 +364,9 @@ void colony_worlds::tick_background(campaign& c, double dt) {
     for (auto& [index, record] : records) {
         if (index == current || !record.model || kept(index)) continue;
         WorldPhases phases;
+        phases.fleet = [&record](colony_model&, Dict&, double step) {
+            fleet_ops::tick(record, step);
+        };
         phases.natives = [&record](colony_model& m, Dict&, double) {
             if (!record.context) record.context = std::make_shared<BackgroundContext>();
             record.context->model = record.model;
@@ -375,6 +378,10 @@ void colony_worlds::tick_background(campaign& c, double dt) {
         world_step::run(*record.model, record.stock, c.sector_state, static_cast<int>(index), dt,
                         phases);
     }
+}
+
+bool colony_worlds::build_ship(campaign& c, std::string_view kind, Cell cell) {
+    return fleet_ops::start_build(c, kind, cell);
 }
 
 bool colony_worlds::found_colony(campaign& c) {

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "core/value.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "core/value.hpp"
 #include "simulation/world_record.hpp"
 
 namespace vortana {
@@ -32,6 +32,10 @@ class colony_worlds {
     // Overridable by the online worlds.
     virtual void ensure_home(campaign& c);
     virtual WorldRecord& ensure_world(campaign& c, std::int64_t index);
+
+    // The surface fleet's ship build ("cargo", "warship", "scout" or "platform") at a cell, or
+    // at the fleet's own choice with (-1, -1).
+    bool build_ship(campaign& c, std::string_view kind, Cell cell = {-1, -1});
 
     // Founds a colony centre on the world in view; the online worlds place it elsewhere.
     virtual bool found_colony(campaign& c);

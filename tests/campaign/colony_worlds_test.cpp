@@ -325,7 +325,10 @@ TEST(ColonyWorlds, ChooseParkedPrefersTheSelectedShip) {
     EXPECT_EQ(c->held_victories, 1);
     EXPECT_DOUBLE_EQ(c->ship_hull, 80.0);
     EXPECT_DOUBLE_EQ(c->ship_max_hull, 160.0);
-    EXPECT_EQ(c->ship_pad_id, 33);
+    // Pad 33 does not exist: normalisation gives the ship a real launch pad, which the active
+    // fields take.
+    EXPECT_EQ(c->ship_pad_id, get_int(w.ships[0].as_dict(), "pad_id", -1));
+    EXPECT_EQ(get_string(c->colony().get_building(c->ship_pad_id), "kind", ""), "launch_pad");
     EXPECT_TRUE(c->planned_passengers == (Array{41, 42}));
     EXPECT_EQ(c->reserve_ships, 2);
     // The active fields are copies.

@@ -1,0 +1,347 @@
+// The campaign's step in its fixed order, defeat, orbital stations, teleportation of stocks,
+// and the labour and life-support alerts.
+#include <algorithm>
+
+#include "campaign/campaign.hpp"
+#include "campaign/colony_worlds.hpp"
+#include "core/translation.hpp"
+#include "simulation/colony_accounts.hpp"
+#include "simulation/colony_economy.hpp"
+#include "simulation/resources.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr Vec2 RAID_CELL{9.0, 8.0};
+
+void set_stock_fields(campaign& c, const Dict& stock) {
+    for (std::string_view r : RESOURCES)
+        c.set_resource(r, get_float(stock, Key(r), 0.0));
+}
+
+}  // namespace
+
+void campaign::produce(double dt) {
+    if (game_over || bots.victory()) return;
+    if (!(dt > 0.0)) return;
+    apply_technology();
+    bots.ensure(*this);
+    share_technology();
+    sector_state.elapsed += dt;
+    sector_state.tick_stations(dt);
+    worlds->tick_background(*this, dt);
+    tick_stranded(dt);
+
+    colony().update_labor(colony_worlds::stock(*this));
+    colony().tick(dt);
+    worlds->ensure_home(*this);
+    WorldRecord* record = worlds->find(worlds->current);
+    if (record) record->model = colony_model_ptr;
+    if (record) worlds->fleet.tick(*record, dt);
+    // The air missions and the loot receipts of crashed aircraft come with the air war.
+
+    if (!mission_active && colony().natives.sortie.empty() && record &&
+        find_ship(record->ships, active_ship_id).empty()) {
+        worlds->choose_parked(*this);
+    }
+    if (!mission_active && record) {
+        const Dict ship = find_ship(record->ships, active_ship_id);
+        if (!ship.empty()) {
+            ship_hull = get_float(ship, "hp", ship_hull);
+            ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
+            ship_pad_id = get_int(ship, "pad_id", ship_pad_id);
+        }
+    }
+    // The natives' step, the claim of conquered villages' stores, the loot task and the bot
+    // factions come with their own rules; their places in the order are kept here.
+    evaluate_colonies();
+    share_technology();
+    record_achievements();
+    research_step(dt);
+
+    for (const Value& v : colony().attackers) {
+        const Dict* a = v.dict_ptr();
+        if (!a || get_string_view(*a, "weapon", "") == "laser") continue;
+        if (distance(point_of(*a), RAID_CELL) < 2.0) {
+            iron = std::max(0.0,
+                            iron - dt * (get_string_view(*a, "kind", "") == "native" ? 0.3 : 2.0));
+        }
+    }
+    apply_technology();
+    sync_levels();
+    Dict stock = colony_worlds::stock(*this);
+    colony_economy::tick(colony(), stock, sector_state, static_cast<int>(worlds->current), dt);
+    set_stock_fields(*this, stock);
+}
+
+std::vector<std::int64_t> campaign::attacked_worlds() const {
+    std::vector<std::int64_t> out;
+    for (const auto& [index, record] : worlds->records) {
+        if (record.model && record.model->attack_warning > 0.0) out.push_back(index);
+    }
+    return out;
+}
+
+void campaign::record_achievements() {
+    // The ownership ledger keeps its events once its rules arrive; the conquests it would
+    // record are visible in the villages meanwhile.
+}
+
+Dict campaign::orbital_station_cost() {
+    return Dict{{"iron", 80.0}, {"uranium", 20.0}, {"fuel", 20.0}};
+}
+
+bool campaign::build_orbital_station(std::int64_t index) {
+    if (!mission_active || in_transit || current_location != index || index < 0) {
+        colony().note = tr("Yörünge üssü için önce gemiyle o gezegenin yörüngesine çıkın.");
+        return false;
+    }
+    if (ship_type != "cargo") {
+        colony().note = tr("Yörünge üssü için Kargo Gemisi gerekir.");
+        return false;
+    }
+    Dict planet = index < static_cast<std::int64_t>(sector_state.planets.size())
+                      ? sector_state.planets.at(static_cast<std::size_t>(index)).as_dict()
+                      : Dict{};
+    if (planet.empty() || sector_state.has_station(index) ||
+        !get_dict(planet, "station_build").empty()) {
+        colony().note = tr("Bu yörünge üssü mevcut veya yapım aşamasında.");
+        return false;
+    }
+    const Dict price = orbital_station_cost();
+    for (const auto& [key, amount] : price) {
+        if (get_float(cargo, Key::runtime(key), 0.0) < amount.as_float(0.0)) {
+            colony().note =
+                tr("Gemide üs kurulumu için 80 demir, 20 uranyum ve 20 yük yakıtı gerekiyor; uçuş "
+                   "yakıtı "
+                   "ayrıdır.");
+            return false;
+        }
+    }
+    for (const auto& [key, amount] : price) {
+        const double left = get_float(cargo, Key::runtime(key), 0.0) - amount.as_float(0.0);
+        if (left <= 0.0) {
+            cargo.erase(Key::runtime(key));
+        } else {
+            cargo.set(Key::runtime(key), left);
+        }
+    }
+    planet.set("station_build", Dict{{"remaining", 45.0}, {"total", 45.0}, {"fuel", 20.0}});
+    colony().note = tr(
+        "Yörünge üssü kuruluyor: 45 saniye. Taşınan 20 yakıt yeni deponun başlangıç stoğu olacak.");
+    save_progress();
+    return true;
+}
+
+bool campaign::distribute_stocks() {
+    if (teleportation < 1) {
+        colony().note = tr("Önce Teknoloji Merkezi seviye 7 ve Işınlanma araştırması gerekli.");
+        return false;
+    }
+    worlds->commit(*this);
+    Dict total = make_stock(0.0);
+    struct Recipient {
+        WorldRecord* record;
+        std::string key;
+    };
+    std::vector<Recipient> recipients;
+    for (auto& [index, record] : worlds->records) {
+        if (!record.model) continue;
+        colony_accounts::ensure(*record.model, record.stock);
+        for (const auto& [key, account] : record.model->colony_accounts) {
+            for (std::string_view r : RESOURCES) {
+                total.set(Key(r), get_float(total, Key(r), 0.0) +
+                                      get_float(account.as_dict(), Key(r), 0.0));
+            }
+            for (const Value& v : record.model->buildings) {
+                const Dict* b = v.dict_ptr();
+                if (b && is_centre(*b) && !has(*b, "net_key") &&
+                    get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0 &&
+                    get_float(*b, "progress", 0.0) >= 1.0 && owned_by_player(*b) &&
+                    get_string_view(*b, "colony_id", "") == key) {
+                    recipients.push_back({&record, key});
+                    break;
+                }
+            }
+        }
+    }
+    if (recipients.empty()) {
+        colony().note = tr("Dağıtım için tamamlanmış bir Koloni Merkezi gerekli.");
+        return false;
+    }
+    for (auto& [index, record] : worlds->records) {
+        if (!record.model) continue;
+        for (auto& [key, account] : record.model->colony_accounts) {
+            if (Dict* a = account.dict_ptr()) {
+                for (std::string_view r : RESOURCES)
+                    a->set(Key(r), 0.0);
+            }
+        }
+    }
+    const auto share = static_cast<double>(recipients.size());
+    for (const Recipient& r : recipients) {
+        Dict account = r.record->model->colony_accounts.get(Key::runtime(r.key)).as_dict();
+        for (std::string_view res : RESOURCES)
+            account.set(Key(res), get_float(total, Key(res), 0.0) / share);
+    }
+    for (auto& [index, record] : worlds->records) {
+        if (!record.model) continue;
+        const Dict totals = colony_accounts::totals(*record.model);
+        for (std::string_view r : RESOURCES)
+            record.stock.set(Key(r), get_float(totals, Key(r), 0.0));
+    }
+    if (const WorldRecord* in_view = worlds->find(worlds->current))
+        set_stock_fields(*this, in_view->stock);
+    colony().note = trf("Işınlanma tamamlandı: malzemeler %d koloniye eşit dağıtıldı.",
+                        static_cast<std::int64_t>(recipients.size()));
+    save_progress();
+    return true;
+}
+
+std::int64_t campaign::population_at_home() const {
+    std::int64_t n = 0;
+    for (const Value& v : colony_model_ptr->people) {
+        const Dict* p = v.dict_ptr();
+        if (p && !get_bool(*p, "aboard", false) && get_string_view(*p, "role", "") != "robot" &&
+            get_float(*p, "hp", 100.0) > 0.0) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+std::string campaign::labor_alert_text() const {
+    bool labourers = false;
+    for (const Value& v : colony_model_ptr->people) {
+        const Dict* p = v.dict_ptr();
+        if (!p || get_bool(*p, "aboard", false) || !(get_float(*p, "hp", 100.0) > 0.0)) continue;
+        const std::string_view role = get_string_view(*p, "role", "");
+        labourers = labourers || role == "worker" || role == "villager" || role == "native";
+    }
+    if (!labourers) return {};
+    std::string out;
+    const auto add = [&out](const std::string& text) {
+        if (!out.empty()) out += " • ";
+        out += text;
+    };
+    if (water <= 0.0) add(tr("Su tükendi, personel yavaşladı."));
+    if (oxygen <= 0.0) add(tr("Oksijen sıfıra düştü, personel yavaşladı."));
+    if (food <= 0.0) add(tr("Besin tükendi, personel yavaşladı."));
+    return out;
+}
+
+Array campaign::life_support_alerts() const {
+    Array out;
+    const double people = static_cast<double>(population_at_home());
+    const double water_demand = people * 0.004 + colony_model_ptr->active_level("oxygen_plant") *
+                                                     colony_economy::OXYGEN_WATER_RATE * energy();
+    const double oxygen_demand = people * 0.003;
+    for (const auto& [name, demand, reserve] :
+         {std::tuple{"water", water_demand, water}, std::tuple{"oxygen", oxygen_demand, oxygen}}) {
+        if (reserve <= std::max(15.0, 120.0 * demand))
+            out.push_back(Dict{{"resource", name}, {"reserve", reserve}});
+    }
+    return out;
+}
+
+std::string campaign::support_alert_text() const {
+    std::string out;
+    for (const Value& v : life_support_alerts()) {
+        const Dict a = v.as_dict();
+        const bool is_water = get_string_view(a, "resource", "") == "water";
+        if (!out.empty()) out += "\n";
+        out += trf("KRİTİK REZERV • %s (%.1f) • %s", is_water ? tr("SU") : tr("OKSİJEN"),
+                   get_float(a, "reserve", 0.0),
+                   is_water ? tr("Su Üretim Tesisi kurun veya kapasitesini artırın.")
+                            : tr("Oksijen Üretim Tesisi kurun veya kapasitesini artırın."));
+    }
+    return out;
+}
+
+void campaign::tick_stranded(double dt) {
+    for (const Value& v : stranded_ships.duplicate()) {
+        if (!v.is_dict()) continue;
+        Dict entry = v.as_dict();
+        if (get_bool(entry, "captured", false) || get_bool(entry, "observation", false)) continue;
+        const double returning = get_float(entry, "returning", 0.0);
+        if (returning > 0.0) {
+            const double left = std::max(0.0, returning - dt);
+            entry.set("returning", left);
+            if (left <= 0.0) {
+                entry.set("captured", true);
+                entry.set("recovered", true);
+                recover_remote(entry);
+            }
+            continue;
+        }
+        const std::int64_t location = get_int(entry, "location", 0);
+        const Dict planet =
+            location >= 0 && location < static_cast<std::int64_t>(sector_state.planets.size())
+                ? sector_state.planets.at(static_cast<std::size_t>(location)).as_dict()
+                : Dict{};
+        if (!planet.empty() && !get_bool(planet, "owned", false) &&
+            get_bool(planet, "settlement", false)) {
+            const double left = get_float(entry, "capture_left", 480.0) - dt;
+            entry.set("capture_left", left);
+            if (left <= 0.0) entry.set("captured", true);
+        }
+    }
+}
+
+void campaign::recover_remote(Dict remote) {
+    worlds->commit(*this);
+    const std::int64_t origin = get_int(remote, "origin", -1);
+    WorldRecord& home = worlds->ensure_world(*this, origin);
+    std::vector<std::int64_t> crew;
+    for (const Value& v : get_array(remote, "passengers"))
+        crew.push_back(v.as_int(-1));
+    crew.push_back(get_int(remote, "pilot", -1));
+    for (std::int64_t id : crew) {
+        Dict p = home.model->get_person(id);
+        if (p.empty()) continue;
+        p.set("aboard", false);
+        p.set("job", "idle");
+    }
+    const std::int64_t ship_id = get_int(remote, "ship_id", worlds->next_ship_id);
+    worlds->next_ship_id = std::max(worlds->next_ship_id, ship_id + 1);
+    worlds->put_ship(origin, Dict{{"id", ship_id},
+                                  {"type", get_string(remote, "ship_type", "scout")},
+                                  {"fuel", get_float(remote, "fuel", 0.0)},
+                                  {"hold", Dict{}},
+                                  {"hp", get_float(remote, "hull", 100.0)},
+                                  {"max_hp", get_float(remote, "max_hp", 100.0)},
+                                  {"pilot", get_int(remote, "pilot", -1)},
+                                  {"passengers", Array{}}});
+    const double salvage =
+        static_cast<double>(get_int(remote, "salvage", 0) + get_int(remote, "held_salvage", 0));
+    const double wins = static_cast<double>((get_bool(remote, "won", false) ? 1 : 0) +
+                                            get_int(remote, "held_victories", 0));
+    Dict payout = get_dict(remote, "cargo").duplicate_deep();
+    const auto add = [&payout](std::string_view key, double amount) {
+        payout.set(Key(key), get_float(payout, Key(key), 0.0) + amount);
+    };
+    add("iron", salvage * 4.0 + wins * 90.0);
+    add("stone", salvage + wins * 35.0);
+    add("uranium", salvage * 0.5 + wins * 12.0);
+    const bool in_view = origin == worlds->current;
+    for (const auto& [key, amount] : payout) {
+        if (!is_resource(key)) continue;
+        if (in_view) {
+            set_resource(key, resource(key) + amount.as_float(0.0));
+        } else {
+            home.stock.set(Key::runtime(key),
+                           get_float(home.stock, Key::runtime(key), 0.0) + amount.as_float(0.0));
+        }
+    }
+    victories += static_cast<std::int64_t>(wins);
+    if (in_view) {
+        if (!ship_available_flag && !mission_active) {
+            worlds->choose_parked(*this);
+        } else {
+            ++reserve_ships;
+        }
+    }
+    save_progress();
+}
+
+}  // namespace vortana
