@@ -19,6 +19,7 @@
 #include "core/value.hpp"
 #include "simulation/colony_context.hpp"
 #include "simulation/colony_model.hpp"
+#include "simulation/world_record.hpp"
 
 namespace vortana {
 
@@ -194,6 +195,16 @@ class campaign : public ColonyContext {
     virtual bool write_save();
 
   private:
+    // Places in the step of rules that arrive with their own units: the air missions and the
+    // loot receipts of crashes, the natives and their stores, the loot task and the bot
+    // factions. Each keeps the state as it is until then.
+    void air_missions_step(WorldRecord& record, double dt);
+    void collect_loot_receipts();
+    void natives_step(double dt);
+    bool claim_village_stores();
+    void loot_task_step(double dt);
+    void bot_factions_step(double dt);
+
     void init(const Options& options);
     void load_fields(const Dict& save);
 

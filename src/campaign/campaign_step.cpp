@@ -37,8 +37,11 @@ void campaign::produce(double dt) {
     worlds->ensure_home(*this);
     WorldRecord* record = worlds->find(worlds->current);
     if (record) record->model = colony_model_ptr;
-    if (record) worlds->fleet.tick(*record, dt);
-    // The air missions and the loot receipts of crashed aircraft come with the air war.
+    if (record) {
+        worlds->fleet.tick(*record, dt);
+        air_missions_step(*record, dt);
+    }
+    collect_loot_receipts();
 
     if (!mission_active && colony().natives.sortie.empty() && record &&
         find_ship(record->ships, active_ship_id).empty()) {
@@ -52,10 +55,15 @@ void campaign::produce(double dt) {
             ship_pad_id = get_int(ship, "pad_id", ship_pad_id);
         }
     }
-    // The natives' step, the claim of conquered villages' stores, the loot task and the bot
-    // factions come with their own rules; their places in the order are kept here.
+    natives_step(dt);
     evaluate_colonies();
     share_technology();
+    if (claim_village_stores()) {
+        colony().note =
+            tr("Köyün su, oksijen, taş ve besin stokları bu koloninin envanterine aktarıldı.");
+    }
+    loot_task_step(dt);
+    bot_factions_step(dt);
     record_achievements();
     research_step(dt);
 
@@ -73,6 +81,15 @@ void campaign::produce(double dt) {
     colony_economy::tick(colony(), stock, sector_state, static_cast<int>(worlds->current), dt);
     set_stock_fields(*this, stock);
 }
+
+void campaign::air_missions_step(WorldRecord&, double) {}
+void campaign::collect_loot_receipts() {}
+void campaign::natives_step(double) {}
+bool campaign::claim_village_stores() {
+    return false;
+}
+void campaign::loot_task_step(double) {}
+void campaign::bot_factions_step(double) {}
 
 std::vector<std::int64_t> campaign::attacked_worlds() const {
     std::vector<std::int64_t> out;
