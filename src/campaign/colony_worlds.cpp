@@ -11,6 +11,7 @@
 #include "core/translation.hpp"
 #include "simulation/colony_accounts.hpp"
 #include "simulation/resources.hpp"
+#include "simulation/technology_effects.hpp"
 #include "simulation/world_step.hpp"
 
 namespace vortana {
@@ -52,12 +53,6 @@ std::optional<std::int64_t> parse_index(std::string_view text) {
     return index;
 }
 
-double ship_max_hp(std::string_view type) {
-    if (type == "cargo") return 160.0;
-    if (type == "warship") return 140.0;
-    return 100.0;
-}
-
 // The active-ship fields from a parked ship.
 void take_ship(campaign& c, const Dict& ship) {
     c.active_ship_id = get_int(ship, "id", c.active_ship_id);
@@ -66,7 +61,7 @@ void take_ship(campaign& c, const Dict& ship) {
     c.cargo = get_dict(ship, "hold").duplicate_deep();
     c.held_salvage = get_int(ship, "salvage", 0);
     c.held_victories = get_int(ship, "victories", 0);
-    c.ship_max_hull = get_float(ship, "max_hp", ship_max_hp(c.ship_type));
+    c.ship_max_hull = get_float(ship, "max_hp", technology_effects::ship_max_hp(c.ship_type));
     c.ship_hull = get_float(ship, "hp", c.ship_max_hull);
     c.ship_pad_id = get_int(ship, "pad_id", -1);
     c.planned_passengers = get_array(ship, "passengers").duplicate_deep();

@@ -46,12 +46,6 @@ bool buildable(std::string_view kind) {
                        [kind](const BuildKind& k) { return k.kind == kind; });
 }
 
-double default_max_hp(std::string_view type) {
-    if (type == "cargo") return 160.0;
-    if (type == "warship") return 140.0;
-    return 100.0;
-}
-
 bool is_pad(const Dict& b) {
     return get_string_view(b, "kind", "") == "launch_pad";
 }
@@ -138,7 +132,8 @@ Dict first_free_pad(const colony_model& m, const std::vector<std::int64_t>& take
 // Shared helpers
 
 double fleet_ops::ship_max_hp(const Dict& ship) {
-    return get_float(ship, "max_hp", default_max_hp(get_string_view(ship, "type", "")));
+    return get_float(ship, "max_hp",
+                     technology_effects::ship_max_hp(get_string_view(ship, "type", "")));
 }
 
 double fleet_ops::ship_hp(const Dict& ship) {
@@ -447,7 +442,7 @@ void fleet_ops::tick(WorldRecord& record, double dt) {
         }
         const std::string kind = get_string(job, "type", "scout");
         if (kind != "platform") {
-            const double hull = default_max_hp(kind);
+            const double hull = technology_effects::ship_max_hp(kind);
             // Keys in the order every new ship has them; unit() keeps existing positions.
             Dict ship{{"id", get_int(job, "id", -1)},
                       {"type", kind},

@@ -13,13 +13,18 @@ double levels_above(std::int64_t level, std::int64_t base) {
 
 double default_max_hp(const Dict& unit) {
     const std::string_view type = get_string_view(unit, "type", "");
-    if (type == "cargo") return 160.0;
-    if (type == "warship") return 140.0;
+    if (type == "cargo" || type == "warship") return technology_effects::ship_max_hp(type);
     if (get_string_view(unit, "role", "") == "robot") return 200.0;
     return 100.0;
 }
 
 }  // namespace
+
+double technology_effects::ship_max_hp(std::string_view type) {
+    if (type == "cargo") return 160.0;
+    if (type == "warship") return 140.0;
+    return 100.0;
+}
 
 double technology_effects::weapon_factor(std::int64_t level) {
     return 1.0 + 0.1 * levels_above(level, 1);

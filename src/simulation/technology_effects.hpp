@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/value.hpp"
 
@@ -14,6 +15,8 @@ class technology_effects {
     // with unchanged levels never touch hit points.
     static constexpr double HP_TOLERANCE = 1e-9;
 
+    // The hull of a ship type before armour: cargo 160, warship 140, any other 100.
+    static double ship_max_hp(std::string_view type);
     static double weapon_factor(std::int64_t level);
     static double armor_factor(std::int64_t level);
     static double fuel_factor(std::int64_t level);
