@@ -174,8 +174,12 @@ double campaign::energy() const {
 }
 
 double campaign::ship_capacity() const {
-    return (ship_type == "cargo" ? 16.0 : 10.0) +
-           4.0 * static_cast<double>(std::max<std::int64_t>(0, engine - 1));
+    return tank_capacity(ship_type, engine);
+}
+
+double campaign::tank_capacity(std::string_view type, std::int64_t engine_level) {
+    return (type == "cargo" ? 16.0 : 10.0) +
+           4.0 * static_cast<double>(std::max<std::int64_t>(0, engine_level - 1));
 }
 
 std::string campaign::fuel_warning(double required) const {

@@ -136,6 +136,8 @@ class campaign : public ColonyContext {
     static std::string tech_name(std::string_view key);
     double energy() const;
     double ship_capacity() const;
+    // The fuel tank of a ship type at an engine level; escorts and bot ships use it too.
+    static double tank_capacity(std::string_view type, std::int64_t engine_level);
     std::string fuel_warning(double required) const;
     bool has_orbit_station(std::int64_t index) const;
     void sync_levels();
