@@ -1,0 +1,164 @@
+// Input events and key codes of our own: the window backend translates its platform events into
+// these, and tests and the room server build the same events directly (synthetic input).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "engine/node_geometry.hpp"
+
+namespace vortana {
+
+// Key codes independent of any keyboard layout or platform. Letters and digits are the keys,
+// not the characters they type (text arrives as TextEvent).
+// clang-format off
+enum class Key : std::uint16_t {
+    unknown = 0,
+    a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
+    digit_0, digit_1, digit_2, digit_3, digit_4, digit_5, digit_6, digit_7, digit_8, digit_9,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    escape, enter, tab, backspace, space, insert, del, home, end, page_up, page_down,
+    left, right, up, down,
+    shift, ctrl, alt, meta, caps_lock,
+    minus, equal, comma, period, slash, backslash, semicolon, apostrophe, grave,
+    bracket_left, bracket_right,
+    kp_0, kp_1, kp_2, kp_3, kp_4, kp_5, kp_6, kp_7, kp_8, kp_9,
+    kp_enter, kp_plus, kp_minus, kp_multiply, kp_divide, kp_period,
+    print_screen, pause, menu,
+    count_  // number of codes; not a key
+};
+// clang-format on
+
+// A stable English name per key ("A", "7", "F5", "Escape", "PageUp", "Keypad+"), for scripts,
+// logs and test messages; "Unknown" for Key::unknown and codes out of range.
+std::string_view key_name(Key key);
+// The key of a name given by key_name, compared without ASCII case; Key::unknown otherwise.
+Key key_from_name(std::string_view name);
+
+struct KeyModifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool meta = false;
+
+    bool any() const { return shift || ctrl || alt || meta; }
+    friend bool operator==(const KeyModifiers&, const KeyModifiers&) = default;
+};
+
+// Mouse button indices as the platforms number them (1 left, 2 right, 3 middle).
+enum class MouseButton : std::uint8_t { none = 0, left = 1, right = 2, middle = 3, x1 = 4, x2 = 5 };
+
+// The bit of a button in MouseMotionEvent::button_mask (0 for MouseButton::none).
+constexpr std::uint32_t mouse_button_bit(MouseButton button) {
+    const auto index = static_cast<unsigned>(button);
+    return index == 0 ? 0U : (1U << (index - 1U));
+}
+
+struct MouseButtonEvent {
+    MouseButton button = MouseButton::left;
+    bool pressed = true;
+    Point position{};
+    bool double_click = false;
+    KeyModifiers modifiers{};
+};
+
+struct MouseMotionEvent {
+    Point position{};
+    Point relative{};               // movement since the previous motion event
+    std::uint32_t button_mask = 0;  // buttons held, as mouse_button_bit
+    KeyModifiers modifiers{};
+
+    bool is_held(MouseButton button) const { return (button_mask & mouse_button_bit(button)) != 0; }
+};
+
+// Wheel and trackpad scrolling; delta.y > 0 scrolls up (away from the user), delta.x > 0 right.
+struct MouseWheelEvent {
+    Point position{};
+    Point delta{};
+    KeyModifiers modifiers{};
+};
+
+struct KeyEvent {
+    Key key = Key::unknown;
+    bool pressed = true;
+    bool echo = false;  // a repeat of a held key
+    KeyModifiers modifiers{};
+};
+
+// Typed text, UTF-8 (one character, or what an input method composed).
+struct TextEvent {
+    std::string text;
+};
+
+struct TouchEvent {
+    int finger = 0;
+    bool pressed = true;
+    Point position{};
+};
+
+// A finger moving on the screen while it touches it.
+struct DragEvent {
+    int finger = 0;
+    Point position{};
+    Point relative{};
+};
+
+// One event of any of the kinds above. Built implicitly from a kind:
+//   tree.push_input(KeyEvent{.key = Key::escape});
+class InputEvent {
+  public:
+    using Data = std::variant<MouseButtonEvent, MouseMotionEvent, MouseWheelEvent, KeyEvent,
+                              TextEvent, TouchEvent, DragEvent>;
+
+    template <class E>
+    requires std::is_constructible_v<Data, E&&> InputEvent(E&& event)  // NOLINT: implicit
+        : data_(std::forward<E>(event)) {}
+
+    template <class E>
+    const E* as() const {
+        return std::get_if<E>(&data_);
+    }
+    template <class E>
+    bool is() const {
+        return std::holds_alternative<E>(data_);
+    }
+    const Data& data() const { return data_; }
+
+    // Mouse buttons, motion and wheel: routed to the nodes that want the mouse at position().
+    bool is_mouse() const;
+    // Keys and text: the focus owner receives them first.
+    bool is_keyboard() const;
+    // Touch and drag.
+    bool is_touch() const;
+    // Where a mouse, touch or drag event happens; none for keys and text.
+    std::optional<Point> position() const;
+    // A short English description for logs and failed tests ("key Escape pressed").
+    std::string describe() const;
+
+  private:
+    Data data_;
+};
+
+// Synthetic events as a script or the room server presses them.
+inline InputEvent mouse_press(Point position, MouseButton button = MouseButton::left) {
+    return MouseButtonEvent{.button = button, .pressed = true, .position = position};
+}
+inline InputEvent mouse_release(Point position, MouseButton button = MouseButton::left) {
+    return MouseButtonEvent{.button = button, .pressed = false, .position = position};
+}
+inline InputEvent key_press(Key key, KeyModifiers modifiers = {}) {
+    return KeyEvent{.key = key, .pressed = true, .modifiers = modifiers};
+}
+inline InputEvent key_release(Key key, KeyModifiers modifiers = {}) {
+    return KeyEvent{.key = key, .pressed = false, .modifiers = modifiers};
+}
+inline InputEvent text_input(std::string text) {
+    return TextEvent{std::move(text)};
+}
+
+}  // namespace vortana
