@@ -5,14 +5,12 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "core/json.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 std::unique_ptr<campaign> fresh() {
     auto c = std::make_unique<campaign>(campaign::Options{81021, false, &test_clock()});

@@ -9,16 +9,14 @@
 #include "campaign/colony_worlds.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
+#include "support/test_clock.hpp"
 
 namespace fs = std::filesystem;
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 std::unique_ptr<campaign> seeded(bool storage = true) {
     return std::make_unique<campaign>(campaign::Options{81021, storage, &test_clock()});

@@ -8,14 +8,12 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 using Ids = std::vector<std::int64_t>;
 

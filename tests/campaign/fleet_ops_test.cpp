@@ -10,14 +10,12 @@
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 // A throw-away campaign whose home has its centre at (20, 20), pad 2 at (22, 25) with the
 // starting scout on it, and pilot 20 seated in that scout.

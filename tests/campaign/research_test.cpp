@@ -4,14 +4,12 @@
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 struct Lab {
     std::unique_ptr<campaign> c =

@@ -10,14 +10,12 @@
 #include "campaign/fleet_ops.hpp"
 #include "core/format.hpp"
 #include "core/json.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 const std::string DRIFT =
     "Yakıt bittiği için hedefe ulaşamadınız. İniş için önce gemiye yakıt ulaştırılmalı.";

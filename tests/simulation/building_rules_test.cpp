@@ -10,14 +10,12 @@
 #include "core/clock.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 // The corner colony without its random deposits, so that every site below is plain desert
 // unless a test lays a deposit. Villages stand at (22, 8) and (46, 29).

@@ -9,14 +9,12 @@
 #include "core/clock.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resources.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 std::unique_ptr<colony_model> blank() {
     auto m = std::make_unique<colony_model>(test_clock());

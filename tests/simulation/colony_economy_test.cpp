@@ -14,14 +14,12 @@
 #include "simulation/colony_model.hpp"
 #include "simulation/fuel_sector.hpp"
 #include "simulation/resources.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 // An open map without people, villages or deposits.
 std::unique_ptr<colony_model> empty_world() {

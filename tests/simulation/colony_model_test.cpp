@@ -8,14 +8,12 @@
 #include "core/json.hpp"
 #include "core/translation.hpp"
 #include "fake_context.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 std::unique_ptr<colony_model> fresh() {
     return std::make_unique<colony_model>(test_clock());

@@ -10,14 +10,12 @@
 #include "core/clock.hpp"
 #include "fake_context.hpp"
 #include "simulation/colony_model.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 // An explored, empty world without villages, with a colony centre far from the action.
 struct OpenWorld {

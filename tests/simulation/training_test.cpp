@@ -10,14 +10,12 @@
 #include "fake_context.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 constexpr char QUEUE_FULL_5[] = "Personel kuyruğu dolu: 5/5. Koloni Merkezi'ni yükseltin.";
 constexpr char HOUSING_FULL[] =

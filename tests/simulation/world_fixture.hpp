@@ -11,12 +11,12 @@
 #include "core/clock.hpp"
 #include "fake_context.hpp"
 #include "simulation/colony_model.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana::test {
 
 inline ManualClock& fixture_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
+    return test_clock();
 }
 
 struct OpenWorld {

@@ -5,14 +5,12 @@
 
 #include "core/clock.hpp"
 #include "simulation/colony_model.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 std::unique_ptr<colony_model> made(std::int64_t seed, std::int64_t match = 0) {
     auto m = std::make_unique<colony_model>(test_clock());

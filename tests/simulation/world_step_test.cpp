@@ -10,14 +10,12 @@
 #include "simulation/colony_model.hpp"
 #include "simulation/fuel_sector.hpp"
 #include "simulation/resources.hpp"
+#include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-ManualClock& test_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
+using test::test_clock;
 
 // What each phase saw of the world when it ran.
 struct Entry {
