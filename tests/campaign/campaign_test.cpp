@@ -9,6 +9,7 @@
 #include "campaign/colony_worlds.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
+#include "support/temp_folder.hpp"
 #include "support/test_clock.hpp"
 
 namespace fs = std::filesystem;
@@ -22,19 +23,9 @@ std::unique_ptr<campaign> seeded(bool storage = true) {
     return std::make_unique<campaign>(campaign::Options{81021, storage, &test_clock()});
 }
 
-class SaveFile : public ::testing::Test {
+class SaveFile : public test::TempFolderTest {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vortana-campaign-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name = "koloni.json") const {
-        return (dir_ / name).string();
-    }
+    std::string path(const std::string& name = "koloni.json") const { return at(name); }
     // A campaign reading `save` (a JSON object written as text) from its save path.
     std::unique_ptr<campaign> loaded(const Dict& save, std::int64_t account = 0) {
         EXPECT_TRUE(write_file_atomic(path(), to_json(save)));
@@ -44,7 +35,6 @@ class SaveFile : public ::testing::Test {
         c->load_progress();
         return c;
     }
-    fs::path dir_;
 };
 
 TEST(Campaign, EveryKeyedFieldReadsAndWritesItsMember) {

@@ -1,4 +1,5 @@
 #include "core/files.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,20 +14,7 @@ namespace fs = std::filesystem;
 namespace vortana {
 namespace {
 
-class FilesTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("vortana-files-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    std::string at(const std::string& name) const { return (root_ / name).string(); }
-
-    fs::path root_;
-};
+using FilesTest = test::TempFolderTest;
 
 TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporary) {
     const std::string path = at("save.json");

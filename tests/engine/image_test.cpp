@@ -12,6 +12,7 @@
 
 #include "core/files.hpp"
 #include "engine/canvas_textures.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -27,20 +28,7 @@ std::string data_file(const std::string& name) {
     return std::string(VORTANA_TEST_DATA) + "/" + name;
 }
 
-class ImageFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("vortana-image-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    std::string at(const std::string& name) const { return (root_ / name).string(); }
-
-    fs::path root_;
-};
+using ImageFiles = test::TempFolderTest;
 
 // pixels_4x3.png comes from another encoder. Row 0: red, green, blue, clear; row 1: white,
 // grey (128) at alpha 128, black, clear; row 2: clear.
