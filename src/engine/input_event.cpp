@@ -8,9 +8,9 @@ namespace vortana {
 
 namespace {
 
-// In the order of the Key enumeration; a static_assert keeps the two in step.
+// In the order of the KeyCode enumeration; a static_assert keeps the two in step.
 // clang-format off
-constexpr std::array<std::string_view, static_cast<std::size_t>(Key::count_)> KEY_NAMES = {
+constexpr std::array<std::string_view, static_cast<std::size_t>(KeyCode::count_)> KEY_NAMES = {
     "Unknown",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
     "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
@@ -66,16 +66,16 @@ const char* state(bool pressed) {
 
 }  // namespace
 
-std::string_view key_name(Key key) {
+std::string_view key_name(KeyCode key) {
     const auto index = static_cast<std::size_t>(key);
     if (index >= KEY_NAMES.size()) return KEY_NAMES[0];
     return KEY_NAMES[index];
 }
 
-Key key_from_name(std::string_view name) {
+KeyCode key_from_name(std::string_view name) {
     for (std::size_t i = 1; i < KEY_NAMES.size(); ++i)
-        if (equal_ascii_case(KEY_NAMES[i], name)) return static_cast<Key>(i);
-    return Key::unknown;
+        if (equal_ascii_case(KEY_NAMES[i], name)) return static_cast<KeyCode>(i);
+    return KeyCode::unknown;
 }
 
 bool InputEvent::is_mouse() const {

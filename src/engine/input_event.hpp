@@ -14,10 +14,10 @@
 
 namespace vortana {
 
-// Key codes independent of any keyboard layout or platform. Letters and digits are the keys,
+// KeyCode codes independent of any keyboard layout or platform. Letters and digits are the keys,
 // not the characters they type (text arrives as TextEvent).
 // clang-format off
-enum class Key : std::uint16_t {
+enum class KeyCode : std::uint16_t {
     unknown = 0,
     a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
     digit_0, digit_1, digit_2, digit_3, digit_4, digit_5, digit_6, digit_7, digit_8, digit_9,
@@ -35,10 +35,10 @@ enum class Key : std::uint16_t {
 // clang-format on
 
 // A stable English name per key ("A", "7", "F5", "Escape", "PageUp", "Keypad+"), for scripts,
-// logs and test messages; "Unknown" for Key::unknown and codes out of range.
-std::string_view key_name(Key key);
-// The key of a name given by key_name, compared without ASCII case; Key::unknown otherwise.
-Key key_from_name(std::string_view name);
+// logs and test messages; "Unknown" for KeyCode::unknown and codes out of range.
+std::string_view key_name(KeyCode key);
+// The key of a name given by key_name, compared without ASCII case; KeyCode::unknown otherwise.
+KeyCode key_from_name(std::string_view name);
 
 struct KeyModifiers {
     bool shift = false;
@@ -84,7 +84,7 @@ struct MouseWheelEvent {
 };
 
 struct KeyEvent {
-    Key key = Key::unknown;
+    KeyCode key = KeyCode::unknown;
     bool pressed = true;
     bool echo = false;  // a repeat of a held key
     KeyModifiers modifiers{};
@@ -109,7 +109,7 @@ struct DragEvent {
 };
 
 // One event of any of the kinds above. Built implicitly from a kind:
-//   tree.push_input(KeyEvent{.key = Key::escape});
+//   tree.push_input(KeyEvent{.key = KeyCode::escape});
 class InputEvent {
   public:
     using Data = std::variant<MouseButtonEvent, MouseMotionEvent, MouseWheelEvent, KeyEvent,
@@ -151,10 +151,10 @@ inline InputEvent mouse_press(Point position, MouseButton button = MouseButton::
 inline InputEvent mouse_release(Point position, MouseButton button = MouseButton::left) {
     return MouseButtonEvent{.button = button, .pressed = false, .position = position};
 }
-inline InputEvent key_press(Key key, KeyModifiers modifiers = {}) {
+inline InputEvent key_press(KeyCode key, KeyModifiers modifiers = {}) {
     return KeyEvent{.key = key, .pressed = true, .modifiers = modifiers};
 }
-inline InputEvent key_release(Key key, KeyModifiers modifiers = {}) {
+inline InputEvent key_release(KeyCode key, KeyModifiers modifiers = {}) {
     return KeyEvent{.key = key, .pressed = false, .modifiers = modifiers};
 }
 inline InputEvent text_input(std::string text) {

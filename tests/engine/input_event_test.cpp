@@ -26,7 +26,7 @@ TEST(InputEventKinds, ClassifyAndLocateEveryKind) {
         {mouse_press({3, 4}, MouseButton::right), true, false, false, Point{3, 4}},
         {MouseMotionEvent{.position = {5, 6}, .relative = {1, 0}}, true, false, false, Point{5, 6}},
         {MouseWheelEvent{.position = {7, 8}, .delta = {0, 1}}, true, false, false, Point{7, 8}},
-        {key_press(Key::escape), false, true, false, std::nullopt},
+        {key_press(KeyCode::escape), false, true, false, std::nullopt},
         {text_input("ş"), false, true, false, std::nullopt},
         {TouchEvent{.finger = 1, .pressed = true, .position = {9, 9}}, false, false, true,
          Point{9, 9}},
@@ -47,8 +47,8 @@ TEST(InputEventKinds, ClassifyAndLocateEveryKind) {
 }
 
 TEST(InputEventKinds, DescriptionsAreShortAndPlain) {
-    EXPECT_EQ(key_press(Key::s, {.ctrl = true}).describe(), "key S pressed +ctrl");
-    EXPECT_EQ(InputEvent(KeyEvent{.key = Key::a, .pressed = true, .echo = true}).describe(),
+    EXPECT_EQ(key_press(KeyCode::s, {.ctrl = true}).describe(), "key S pressed +ctrl");
+    EXPECT_EQ(InputEvent(KeyEvent{.key = KeyCode::a, .pressed = true, .echo = true}).describe(),
               "key A pressed echo");
     EXPECT_EQ(mouse_release({10.5F, 2}).describe(), "mouse button 1 released at (10.5, 2)");
     EXPECT_EQ(text_input("ğ").describe(), "text \"ğ\"");
@@ -57,17 +57,17 @@ TEST(InputEventKinds, DescriptionsAreShortAndPlain) {
 }
 
 TEST(InputEventKeys, NamesRoundTripForEveryKey) {
-    for (int i = 1; i < static_cast<int>(Key::count_); ++i) {
-        const auto key = static_cast<Key>(i);
+    for (int i = 1; i < static_cast<int>(KeyCode::count_); ++i) {
+        const auto key = static_cast<KeyCode>(i);
         EXPECT_EQ(key_from_name(key_name(key)), key) << key_name(key);
     }
-    EXPECT_EQ(key_name(Key::page_up), "PageUp");
-    EXPECT_EQ(key_name(Key::digit_7), "7");
-    EXPECT_EQ(key_name(Key::count_), "Unknown");
-    EXPECT_EQ(key_from_name("escape"), Key::escape);
-    EXPECT_EQ(key_from_name("F12"), Key::f12);
-    EXPECT_EQ(key_from_name("no such key"), Key::unknown);
-    EXPECT_EQ(key_from_name(""), Key::unknown);
+    EXPECT_EQ(key_name(KeyCode::page_up), "PageUp");
+    EXPECT_EQ(key_name(KeyCode::digit_7), "7");
+    EXPECT_EQ(key_name(KeyCode::count_), "Unknown");
+    EXPECT_EQ(key_from_name("escape"), KeyCode::escape);
+    EXPECT_EQ(key_from_name("F12"), KeyCode::f12);
+    EXPECT_EQ(key_from_name("no such key"), KeyCode::unknown);
+    EXPECT_EQ(key_from_name(""), KeyCode::unknown);
 }
 
 TEST(InputEventMouse, ButtonMaskBits) {
@@ -134,13 +134,13 @@ class InputRouting : public ::testing::Test {
 };
 
 TEST_F(InputRouting, TopLayerFirstThenReverseChildOrderChildrenBeforeParents) {
-    EXPECT_FALSE(tree.push_input(key_press(Key::space)));
+    EXPECT_FALSE(tree.push_input(key_press(KeyCode::space)));
     EXPECT_EQ(log, (Log{"h2", "h1", "b2", "b1", "base", "l1"}));
 
     // Depth decides, not the place in the tree.
     log.clear();
     low->set_depth(20);
-    tree.push_input(key_press(Key::space));
+    tree.push_input(key_press(KeyCode::space));
     EXPECT_EQ(log, (Log{"l1", "h2", "h1", "b2", "b1", "base"}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(InputRouting, TheFocusOwnerGetsKeysAndTextFirstButNotTheMouse) {
     ASSERT_TRUE(tree.set_focus_owner(b1));
     EXPECT_TRUE(b1->has_focus());
 
-    tree.push_input(key_press(Key::enter));
+    tree.push_input(key_press(KeyCode::enter));
     EXPECT_EQ(log, (Log{"b1", "h2", "h1", "b2", "base", "l1"}));  // b1 is offered it once
 
     log.clear();
@@ -229,12 +229,12 @@ TEST_F(InputRouting, NodesFreedOrAddedWhileAnEventIsRoutedAreLeftOut) {
         sink(*high, "newcomer");  // added meanwhile: not offered this event
         b1->detach_and_free();    // taken out of the tree
     };
-    tree.push_input(key_press(Key::tab));
+    tree.push_input(key_press(KeyCode::tab));
     EXPECT_EQ(log, (Log{"h2", "h1", "base", "l1"}));
 
     log.clear();
     h1->on_input = nullptr;
-    tree.push_input(key_press(Key::tab));
+    tree.push_input(key_press(KeyCode::tab));
     EXPECT_EQ(log, (Log{"newcomer", "h1", "base", "l1"}));
     EXPECT_FALSE(gone.expired());  // until the sweep
     tree.step(0.016);
