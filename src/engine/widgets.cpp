@@ -17,7 +17,7 @@ const Color FACE_DISABLED = {0.15F, 0.15F, 0.17F, 1.0F};
 const Color TEXT_DISABLED = {0.55F, 0.55F, 0.55F, 1.0F};
 const Color FIELD = {0.05F, 0.05F, 0.08F, 1.0F};
 const Color SELECTED = {0.3F, 0.4F, 0.6F, 1.0F};
-const std::any NO_METADATA;
+const Value NO_METADATA;
 
 std::size_t code_point_count(std::string_view s) {
     std::size_t n = 0;
@@ -322,7 +322,7 @@ void CheckBox::draw(Canvas& canvas) const {
 
 OptionButton::OptionButton(std::string name) : Button(std::move(name)) {}
 
-void OptionButton::add_item(std::string text, std::any metadata) {
+void OptionButton::add_item(std::string text, Value metadata) {
     items_.push_back({std::move(text), std::move(metadata)});
     if (selected_ < 0) select(0);
     minimum_size_changed();
@@ -340,7 +340,7 @@ const std::string& OptionButton::item_text(int index) const {
                                                 : none;
 }
 
-const std::any& OptionButton::item_metadata(int index) const {
+const Value& OptionButton::item_metadata(int index) const {
     return (index >= 0 && index < item_count()) ? items_[static_cast<std::size_t>(index)].metadata
                                                 : NO_METADATA;
 }
@@ -474,7 +474,7 @@ ItemList::ItemList(std::string name) : Control(std::move(name)) {
     set_focus_mode(FocusMode::all);
 }
 
-int ItemList::add_item(std::string text, std::any metadata) {
+int ItemList::add_item(std::string text, Value metadata) {
     items_.push_back({std::move(text), std::move(metadata)});
     minimum_size_changed();
     return item_count() - 1;
@@ -492,7 +492,7 @@ const std::string& ItemList::item_text(int index) const {
                                                 : none;
 }
 
-const std::any& ItemList::item_metadata(int index) const {
+const Value& ItemList::item_metadata(int index) const {
     return (index >= 0 && index < item_count()) ? items_[static_cast<std::size_t>(index)].metadata
                                                 : NO_METADATA;
 }

@@ -2,12 +2,12 @@
 // button, spin box, progress bar, item list, text field, dialog and tween.
 #pragma once
 
-#include <any>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/value.hpp"
 
 #include "core/signal.hpp"
 #include "engine/containers.hpp"
@@ -166,11 +166,11 @@ class OptionButton : public Button {
   public:
     explicit OptionButton(std::string name = {});
     Signal<int> item_selected;
-    void add_item(std::string text, std::any metadata = {});
+    void add_item(std::string text, Value metadata = {});
     void clear_items();
     int item_count() const { return static_cast<int>(items_.size()); }
     const std::string& item_text(int index) const;
-    const std::any& item_metadata(int index) const;
+    const Value& item_metadata(int index) const;
     // -1 when there are no items.
     int selected() const { return selected_; }
     // Silent; out of range is refused (false).
@@ -185,7 +185,7 @@ class OptionButton : public Button {
   private:
     struct Item {
         std::string text;
-        std::any metadata;
+        Value metadata;
     };
     std::vector<Item> items_;
     int selected_ = -1;
@@ -250,11 +250,11 @@ class ItemList : public Control {
   public:
     explicit ItemList(std::string name = {});
     Signal<int> item_selected;
-    int add_item(std::string text, std::any metadata = {});
+    int add_item(std::string text, Value metadata = {});
     void clear();
     int item_count() const { return static_cast<int>(items_.size()); }
     const std::string& item_text(int index) const;
-    const std::any& item_metadata(int index) const;
+    const Value& item_metadata(int index) const;
     int selected() const { return selected_; }
     // Silent; -1 clears, other values out of range are refused.
     bool select(int index);
@@ -270,7 +270,7 @@ class ItemList : public Control {
   private:
     struct Item {
         std::string text;
-        std::any metadata;
+        Value metadata;
     };
     std::vector<Item> items_;
     int selected_ = -1;

@@ -197,13 +197,13 @@ TEST(OptionButton, ClickCyclesAndEmits) {
     option.item_selected.connect([&](int i) { seen.push_back(i); });
     click(tree, {5, 5});
     EXPECT_EQ(option.caption(), "Hızlı");
-    EXPECT_EQ(std::any_cast<std::string>(option.item_metadata(1)), "fast");
+    EXPECT_EQ(option.item_metadata(1).as_string(""), "fast");
     click(tree, {5, 5});
     EXPECT_TRUE(option.select(1));  // silent
     EXPECT_TRUE(option.choose(1));  // no change: silent too
     EXPECT_FALSE(option.choose(5));
     EXPECT_EQ(seen, (std::vector<int>{1, 0}));
-    EXPECT_FALSE(option.item_metadata(9).has_value());
+    EXPECT_TRUE(option.item_metadata(9).is_null());
 }
 
 TEST(SpinBox, ClampsSnapsAndEmitsOnChange) {
@@ -239,7 +239,7 @@ TEST(ItemList, ClickSelectsARowWithItsMetadata) {
     tree.push_input(mouse_press({5, h * 1.5F}));  // already selected
     tree.push_input(mouse_press({5, h * 5.0F}));  // below the rows
     EXPECT_EQ(seen, (std::vector<int>{1}));
-    EXPECT_EQ(std::any_cast<int>(list.item_metadata(list.selected())), 9);
+    EXPECT_EQ(list.item_metadata(list.selected()).as_int(-1), 9);
 }
 
 TEST(ProgressBar, RatioIsClampedAndSafeOnAnEmptyRange) {
