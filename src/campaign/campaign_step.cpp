@@ -117,9 +117,7 @@ bool campaign::build_orbital_station(std::int64_t index) {
         colony().note = tr("Yörünge üssü için Kargo Gemisi gerekir.");
         return false;
     }
-    Dict planet = index < static_cast<std::int64_t>(sector_state.planets.size())
-                      ? sector_state.planets.at(static_cast<std::size_t>(index)).as_dict()
-                      : Dict{};
+    Dict planet = sector_state.planet(index);
     if (planet.empty() || sector_state.has_station(index) ||
         !get_dict(planet, "station_build").empty()) {
         colony().note = tr("Bu yörünge üssü mevcut veya yapım aşamasında.");
@@ -292,10 +290,7 @@ void campaign::tick_stranded(double dt) {
             continue;
         }
         const std::int64_t location = get_int(entry, "location", 0);
-        const Dict planet =
-            location >= 0 && location < static_cast<std::int64_t>(sector_state.planets.size())
-                ? sector_state.planets.at(static_cast<std::size_t>(location)).as_dict()
-                : Dict{};
+        const Dict planet = sector_state.planet(location);
         if (!planet.empty() && !get_bool(planet, "owned", false) &&
             get_bool(planet, "settlement", false)) {
             const double left = get_float(entry, "capture_left", 480.0) - dt;
