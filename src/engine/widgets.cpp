@@ -320,10 +320,25 @@ void CheckBox::draw(Canvas& canvas) const {
                        (is_disabled() ? TEXT_DISABLED : Color::white()) * mod, HAlign::left);
 }
 
+int ItemRows::add(std::string text, Value metadata) {
+    rows_.push_back({std::move(text), std::move(metadata)});
+    return count() - 1;
+}
+
+const std::string& ItemRows::text(int index) const {
+    static const std::string none;
+    return (index >= 0 && index < count()) ? rows_[static_cast<std::size_t>(index)].text : none;
+}
+
+const Value& ItemRows::metadata(int index) const {
+    return (index >= 0 && index < count()) ? rows_[static_cast<std::size_t>(index)].metadata
+                                           : NO_METADATA;
+}
+
 OptionButton::OptionButton(std::string name) : Button(std::move(name)) {}
 
 void OptionButton::add_item(std::string text, Value metadata) {
-    items_.push_back({std::move(text), std::move(metadata)});
+    items_.add(std::move(text), std::move(metadata));
     if (selected_ < 0) select(0);
     minimum_size_changed();
 }
@@ -332,17 +347,6 @@ void OptionButton::clear_items() {
     items_.clear();
     selected_ = -1;
     set_caption({});
-}
-
-const std::string& OptionButton::item_text(int index) const {
-    static const std::string none;
-    return (index >= 0 && index < item_count()) ? items_[static_cast<std::size_t>(index)].text
-                                                : none;
-}
-
-const Value& OptionButton::item_metadata(int index) const {
-    return (index >= 0 && index < item_count()) ? items_[static_cast<std::size_t>(index)].metadata
-                                                : NO_METADATA;
 }
 
 bool OptionButton::select(int index) {
@@ -363,14 +367,14 @@ Point OptionButton::content_minimum_size() const {
     // As wide as the widest item, so choosing one does not move the layout.
     const TextMetrics m = metrics();
     float w = m.measure(caption()).width;
-    for (const Item& i : items_)
-        w = std::max(w, m.measure(i.text).width);
+    for (int i = 0; i < items_.count(); ++i)
+        w = std::max(w, m.measure(items_.text(i)).width);
     const Point b = Button::content_minimum_size();
     return {w + 2.0F * PADDING_X, b.y};
 }
 
 void OptionButton::on_pressed() {
-    if (items_.empty()) return;
+    if (items_.count() == 0) return;
     choose((selected_ + 1) % item_count());
 }
 
@@ -475,26 +479,15 @@ ItemList::ItemList(std::string name) : Control(std::move(name)) {
 }
 
 int ItemList::add_item(std::string text, Value metadata) {
-    items_.push_back({std::move(text), std::move(metadata)});
+    const int index = items_.add(std::move(text), std::move(metadata));
     minimum_size_changed();
-    return item_count() - 1;
+    return index;
 }
 
 void ItemList::clear() {
     items_.clear();
     selected_ = -1;
     minimum_size_changed();
-}
-
-const std::string& ItemList::item_text(int index) const {
-    static const std::string none;
-    return (index >= 0 && index < item_count()) ? items_[static_cast<std::size_t>(index)].text
-                                                : none;
-}
-
-const Value& ItemList::item_metadata(int index) const {
-    return (index >= 0 && index < item_count()) ? items_[static_cast<std::size_t>(index)].metadata
-                                                : NO_METADATA;
 }
 
 bool ItemList::select(int index) {
@@ -516,9 +509,9 @@ int ItemList::row_at(Point p) const {
 Point ItemList::content_minimum_size() const {
     const TextMetrics m = metrics();
     float w = 0.0F;
-    for (const Item& i : items_)
-        w = std::max(w, m.line_width(i.text));
-    return {w + 2.0F * Button::PADDING_X, row_height() * static_cast<float>(items_.size())};
+    for (int i = 0; i < items_.count(); ++i)
+        w = std::max(w, m.line_width(items_.text(i)));
+    return {w + 2.0F * Button::PADDING_X, row_height() * static_cast<float>(items_.count())};
 }
 
 bool ItemList::gui_input(const InputEvent& event) {

@@ -160,6 +160,24 @@ class CheckBox : public Button {
     bool checked_ = false;
 };
 
+// The rows of an option button or item list: a text and metadata each.
+class ItemRows {
+  public:
+    int add(std::string text, Value metadata);
+    void clear() { rows_.clear(); }
+    int count() const { return static_cast<int>(rows_.size()); }
+    // An empty text and null metadata out of range.
+    const std::string& text(int index) const;
+    const Value& metadata(int index) const;
+
+  private:
+    struct Row {
+        std::string text;
+        Value metadata;
+    };
+    std::vector<Row> rows_;
+};
+
 // A button showing one of its items; a click selects the next one (wrapping) and emits
 // `item_selected` with its index. The caption is the selected item's text.
 class OptionButton : public Button {
@@ -168,9 +186,9 @@ class OptionButton : public Button {
     Signal<int> item_selected;
     void add_item(std::string text, Value metadata = {});
     void clear_items();
-    int item_count() const { return static_cast<int>(items_.size()); }
-    const std::string& item_text(int index) const;
-    const Value& item_metadata(int index) const;
+    int item_count() const { return items_.count(); }
+    const std::string& item_text(int index) const { return items_.text(index); }
+    const Value& item_metadata(int index) const { return items_.metadata(index); }
     // -1 when there are no items.
     int selected() const { return selected_; }
     // Silent; out of range is refused (false).
@@ -183,11 +201,7 @@ class OptionButton : public Button {
     void on_pressed() override;
 
   private:
-    struct Item {
-        std::string text;
-        Value metadata;
-    };
-    std::vector<Item> items_;
+    ItemRows items_;
     int selected_ = -1;
 };
 
@@ -252,9 +266,9 @@ class ItemList : public Control {
     Signal<int> item_selected;
     int add_item(std::string text, Value metadata = {});
     void clear();
-    int item_count() const { return static_cast<int>(items_.size()); }
-    const std::string& item_text(int index) const;
-    const Value& item_metadata(int index) const;
+    int item_count() const { return items_.count(); }
+    const std::string& item_text(int index) const { return items_.text(index); }
+    const Value& item_metadata(int index) const { return items_.metadata(index); }
     int selected() const { return selected_; }
     // Silent; -1 clears, other values out of range are refused.
     bool select(int index);
@@ -268,11 +282,7 @@ class ItemList : public Control {
     bool gui_input(const InputEvent& event) override;
 
   private:
-    struct Item {
-        std::string text;
-        Value metadata;
-    };
-    std::vector<Item> items_;
+    ItemRows items_;
     int selected_ = -1;
 };
 

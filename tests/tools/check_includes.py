@@ -27,12 +27,13 @@ EVERYTHING = set(ALLOWED)
 ALLOWED["apps"] = EVERYTHING | {"apps"}
 ALLOWED["tools"] = EVERYTHING | {"tools"}
 
-# Platform headers and the one backend folder that may name each.
+# Platform headers and the backend folders that may name each (the window backend owns the
+# GL context, so it may name GL headers too).
 PLATFORM = [
-    (re.compile(r"^(SDL2?/|SDL[_.])"), "engine/sdl"),
-    (re.compile(r"^(GL/|GLES\d?/|epoxy/|EGL/)"), "engine/gl"),
-    (re.compile(r"^boost/(beast|asio)"), "engine/net"),
-    (re.compile(r"^curl/"), "engine/net"),
+    (re.compile(r"^(SDL2?/|SDL[_.])"), {"engine/sdl"}),
+    (re.compile(r"^(GL/|GLES\d?/|epoxy/|EGL/)"), {"engine/gl", "engine/sdl"}),
+    (re.compile(r"^boost/(beast|asio)"), {"engine/net"}),
+    (re.compile(r"^curl/"), {"engine/net"}),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -76,9 +77,10 @@ def check_tree(root):
                         continue
                     kind, target = m.groups()
                     where = f"{base}/{rel}:{lineno}"
-                    for pattern, owner in PLATFORM:
-                        if pattern.match(target) and layer != owner:
-                            problems.append(f"{where}: platform header <{target}> outside {owner}")
+                    for pattern, owners in PLATFORM:
+                        if pattern.match(target) and layer not in owners:
+                            problems.append(f"{where}: platform header <{target}> outside "
+                                            + " and ".join(sorted(owners)))
                     if kind != '"':
                         continue
                     local = os.path.normpath(os.path.join(os.path.dirname(rel), target))

@@ -39,6 +39,8 @@ CASES = [
     ("curl in services", {"src/services/p.cpp": "#include <curl/curl.h>\n"}, 1),
     ("backend from a layer", {"src/shell/m.cpp": '#include "engine/gl/renderer.hpp"\n'}, 1),
     ("backend sideways", {"src/engine/gl/r.cpp": '#include "engine/sdl/window.hpp"\n'}, 1),
+    ("GL in the window backend", {"src/engine/sdl/w.cpp": "#include <epoxy/gl.h>\n"}, 0),
+    ("SDL in the GL backend", {"src/engine/gl/r.cpp": "#include <SDL2/SDL.h>\n"}, 1),
     ("relative escape", {"src/core/a.cpp": '#include "../shell/x.hpp"\n'}, 1),
     ("commented out", {"src/core/a.cpp": '/*\n#include "shell/x.hpp"\n*/\n'}, 0),
 ]
