@@ -1,0 +1,63 @@
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 as the
+// fallback), its events translated into our InputEvents, and pixel read-back for screenshots.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/image.hpp"
+#include "engine/input_event.hpp"
+
+struct SDL_Window;
+
+namespace vortana {
+
+struct WindowOptions {
+    std::string title = "VORTANA";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+class Window {
+  public:
+    // Null, with the reason in *error, when SDL or the GL context cannot be set up.
+    static std::unique_ptr<Window> create(const WindowOptions& options,
+                                          std::string* error = nullptr);
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+
+    // Every pending event translated; platform events we do not use are left out. A quit
+    // request sets quit_requested() instead of producing an event.
+    std::vector<InputEvent> poll_events();
+    bool quit_requested() const { return quit_requested_; }
+    void request_quit() { quit_requested_ = true; }
+
+    void swap();
+    // The drawable's size in pixels (larger than the window's on high-density screens).
+    ImageSize drawable_size() const;
+    // The back buffer as drawn so far, rows top to bottom.
+    Image read_pixels() const;
+    // True when the context is OpenGL ES rather than desktop OpenGL core.
+    bool is_gles() const { return gles_; }
+
+  private:
+    Window() = default;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    bool gles_ = false;
+    static constexpr std::int64_t NO_FINGER = -1;
+    std::vector<std::int64_t> fingers_;  // platform finger id per index; NO_FINGER when free
+    bool quit_requested_ = false;
+};
+
+// The code of an SDL scancode; KeyCode::unknown for keys we do not name.
+KeyCode key_from_sdl_scancode(int scancode);
+
+}  // namespace vortana
