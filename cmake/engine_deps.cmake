@@ -14,3 +14,14 @@ endforeach()
 # SYSTEM keeps the headers' own warnings out of our -Werror build; CMake leaves out the folder
 # when it is a default one such as /usr/include.
 target_include_directories(vortana_engine SYSTEM PRIVATE ${VORTANA_STB_INCLUDE_DIR})
+
+# The interface font, copied from the system package into the build's assets, where the game
+# and the rendering tests find it beside the executables' asset folder.
+find_file(VORTANA_FONT_FILE NAMES DejaVuSans.ttf
+          PATHS /usr/share/fonts/truetype/dejavu
+          DOC "DejaVu Sans (Debian: fonts-dejavu-core)")
+if(VORTANA_FONT_FILE)
+    file(COPY ${VORTANA_FONT_FILE} DESTINATION ${CMAKE_BINARY_DIR}/assets/fonts)
+else()
+    message(WARNING "DejaVuSans.ttf not found: install fonts-dejavu-core")
+endif()
