@@ -25,3 +25,8 @@ if(VORTANA_FONT_FILE)
 else()
     message(WARNING "DejaVuSans.ttf not found: install fonts-dejavu-core")
 endif()
+
+# MP3 decoding through libmpg123 (Debian: libmpg123-dev); only audio.cpp includes its header.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VORTANA_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+target_link_libraries(vortana_engine PRIVATE PkgConfig::VORTANA_MPG123)

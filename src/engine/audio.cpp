@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
+
+#include <mpg123.h>
 
 #include "core/files.hpp"
 
@@ -137,15 +140,75 @@ AudioClipResult AudioClip::decode_wav(std::string_view bytes) {
 }
 
 bool AudioClip::mp3_available() {
-    return false;
+    return true;
 }
 
 AudioClipResult AudioClip::load_mp3(const std::string& path) {
-    return failure("MP3 decoding is not available in this build (" + path + ")");
+    const std::optional<std::string> bytes = read_file(path);
+    if (!bytes) return failure("cannot read " + path);
+    AudioClipResult r = decode_mp3(*bytes);
+    if (!r.ok()) r.error += " (" + path + ")";
+    return r;
 }
 
-AudioClipResult AudioClip::decode_mp3(std::string_view) {
-    return failure("MP3 decoding is not available in this build");
+AudioClipResult AudioClip::decode_mp3(std::string_view bytes) {
+    // Needed by libmpg123 before 1.27; later versions make it a no-op.
+    static const int init_result = mpg123_init();
+    if (init_result != MPG123_OK) return failure("MP3 decoder failed to start");
+    int err = MPG123_OK;
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle(mpg123_new(nullptr, &err),
+                                                                    &mpg123_delete);
+    if (!handle) return failure("MP3 decoder failed to start");
+    mpg123_handle* mh = handle.get();
+    // Errors come back as results; the library would otherwise print them to stderr.
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // Always 16-bit signed samples, whatever rate and channel layout the stream has.
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    std::size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (std::size_t i = 0; i < rate_count; ++i) {
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    if (mpg123_open_feed(mh) != MPG123_OK) return failure("MP3 decoder failed to open");
+    if (!bytes.empty() && mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      bytes.size()) != MPG123_OK) {
+        return failure("MP3 decoder refused the data");
+    }
+
+    std::vector<std::int16_t> samples;
+    long rate = 0;
+    int channels = 0;
+    unsigned char buffer[16384];
+    for (;;) {
+        std::size_t done = 0;
+        const int rc = mpg123_read(mh, buffer, sizeof buffer, &done);
+        if (rc == MPG123_NEW_FORMAT) {
+            int encoding = 0;
+            long new_rate = 0;
+            int new_channels = 0;
+            mpg123_getformat(mh, &new_rate, &new_channels, &encoding);
+            // A stream that changes format midway cannot be one clip.
+            if (channels != 0 && (new_rate != rate || new_channels != channels)) {
+                return failure("MP3 stream changes its format");
+            }
+            rate = new_rate;
+            channels = new_channels;
+        }
+        if (done >= 2) {
+            const std::size_t old = samples.size();
+            samples.resize(old + done / 2);
+            std::memcpy(samples.data() + old, buffer, (done / 2) * 2);
+        }
+        if (rc == MPG123_OK || rc == MPG123_NEW_FORMAT) continue;
+        // All bytes were fed at once, so asking for more means the stream is over.
+        if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) break;
+        return failure(std::string("MP3 decoding failed: ") + mpg123_plain_strerror(rc));
+    }
+    if (channels == 0 || samples.empty()) return failure("no MP3 audio frames found");
+    // A cut-off last frame would leave half a stereo frame.
+    samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(channels));
+    return from_pcm16(std::move(samples), static_cast<int>(rate), channels);
 }
 
 std::string AudioClip::encode_wav() const {

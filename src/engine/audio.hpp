@@ -32,7 +32,8 @@ class AudioClip {
     // PCM WAV, 16 bits, mono or stereo, any rate. Other formats and damaged files give an error.
     static AudioClipResult load_wav(const std::string& path);
     static AudioClipResult decode_wav(std::string_view bytes);
-    // MP3 needs a decoder this build does not carry: these always give an error for now.
+    // MPEG audio layers 1-3 through libmpg123, decoded to 16 bits at the stream's own rate.
+    // Data without audio frames, or a stream that changes rate or channels, gives an error.
     static bool mp3_available();
     static AudioClipResult load_mp3(const std::string& path);
     static AudioClipResult decode_mp3(std::string_view bytes);

@@ -260,6 +260,39 @@ TEST_F(Offscreen, TranslatesPlatformEvents) {
     EXPECT_TRUE(window_->quit_requested());
 }
 
+TEST_F(Offscreen, TitleFullscreenAndKeyboard) {
+    window_->set_title("VORTANA — Koloni");
+    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GL_GetCurrentWindow()), "VORTANA — Koloni");
+    EXPECT_FALSE(window_->is_fullscreen());
+    window_->set_fullscreen(true);
+    EXPECT_TRUE(window_->is_fullscreen());
+    window_->set_fullscreen(false);
+    EXPECT_FALSE(window_->is_fullscreen());
+    EXPECT_EQ(window_->screen_keyboard_height(), 0);
+    // Refused before the platform is asked, so nothing opens here.
+    EXPECT_FALSE(window_->open_url("file:///etc/passwd"));
+}
+
+TEST(WebUrl, OnlyHttpAndHttpsPass) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.org/a?b=c", true},
+        {"http://example.org", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"https://", false},
+        {"http:/example.org", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org", false},
+        {" https://example.org", false},
+        {"https://example.org/\nrm -rf", false},  // a line break could start a command
+        {"https://example.org/a b", true},
+        {"", false},
+    };
+    for (const auto& [url, ok] : cases)
+        EXPECT_EQ(is_web_url(url), ok) << url;
+    EXPECT_FALSE(is_web_url(std::string("https://a.org/", 14) + '\0' + "x"));
+}
+
 TEST(SdlKeys, ScancodesMapToOurKeys) {
     const std::pair<SDL_Scancode, KeyCode> cases[] = {
         {SDL_SCANCODE_A, KeyCode::a},          {SDL_SCANCODE_Z, KeyCode::z},

@@ -213,12 +213,6 @@ TEST(AudioClipTest, PcmClipsKnowTheirDurationAndRefuseBadFormats) {
     }
 }
 
-TEST(AudioClipTest, Mp3ReportsThatItIsUnavailable) {
-    ASSERT_FALSE(AudioClip::mp3_available());
-    EXPECT_FALSE(AudioClip::decode_mp3("ID3").ok());
-    EXPECT_FALSE(AudioClip::load_mp3("x.mp3").ok());
-}
-
 TEST(AudioVolume, DecibelsConvertToGain) {
     struct Case {
         double db;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -58,6 +59,23 @@ bool try_context(SDL_Window* window, bool gles, SDL_GLContext* out) {
 }
 
 }  // namespace
+
+bool is_web_url(std::string_view url) {
+    auto starts_with_nocase = [url](std::string_view prefix) {
+        if (url.size() <= prefix.size()) return false;  // a scheme alone opens nothing
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const auto c = static_cast<unsigned char>(url[i]);
+            if (std::tolower(c) != prefix[i]) return false;
+        }
+        return true;
+    };
+    // Control characters could smuggle a second command into the platform's opener.
+    const bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+    return clean && (starts_with_nocase("http://") || starts_with_nocase("https://"));
+}
 
 KeyCode key_from_sdl_scancode(int scancode) {
     const auto sc = static_cast<SDL_Scancode>(scancode);
@@ -334,6 +352,46 @@ Image Window::read_pixels() const {
         std::memcpy(bottom, tmp.data(), row);
     }
     return image;
+}
+
+bool Window::save_screenshot(const std::string& path, std::string* error) const {
+    const Image image = read_pixels();
+    if (image.empty()) {
+        if (error != nullptr) *error = "empty drawable";
+        return false;
+    }
+    return image.save_png(path, error);
+}
+
+void Window::finish_gl() const {
+    glFinish();
+}
+
+void Window::set_title(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void Window::set_fullscreen(bool fullscreen) {
+    SDL_SetWindowFullscreen(window_,
+                            fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0U);
+}
+
+bool Window::is_fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool Window::open_url(std::string_view url) {
+    if (!is_web_url(url)) return false;
+    return SDL_OpenURL(std::string(url).c_str()) == 0;
+}
+
+int Window::screen_keyboard_height() const {
+    if (SDL_HasScreenKeyboardSupport() == SDL_FALSE ||
+        SDL_IsScreenKeyboardShown(window_) == SDL_FALSE)
+        return 0;
+    // SDL 2 says only that the keyboard is up, not how tall it is; phones keep it under about
+    // two fifths of the screen, so that much is kept clear.
+    return drawable_size().height * 2 / 5;
 }
 
 }  // namespace vortana

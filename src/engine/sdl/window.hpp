@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/image.hpp"
@@ -43,8 +44,21 @@ class Window {
     ImageSize drawable_size() const;
     // The back buffer as drawn so far, rows top to bottom.
     Image read_pixels() const;
+    // The read-back pixels written as PNG; false, with the reason in *error, when it fails.
+    bool save_screenshot(const std::string& path, std::string* error = nullptr) const;
+    // Waits until every submitted GL command has run (for timing frames).
+    void finish_gl() const;
     // True when the context is OpenGL ES rather than desktop OpenGL core.
     bool is_gles() const { return gles_; }
+
+    void set_title(const std::string& title);
+    void set_fullscreen(bool fullscreen);
+    bool is_fullscreen() const;
+    // Hands the address to the system browser. Only http:// and https:// addresses are passed
+    // on, so data from a save or the network cannot start local programs.
+    bool open_url(std::string_view url);
+    // Pixels of the window hidden by an on-screen keyboard; 0 on desktop.
+    int screen_keyboard_height() const;
 
   private:
     Window() = default;
@@ -56,6 +70,9 @@ class Window {
     std::vector<std::int64_t> fingers_;  // platform finger id per index; NO_FINGER when free
     bool quit_requested_ = false;
 };
+
+// Whether open_url would pass the address on.
+bool is_web_url(std::string_view url);
 
 // The code of an SDL scancode; KeyCode::unknown for keys we do not name.
 KeyCode key_from_sdl_scancode(int scancode);
