@@ -121,6 +121,28 @@ bool takes_room(char32_t cp) {
     return cp >= 0x20;
 }
 
+// Walks the glyphs of one line with kerning, in font units so the sum carries no rounding per
+// glyph: visit(code point, byte offset, pen before the glyph, advance). Returns the end pen.
+template <class GlyphOf, class Visit>
+int walk_line(const stbtt_fontinfo& info, std::string_view line, GlyphOf glyph_of, Visit visit) {
+    int pen = 0;
+    int previous = -1;
+    for (std::size_t pos = 0; pos < line.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = next_code_point(line, pos);
+        if (!takes_room(cp)) continue;
+        const int g = glyph_of(cp);
+        if (previous >= 0) pen += stbtt_GetGlyphKernAdvance(&info, previous, g);
+        int advance = 0;
+        int bearing = 0;
+        stbtt_GetGlyphHMetrics(&info, g, &advance, &bearing);
+        visit(cp, start, pen, advance);
+        pen += advance;
+        previous = g;
+    }
+    return pen;
+}
+
 }  // namespace
 
 struct Font::Impl {
@@ -217,39 +239,20 @@ float Font::kerning(char32_t left, char32_t right, float size) const {
 std::vector<GlyphPlacement> Font::layout_line(std::string_view line, float size) const {
     std::vector<GlyphPlacement> out;
     const float s = scale(size);
-    int pen = 0;  // in font units, so the sum carries no rounding per glyph
-    int previous = -1;
-    for (std::size_t pos = 0; pos < line.size();) {
-        const std::size_t start = pos;
-        const char32_t cp = next_code_point(line, pos);
-        if (!takes_room(cp)) continue;
-        const int g = glyph_index(cp);
-        if (previous >= 0) pen += stbtt_GetGlyphKernAdvance(&impl_->info, previous, g);
-        int advance = 0;
-        int bearing = 0;
-        stbtt_GetGlyphHMetrics(&impl_->info, g, &advance, &bearing);
-        out.push_back({cp, start, static_cast<float>(pen) * s, static_cast<float>(advance) * s});
-        pen += advance;
-        previous = g;
-    }
+    walk_line(
+        impl_->info, line, [this](char32_t cp) { return glyph_index(cp); },
+        [&](char32_t cp, std::size_t start, int pen, int advance) {
+            out.push_back(
+                {cp, start, static_cast<float>(pen) * s, static_cast<float>(advance) * s});
+        });
     return out;
 }
 
 float Font::line_width(std::string_view line, float size) const {
     // As layout_line without building the list: wrapping calls this for every candidate line.
-    int pen = 0;
-    int previous = -1;
-    for (std::size_t pos = 0; pos < line.size();) {
-        const char32_t cp = next_code_point(line, pos);
-        if (!takes_room(cp)) continue;
-        const int g = glyph_index(cp);
-        if (previous >= 0) pen += stbtt_GetGlyphKernAdvance(&impl_->info, previous, g);
-        int advance = 0;
-        int bearing = 0;
-        stbtt_GetGlyphHMetrics(&impl_->info, g, &advance, &bearing);
-        pen += advance;
-        previous = g;
-    }
+    const int pen = walk_line(
+        impl_->info, line, [this](char32_t cp) { return glyph_index(cp); },
+        [](char32_t, std::size_t, int, int) {});
     return static_cast<float>(pen) * scale(size);
 }
 
