@@ -480,12 +480,12 @@ TEST_F(ColonyArt, AssetRootDefaultsToTheInstallationFolder) {
     EXPECT_EQ(art.technicians.size(), 8U);
 }
 
-// The generated game art, when the build made it: set VORTANA_ASSET_ROOT to the folder that
-// holds assets/colony.
+// The art the build generated (VORTANA_ASSET_ROOT may name another folder holding assets/colony).
 TEST(ColonyArtAssets, GeneratedSheetsLoadCompletely) {
-    const char* env = std::getenv("VORTANA_ASSET_ROOT");
-    if (!env || !*env || !dir_exists(join_path(env, colony_art::SHEET_FOLDER)))
-        GTEST_SKIP() << "VORTANA_ASSET_ROOT does not name a folder with assets/colony";
+    const char* override_root = std::getenv("VORTANA_ASSET_ROOT");
+    const char* env = override_root && *override_root ? override_root : VORTANA_BUILD_DIR;
+    if (!dir_exists(join_path(env, colony_art::SHEET_FOLDER)))
+        GTEST_SKIP() << env << " holds no assets/colony";
     std::vector<std::string> warnings;
     const LogSink old = set_log_sink([&](LogLevel level, std::string_view text) {
         if (level != LogLevel::info) warnings.emplace_back(text);
