@@ -94,10 +94,10 @@ TEST_F(GeneratedArt, TexturesAreOpaqueAndWrapWithoutSeams) {
         ASSERT_FALSE(image.empty());
         EXPECT_TRUE(fully_opaque(image));
         const SeamFigures across = seam_between_columns(image);
-        EXPECT_LT(across.edge, 2.0 * across.inside + 1.0);
+        EXPECT_LT(across.edge, 1.5 * across.inside + 1.0);
         if (c.wraps_vertically) {
             const SeamFigures down = seam_between_columns(transposed(image));
-            EXPECT_LT(down.edge, 2.0 * down.inside + 1.0);
+            EXPECT_LT(down.edge, 1.5 * down.inside + 1.0);
         }
     }
 }
