@@ -5,6 +5,7 @@
 #include <cmath>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace art::parts {
 
@@ -294,15 +295,18 @@ Frame render_trimmed(const Mesh& mesh, double pixels_per_unit, int canvas_width,
 namespace art::parts {
 
 std::vector<Frame> render_all(int count, const std::function<Frame(int)>& make) {
-    std::vector<std::future<Frame>> jobs;
-    jobs.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        jobs.push_back(std::async(std::launch::async, make, i));
+    // A batch per core at most: each frame holds a supersampled buffer of its own.
+    const int batch = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 8U));
     std::vector<Frame> frames;
-    frames.reserve(jobs.size());
-    // get() rethrows a job's exception here, on the caller's thread.
-    for (auto& job : jobs)
-        frames.push_back(job.get());
+    frames.reserve(static_cast<std::size_t>(std::max(0, count)));
+    for (int first = 0; first < count; first += batch) {
+        std::vector<std::future<Frame>> jobs;
+        for (int i = first; i < std::min(count, first + batch); ++i)
+            jobs.push_back(std::async(std::launch::async, make, i));
+        // get() rethrows a job's exception here, on the caller's thread.
+        for (auto& job : jobs)
+            frames.push_back(job.get());
+    }
     return frames;
 }
 
