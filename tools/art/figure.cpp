@@ -15,32 +15,7 @@ namespace {
 Transform frame_transform(Vec3 origin, Vec3 fwd, Vec3 up) {
     const Vec3 f = normalized(fwd - up * dot(fwd, normalized(up)));
     const Vec3 u = normalized(up);
-    const Vec3 l = cross(u, f);
-    Transform t;
-    t.m[0][0] = f.x;
-    t.m[1][0] = f.y;
-    t.m[2][0] = f.z;
-    t.m[0][1] = l.x;
-    t.m[1][1] = l.y;
-    t.m[2][1] = l.z;
-    t.m[0][2] = u.x;
-    t.m[1][2] = u.y;
-    t.m[2][2] = u.z;
-    t.t = origin;
-    return t;
-}
-
-void push_smooth(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc,
-                 const Paint& paint) {
-    Tri t;
-    t.p[0] = mesh.current.apply(a);
-    t.p[1] = mesh.current.apply(b);
-    t.p[2] = mesh.current.apply(c);
-    t.n[0] = mesh.current.apply_normal(na);
-    t.n[1] = mesh.current.apply_normal(nb);
-    t.n[2] = mesh.current.apply_normal(nc);
-    t.paint = paint;
-    mesh.tris.push_back(t);
+    return Transform::basis(f, cross(u, f), u, origin);
 }
 
 // A frustum with elliptical sections in the frame (fwd, up) from base: half widths along the
@@ -59,12 +34,12 @@ void add_torso_shell(Mesh& mesh, Vec3 base, Vec3 fwd, Vec3 up, double w0, double
     const double slope = ((w0 - w1) + (d0 - d1)) * 0.5 / std::max(1e-6, height) * 3.0;
     for (int i = 0; i < SEG; ++i) {
         const double a0 = 2 * PI * i / SEG, a1 = 2 * PI * (i + 1) / SEG;
-        push_smooth(mesh, ring(w0, d0, 0, a0), ring(w0, d0, 0, a1), ring(w1, d1, height, a1),
-                    normal(w0, d0, a0, slope), normal(w0, d0, a1, slope), normal(w1, d1, a1, slope),
-                    paint);
-        push_smooth(mesh, ring(w0, d0, 0, a0), ring(w1, d1, height, a1), ring(w1, d1, height, a0),
-                    normal(w0, d0, a0, slope), normal(w1, d1, a1, slope), normal(w1, d1, a0, slope),
-                    paint);
+        mesh.add_smooth_triangle(ring(w0, d0, 0, a0), ring(w0, d0, 0, a1), ring(w1, d1, height, a1),
+                                 normal(w0, d0, a0, slope), normal(w0, d0, a1, slope),
+                                 normal(w1, d1, a1, slope), paint);
+        mesh.add_smooth_triangle(ring(w0, d0, 0, a0), ring(w1, d1, height, a1),
+                                 ring(w1, d1, height, a0), normal(w0, d0, a0, slope),
+                                 normal(w1, d1, a1, slope), normal(w1, d1, a0, slope), paint);
         mesh.add_triangle({0, 0, 0}, ring(w0, d0, 0, a1), ring(w0, d0, 0, a0), paint);
     }
     mesh.add_sphere({0, 0, height}, {d1, w1, dome}, paint, 5, SEG, 0.0, 1.0);

@@ -52,18 +52,19 @@ Transform Transform::align_z(Vec3 dir) {
     const Vec3 w = normalized(dir);
     const Vec3 helper = std::abs(w.z) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
     const Vec3 u = normalized(cross(helper, w));
-    const Vec3 v = cross(w, u);
+    return basis(u, cross(w, u), w);
+}
+
+Transform Transform::basis(Vec3 x_axis, Vec3 y_axis, Vec3 z_axis, Vec3 origin) {
     Transform r;
     // Columns are the images of x, y and z.
-    r.m[0][0] = u.x;
-    r.m[1][0] = u.y;
-    r.m[2][0] = u.z;
-    r.m[0][1] = v.x;
-    r.m[1][1] = v.y;
-    r.m[2][1] = v.z;
-    r.m[0][2] = w.x;
-    r.m[1][2] = w.y;
-    r.m[2][2] = w.z;
+    const Vec3 axes[3] = {x_axis, y_axis, z_axis};
+    for (int j = 0; j < 3; ++j) {
+        r.m[0][j] = axes[j].x;
+        r.m[1][j] = axes[j].y;
+        r.m[2][j] = axes[j].z;
+    }
+    r.t = origin;
     return r;
 }
 
@@ -131,23 +132,18 @@ void Mesh::add_box_centered(Vec3 c, Vec3 size, const Paint& paint) {
     add_box(c - size * 0.5, c + size * 0.5, paint);
 }
 
-namespace {
-
-// A smooth-shaded triangle whose normals are given in local space.
-void push_smooth(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc,
-                 const Paint& paint) {
+void Mesh::add_smooth_triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc,
+                               const Paint& paint) {
     Tri t;
-    t.p[0] = mesh.current.apply(a);
-    t.p[1] = mesh.current.apply(b);
-    t.p[2] = mesh.current.apply(c);
-    t.n[0] = mesh.current.apply_normal(na);
-    t.n[1] = mesh.current.apply_normal(nb);
-    t.n[2] = mesh.current.apply_normal(nc);
+    t.p[0] = current.apply(a);
+    t.p[1] = current.apply(b);
+    t.p[2] = current.apply(c);
+    t.n[0] = current.apply_normal(na);
+    t.n[1] = current.apply_normal(nb);
+    t.n[2] = current.apply_normal(nc);
     t.paint = paint;
-    mesh.tris.push_back(t);
+    tris.push_back(t);
 }
-
-}  // namespace
 
 void Mesh::add_cylinder(Vec3 b, double r0, double r1, double height, const Paint& paint,
                         int segments, bool caps) {
@@ -159,8 +155,8 @@ void Mesh::add_cylinder(Vec3 b, double r0, double r1, double height, const Paint
         const Vec3 bot0 = b + d0 * r0, bot1 = b + d1 * r0;
         const Vec3 top0 = b + d0 * r1 + Vec3{0, 0, height}, top1 = b + d1 * r1 + Vec3{0, 0, height};
         const Vec3 n0 = normalized(d0 + Vec3{0, 0, slope}), n1 = normalized(d1 + Vec3{0, 0, slope});
-        push_smooth(*this, bot0, bot1, top1, n0, n1, n1, paint);
-        push_smooth(*this, bot0, top1, top0, n0, n1, n0, paint);
+        add_smooth_triangle(bot0, bot1, top1, n0, n1, n1, paint);
+        add_smooth_triangle(bot0, top1, top0, n0, n1, n0, paint);
         if (caps) {
             const Vec3 top_c = b + Vec3{0, 0, height};
             if (r1 > 0) add_triangle(top_c, top0, top1, paint);
@@ -205,8 +201,8 @@ void Mesh::add_sphere(Vec3 c, Vec3 radii, const Paint& paint, int rings, int seg
                 return normalized(Vec3{u.x / radii.x, u.y / radii.y, u.z / radii.z});
             };
             // Degenerate triangles at the poles are skipped by the rasteriser.
-            push_smooth(*this, pos(u00), pos(u10), pos(u11), nrm(u00), nrm(u10), nrm(u11), paint);
-            push_smooth(*this, pos(u00), pos(u11), pos(u01), nrm(u00), nrm(u11), nrm(u01), paint);
+            add_smooth_triangle(pos(u00), pos(u10), pos(u11), nrm(u00), nrm(u10), nrm(u11), paint);
+            add_smooth_triangle(pos(u00), pos(u11), pos(u01), nrm(u00), nrm(u11), nrm(u01), paint);
         }
     }
 }

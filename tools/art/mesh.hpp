@@ -91,6 +91,8 @@ struct Transform {
     static Transform rotate_z(double a);
     // Rotation taking +z to the direction dir (any twist).
     static Transform align_z(Vec3 dir);
+    // The frame whose x, y and z axes are the given (orthonormal) vectors, placed at origin.
+    static Transform basis(Vec3 x_axis, Vec3 y_axis, Vec3 z_axis, Vec3 origin = {});
 
     Vec3 apply(Vec3 p) const;
     // Direction only (no translation), renormalised.
@@ -116,6 +118,8 @@ class Mesh {
     int add_pattern(Pattern pattern);
 
     void add_triangle(Vec3 a, Vec3 b, Vec3 c, const Paint& paint);
+    // A triangle with its own normal at each corner (local space), for curved surfaces.
+    void add_smooth_triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc, const Paint& paint);
     // Four corners in order around the quad; flat shaded.
     void add_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Paint& paint);
     // Axis-aligned box from lo to hi, flat faces.
