@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "art/noise.hpp"
+
 namespace art::parts {
 
 namespace {
@@ -21,12 +23,7 @@ double smooth(double t) {
 }  // namespace
 
 std::uint32_t hash(std::uint32_t v) {
-    v ^= v >> 16;
-    v *= 0x7feb352dU;
-    v ^= v >> 15;
-    v *= 0x846ca68bU;
-    v ^= v >> 16;
-    return v;
+    return noise::hash(v);
 }
 
 std::uint32_t hash3(int x, int y, int z, std::uint32_t seed) {
