@@ -212,25 +212,6 @@ Extent screen_extent(const Mesh& mesh) {
     return e;
 }
 
-namespace {
-
-vortana::ImageRect visible_rect(const vortana::Image& image) {
-    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y).a == 0) continue;
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x);
-            y1 = std::max(y1, y);
-        }
-    }
-    if (x1 < 0) return {};
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
-}  // namespace
-
 void draw_frames(Sheet& sheet, const std::vector<Frame>& frames, const FrameStyle& style,
                  std::vector<double>* foot_offsets) {
     // Each group's frames are brought down to the height of its lowest frame.
@@ -296,7 +277,7 @@ void draw_frames(Sheet& sheet, const std::vector<Frame>& frames, const FrameStyl
         o.crease_depth = style.crease_depth;
         o.crease_darken = style.crease_darken;
         const vortana::Image full = render(meshes[i], o);
-        const vortana::ImageRect rect = visible_rect(full);
+        const vortana::ImageRect rect = full.used_rect();
         if (rect.empty()) {
             throw std::runtime_error(sheet.name() + ": frame " + std::to_string(frames[i].index) +
                                      " drew nothing");
