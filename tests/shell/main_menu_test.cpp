@@ -10,7 +10,7 @@
 #include "core/files.hpp"
 #include "engine/scene_tree.hpp"
 #include "shell/localization.hpp"
-#include "support/temp_folder.hpp"
+#include "shell/shell_fixture.hpp"
 
 namespace vortana {
 namespace {
@@ -37,22 +37,8 @@ class FakeUpdater : public MenuUpdater {
 };
 
 // The menu in a tree, filling a 1280 by 720 screen, with the real catalogue.
-class MainMenuTest : public test::TempFolderTest {
+class MainMenuTest : public test::ShellTest {
   protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        set_install_dir_override(root_.string());
-        Localization::Options options;
-        options.catalogue_path = std::string(VORTANA_SOURCE_DIR) + "/assets/i18n/en.json";
-        localization_ = std::make_unique<Localization>(options);
-    }
-    void TearDown() override {
-        tree_.reset();
-        localization_.reset();
-        set_install_dir_override(std::nullopt);
-        TempFolderTest::TearDown();
-    }
-
     main_menu& make(BuildTags tags = {}) {
         auto made = std::make_unique<main_menu>(*localization_, std::move(tags));
         menu_ = tree_->root().add_child(std::move(made));
@@ -95,9 +81,6 @@ class MainMenuTest : public test::TempFolderTest {
         return *found.at(0);
     }
 
-    ScopedTranslations translations_;
-    std::unique_ptr<Localization> localization_;
-    std::unique_ptr<SceneTree> tree_ = std::make_unique<SceneTree>();
     main_menu* menu_ = nullptr;
 };
 

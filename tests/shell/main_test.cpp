@@ -11,7 +11,7 @@
 #include "core/files.hpp"
 #include "engine/scene_tree.hpp"
 #include "shell/localization.hpp"
-#include "support/temp_folder.hpp"
+#include "shell/shell_fixture.hpp"
 
 namespace vortana {
 namespace {
@@ -41,24 +41,8 @@ class WatchedMain : public main {
     }
 };
 
-class MainTest : public test::TempFolderTest {
+class MainTest : public test::ShellTest {
   protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        set_install_dir_override(root_.string());
-        ::setenv("XDG_DATA_HOME", at("user").c_str(), 1);
-        Localization::Options options;
-        options.catalogue_path = std::string(VORTANA_SOURCE_DIR) + "/assets/i18n/en.json";
-        localization_ = std::make_unique<Localization>(options);
-    }
-    void TearDown() override {
-        tree_.reset();
-        localization_.reset();
-        ::unsetenv("XDG_DATA_HOME");
-        set_install_dir_override(std::nullopt);
-        TempFolderTest::TearDown();
-    }
-
     WatchedMain& start(std::vector<std::string> args = {"--script", "scripts/test_shell.json"},
                        BuildTags tags = {}) {
         LaunchOptions options;
@@ -83,12 +67,9 @@ class MainTest : public test::TempFolderTest {
     }
     std::string save() const { return at("Kayitlar/bootstrap-test_shell.json"); }
 
-    ScopedTranslations translations_;
     ManualClock clock_{0, 1'800'000'000.0};
     FrameTimer timer_{clock_};
     FakeHost host_;
-    std::unique_ptr<Localization> localization_;
-    std::unique_ptr<SceneTree> tree_ = std::make_unique<SceneTree>();
     WatchedMain* scene_ = nullptr;
     Control* screen_ = nullptr;
 };
