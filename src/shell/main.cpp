@@ -1,11 +1,15 @@
 #include "shell/main.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <random>
+#include <system_error>
 #include <utility>
 
 #include "core/files.hpp"
 #include "core/format.hpp"
+#include "core/log.hpp"
 #include "core/translation.hpp"
 #include "engine/input_event.hpp"
 #include "shell/localization.hpp"
@@ -56,7 +60,8 @@ SessionPlan SessionPlan::decide(const std::vector<std::string>& args, const Buil
         const std::string_view name = file_name(*(script + 1));
         if (name.starts_with(TEST_PREFIX)) {
             plan.testing_session = true;
-            plan.save_path = saves_file("bootstrap-" + std::string(without_extension(name)) + ".json");
+            plan.save_path =
+                saves_file("bootstrap-" + std::string(without_extension(name)) + ".json");
         }
     }
     if (tags.qa()) plan.testing_session = true;
@@ -109,8 +114,9 @@ main::main(Localization& localization, LaunchOptions options)
     main_menu = &panel_layer_->emplace_child<vortana::main_menu>(localization_, options_.tags);
     main_menu->set_rect({{0.0F, 0.0F}, options_.screen_size});
     if (campaign->game_over) {
-        main_menu->error_text = tr("Son Koloni Merkeziniz kaybedilmiş. Bu kayıt yenilgiyle sona "
-                                   "erdi; yeni oyun başlatın.");
+        main_menu->error_text =
+            tr("Son Koloni Merkeziniz kaybedilmiş. Bu kayıt yenilgiyle sona "
+               "erdi; yeni oyun başlatın.");
         main_menu->rebuild();
     }
     main_menu->tutorial_requested.connect(lifetime(), [this] { _show_tutorial(); });
@@ -256,6 +262,52 @@ void main::close_requested() {
 
 void main::_quit_game() {
     if (options_.host) options_.host->quit(0);
+}
+
+std::string main::backup_folder() {
+    return join_path(join_path(install_dir(), SAVES), "Yedekler");
+}
+
+std::string main::backup_name(double unix_time) {
+    char digits[64];
+    const auto [end, ec] =
+        std::to_chars(std::begin(digits), std::end(digits), unix_time, std::chars_format::fixed);
+    std::string stamp = ec == std::errc() ? std::string(digits, end) : std::string("0");
+    std::replace(stamp.begin(), stamp.end(), '.', '-');
+    return "komutan-" + stamp + ".json";
+}
+
+void main::_start_new_campaign(int bot_count) {
+    if (!_account_can_save()) return;
+    _reset_battle_buttons();
+    if (file_exists(campaign->save_path)) {
+        const Clock& clock = options_.clock ? *options_.clock : SystemClock::instance();
+        const std::string folder = backup_folder();
+        std::string why;
+        if (!make_dirs(folder, &why) ||
+            !copy_file(campaign->save_path, join_path(folder, backup_name(clock.unix_time())),
+                       &why)) {
+            log_warning("the save was not backed up: " + why);
+            main_menu->error_text = tr("Mevcut kayıt yedeklenemedi; yeni oyun başlatılmadı.");
+            main_menu->rebuild();
+            return;
+        }
+    }
+    vortana::campaign::Options made;
+    made.clock = options_.clock;
+    auto fresh = std::make_shared<vortana::campaign>(made);
+    fresh->save_path = campaign->save_path;
+    fresh->account_id = campaign->account_id;
+    fresh->sector_state.configure_bots(bot_count);
+    campaign = std::move(fresh);
+    campaign->save_progress();
+
+    travel_phase.clear();
+    playing = false;
+    _clear_arena();
+    _give_planner_campaign();
+    main_menu->set_visible(false);
+    _refresh_surface();
 }
 
 void main::_language_changed(const std::string& locale) {

@@ -124,6 +124,14 @@ class main : public Node {
 
     void _quit_game();
     void _language_changed(const std::string& locale);
+    // Backs up the current save (a failed copy changes nothing but the menu's error line),
+    // then replaces the campaign by a fresh one against that many bots and shows its colony.
+    void _start_new_campaign(int bot_count);
+
+    // "Kayitlar/Yedekler" of the installation folder.
+    static std::string backup_folder();
+    // "komutan-" with the Unix time, its decimal point as "-", and ".json".
+    static std::string backup_name(double unix_time);
 
   protected:
     // Places of later units; the frame step calls them with capped times.
@@ -135,6 +143,10 @@ class main : public Node {
 
   private:
     void _show_hangar() {}
+    void _refresh_surface() {}
+    void _reset_battle_buttons() {}
+    void _clear_arena() {}
+    void _give_planner_campaign() {}
     void _build_hangar() {}
     void _build_space_scene() {}
     void _build_travel_views() {}

@@ -121,12 +121,10 @@ TEST_F(MainMenuTest, TheColumnFollowsTheAccountState) {
     };
     const std::vector<Case> cases = {
         {"testing session", false, false, false, with(top)},
-        {"signed out", true, false, false,
-         after({"signed out", "UserName"}, {"OYUNDAN ÇIK"})},
+        {"signed out", true, false, false, after({"signed out", "UserName"}, {"OYUNDAN ÇIK"})},
         {"signed out on Android", true, false, true,
          after({"signed out", "UserName"}, {"GÜNCELLEMELERİ DENETLE", "OYUNDAN ÇIK"})},
-        {"signed in", true, true, false,
-         with(after({"pilot", "UserName"}, {}))},
+        {"signed in", true, true, false, with(after({"pilot", "UserName"}, {}))},
     };
     main_menu& menu = make();
     FakePortal portal;
@@ -153,8 +151,10 @@ TEST_F(MainMenuTest, EachButtonRaisesItsOwnEventAndNoneEntersTheLocalCampaign) {
     std::vector<std::string> events;
     menu.tutorial_requested.connect([&] { events.emplace_back("tutorial"); });
     menu.online_requested.connect([&] { events.emplace_back("online"); });
-    menu.ranked_resume_requested.connect([&](const std::string& c) { events.push_back("resume " + c); });
-    menu.ranked_bots_requested.connect([&](int n) { events.push_back("bots " + std::to_string(n)); });
+    menu.ranked_resume_requested.connect(
+        [&](const std::string& c) { events.push_back("resume " + c); });
+    menu.ranked_bots_requested.connect(
+        [&](int n) { events.push_back("bots " + std::to_string(n)); });
     menu.exit_requested.connect([&] { events.emplace_back("exit"); });
     menu.saved_ranked_games = {{"AAAA", 1}, {"BBBB", 4}};
     menu.rebuild();
@@ -165,7 +165,7 @@ TEST_F(MainMenuTest, EachButtonRaisesItsOwnEventAndNoneEntersTheLocalCampaign) {
         if (b && !dynamic_cast<OptionButton*>(b)) b->press();
     }
     EXPECT_EQ(events, (std::vector<std::string>{"tutorial", "online", "resume AAAA", "resume BBBB",
-                                                 "bots 1", "exit"}));
+                                                "bots 1", "exit"}));
 }
 
 TEST_F(MainMenuTest, TheBotCountSurvivesALanguageSwitch) {

@@ -87,21 +87,45 @@ TEST_F(MainTest, TheCommandLineAndTheBuildDecideTheSession) {
     const std::string check = "VORTANA • 0.20.0 • DENEME";
     const std::vector<Case> cases = {
         {{}, {}, false, "user/vortana/giris-bekleniyor.json", title, ""},
-        {{"--script", "qa/test_first_frame.json"}, {}, true,
-         "Kayitlar/bootstrap-test_first_frame.json", title, ""},
-        {{"--script", "C:\\runs\\test_win.script.txt"}, {}, true,
-         "Kayitlar/bootstrap-test_win.script.json", title, ""},
+        {{"--script", "qa/test_first_frame.json"},
+         {},
+         true,
+         "Kayitlar/bootstrap-test_first_frame.json",
+         title,
+         ""},
+        {{"--script", "C:\\runs\\test_win.script.txt"},
+         {},
+         true,
+         "Kayitlar/bootstrap-test_win.script.json",
+         title,
+         ""},
         {{"--script", "test_plain"}, {}, true, "Kayitlar/bootstrap-test_plain.json", title, ""},
-        {{"--script", "scripts/demo_test_.json"}, {}, false, "user/vortana/giris-bekleniyor.json",
-         title, ""},
+        {{"--script", "scripts/demo_test_.json"},
+         {},
+         false,
+         "user/vortana/giris-bekleniyor.json",
+         title,
+         ""},
         {{"test_x.json", "--script"}, {}, false, "user/vortana/giris-bekleniyor.json", title, ""},
         {{}, {BuildTags::QA}, true, "Kayitlar/komutan-v05.json", title, ""},
-        {{"--script", "test_qa.json"}, {BuildTags::MOBILE_QA}, true,
-         "Kayitlar/bootstrap-test_qa.json", title, ""},
-        {{"--visual-check"}, {}, false, "Kayitlar/gorsel-deneme-v05.json", check,
+        {{"--script", "test_qa.json"},
+         {BuildTags::MOBILE_QA},
+         true,
+         "Kayitlar/bootstrap-test_qa.json",
+         title,
+         ""},
+        {{"--visual-check"},
+         {},
+         false,
+         "Kayitlar/gorsel-deneme-v05.json",
+         check,
          "Kayitlar/gorsel-deneme-dil.cfg"},
-        {{"--script", "test_a.json", "--visual-check"}, {}, true,
-         "Kayitlar/gorsel-deneme-v05.json", check, "Kayitlar/gorsel-deneme-dil.cfg"},
+        {{"--script", "test_a.json", "--visual-check"},
+         {},
+         true,
+         "Kayitlar/gorsel-deneme-v05.json",
+         check,
+         "Kayitlar/gorsel-deneme-dil.cfg"},
     };
     for (const Case& c : cases) {
         const SessionPlan plan = SessionPlan::decide(c.args, c.tags);
@@ -274,6 +298,64 @@ TEST_F(MainTest, TheMenusExitQuitsWithoutSaving) {
     scene.main_menu->exit_requested.emit();
     EXPECT_EQ(host_.exits, std::vector<int>{0});
     EXPECT_FALSE(file_exists(save()));
+}
+
+TEST_F(MainTest, BackupNamesCarryTheUnixTime) {
+    EXPECT_EQ(main::backup_name(1'800'000'000.0), "komutan-1800000000.json");
+    EXPECT_EQ(main::backup_name(1'800'000'000.25), "komutan-1800000000-25.json");
+}
+
+TEST_F(MainTest, ANewCampaignBacksUpTheOldSaveFirst) {
+    WatchedMain& scene = start();
+    scene.campaign->account_id = 7;
+    scene.campaign->iron = 1234;
+    ASSERT_TRUE(scene.campaign->save_progress());
+    const std::string old_save = read_file(save()).value_or("");
+    const auto old_campaign = scene.campaign;
+    clock_.set_unix_time(1'800'000'000.5);
+
+    scene._start_new_campaign(9);
+    EXPECT_NE(scene.campaign, old_campaign);
+    EXPECT_EQ(scene.campaign->account_id, 7);
+    EXPECT_EQ(scene.campaign->sector_state.bot_count, 4);
+    EXPECT_EQ(scene.campaign->save_path, save());
+    EXPECT_FALSE(scene.menu_shown());
+    EXPECT_EQ(read_file(at("Kayitlar/Yedekler/komutan-1800000000-5.json")).value_or(""), old_save);
+    campaign reread;
+    reread.save_path = save();
+    reread.load_progress();
+    EXPECT_DOUBLE_EQ(reread.iron, 240.0);
+
+    // Without a save there is nothing to back up.
+    remove_file(save());
+    scene._start_new_campaign(2);
+    EXPECT_EQ(scene.campaign->sector_state.bot_count, 2);
+    EXPECT_TRUE(file_exists(save()));
+}
+
+TEST_F(MainTest, AFailedBackupKeepsTheOldCampaign) {
+    WatchedMain& scene = start();
+    ASSERT_TRUE(scene.campaign->save_progress());
+    const std::string old_save = read_file(save()).value_or("");
+    write_file_atomic(at("Kayitlar/Yedekler"), "a file where the folder goes");
+    const auto old_campaign = scene.campaign;
+
+    scene._start_new_campaign(3);
+    EXPECT_EQ(scene.campaign, old_campaign);
+    EXPECT_EQ(read_file(save()).value_or(""), old_save);
+    EXPECT_TRUE(scene.menu_shown());
+    EXPECT_EQ(scene.main_menu->error_text, "Mevcut kayıt yedeklenemedi; yeni oyun başlatılmadı.");
+    const auto* last = dynamic_cast<const Label*>(scene.main_menu->content()->children().back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), scene.main_menu->error_text);
+}
+
+TEST_F(MainTest, OnlyAnAccountThatMaySaveStartsANewCampaign) {
+    WatchedMain& scene = start({});
+    const auto old_campaign = scene.campaign;
+    scene._start_new_campaign(2);
+    EXPECT_EQ(scene.campaign, old_campaign);
+    EXPECT_FALSE(file_exists(scene.campaign->save_path));
 }
 
 }  // namespace
