@@ -264,6 +264,25 @@ void main::_quit_game() {
     if (options_.host) options_.host->quit(0);
 }
 
+std::string main::panel_detail(std::string_view title, std::int64_t kills, std::int64_t salvage) {
+    if (title == "DURAKLATILDI") return tr("Savaş bekliyor. Devam etmek için düğmeye basın.");
+    if (title == "GEMİ KAYBEDİLDİ") {
+        return trf(
+            "İmha: %d\nGemi etkisiz kaldı. Pilot ve ganimet uzakta; anlık tahliye yok. "
+            "Koloniden yeni bir kurtarma seferi hazırlayın.",
+            kills);
+    }
+    if (title == "GÖREV TAMAMLANDI") {
+        return trf(
+            "Hedef güvenceye alındı!\nİmha: %d • Toplanan malzeme: %d\nÜs ödülü: %d demir, "
+            "%d taş, %.1f uranyum.\n\nGeminin rota menüsünden dönüş yakıtını ve menzilini "
+            "kontrol edin. Ödül koloniye varınca teslim edilir.",
+            kills, salvage, 90 + 4 * salvage, 35 + salvage,
+            12.0 + 0.5 * static_cast<double>(salvage));
+    }
+    return {};
+}
+
 std::string main::backup_folder() {
     return join_path(join_path(install_dir(), SAVES), "Yedekler");
 }

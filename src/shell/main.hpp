@@ -6,6 +6,7 @@
 // here are named places that do nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -127,6 +128,11 @@ class main : public Node {
     // Backs up the current save (a failed copy changes nothing but the menu's error line),
     // then replaces the campaign by a fresh one against that many bots and shows its colony.
     void _start_new_campaign(int bot_count);
+
+    // The body of the centred panel under a title given as its Turkish source, translated;
+    // empty for a title it does not know. The arena gives its kills and the mission's salvage.
+    static std::string panel_detail(std::string_view title, std::int64_t kills,
+                                    std::int64_t salvage);
 
     // "Kayitlar/Yedekler" of the installation folder.
     static std::string backup_folder();

@@ -300,6 +300,32 @@ TEST_F(MainTest, TheMenusExitQuitsWithoutSaving) {
     EXPECT_FALSE(file_exists(save()));
 }
 
+TEST_F(MainTest, ThePanelDetailFollowsItsTitle) {
+    struct Case {
+        const char* title;
+        const char* turkish;
+        const char* english;
+    };
+    const std::vector<Case> cases = {
+        {"DURAKLATILDI", "Savaş bekliyor. Devam etmek için düğmeye basın.",
+         "The battle is waiting. Press the button to continue."},
+        {"GEMİ KAYBEDİLDİ", "İmha: 4\nGemi etkisiz", "Destroyed: 4\nThe ship is disabled."},
+        {"GÖREV TAMAMLANDI",
+         "İmha: 4 • Toplanan malzeme: 10\nÜs ödülü: 130 demir, 45 taş, 17.0 uranyum.",
+         "Base reward: 130 iron, 45 stone, 17.0 uranium."},
+        {"BİLİNMEYEN", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string turkish = main::panel_detail(c.title, 4, 10);
+        EXPECT_NE(turkish.find(c.turkish), std::string::npos) << c.title << ": " << turkish;
+        EXPECT_EQ(turkish.empty(), *c.turkish == '\0') << c.title;
+        localization_->set_language("en");
+        const std::string english = main::panel_detail(c.title, 4, 10);
+        EXPECT_NE(english.find(c.english), std::string::npos) << c.title << ": " << english;
+        localization_->set_language("tr");
+    }
+}
+
 TEST_F(MainTest, BackupNamesCarryTheUnixTime) {
     EXPECT_EQ(main::backup_name(1'800'000'000.0), "komutan-1800000000.json");
     EXPECT_EQ(main::backup_name(1'800'000'000.25), "komutan-1800000000-25.json");
