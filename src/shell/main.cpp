@@ -82,8 +82,8 @@ main::main(Localization& localization, LaunchOptions options)
     made.clock = options_.clock;
     campaign = std::make_shared<vortana::campaign>(made);
 
-    // 1. Android builds fix their content scale with the window's backend.
-    // 2.-5. The testing session, the save path, the title and the visual check.
+    // Android builds fix their content scale with the window's backend. Then, in this order:
+    // the session and its save, the title, the arena, the saved campaign, the screens.
     const SessionPlan plan = SessionPlan::decide(options_.args, options_.tags);
     testing_session = plan.testing_session;
     campaign->save_path = plan.save_path;
@@ -92,24 +92,18 @@ main::main(Localization& localization, LaunchOptions options)
         localization_.settings_path = plan.language_settings_path;
     }
     if (options_.host) options_.host->set_title(window_title);
-    // 6.
     rng.seed((std::uint64_t{std::random_device{}()} << 32U) | std::random_device{}());
-    // 7.
     _build_space_scene();
-    // 8.
     campaign->load_progress();
-    // 9.-11.
     _build_hangar();
     _build_travel_views();
     _build_touch_controls();
-    // 12.
     localization_.language_changed.connect(lifetime(),
                                            [this](const std::string& l) { _language_changed(l); });
-    // 13.-14.
     _show_hangar();
     _restore_voyage();
 
-    // 15.
+    // The menu comes last among the screens, over them.
     panel_layer_ = &emplace_child<CanvasLayer>("PanelLayer", PANEL_LAYER);
     main_menu = &panel_layer_->emplace_child<vortana::main_menu>(localization_, options_.tags);
     main_menu->set_rect({{0.0F, 0.0F}, options_.screen_size});
@@ -125,10 +119,8 @@ main::main(Localization& localization, LaunchOptions options)
     main_menu->ranked_bots_requested.connect(lifetime(), [this](int n) { _open_ranked_bots(n); });
     main_menu->ranked_resume_requested.connect(
         lifetime(), [this](const std::string& code) { _open_online(0, code); });
-    // 16.
     hide(hangar);
     main_menu->set_visible(true);
-    // 17.-19.
     if (!testing_session) _make_account_portal();
     if (options_.tags.has(BuildTags::ANDROID)) _make_updater();
     if (options_.tags.qa()) _make_qa_runtime();
@@ -221,7 +213,7 @@ bool main::_play_input(const InputEvent& event) {
     if (!key || !key->pressed || key->echo) return false;
     switch (key->key) {
         case KeyCode::escape:
-            _show_pause_panel();
+            _show_panel(tr("DURAKLATILDI"), panel_detail("DURAKLATILDI", 0, 0));
             break;
         case KeyCode::l:
             _land_requested();

@@ -148,38 +148,47 @@ class main : public Node {
     virtual bool _account_can_save() const { return testing_session; }
 
   private:
+    // Places of later units, named as they will be; each does nothing yet.
+    // The colony screen.
+    void _build_hangar() {}
     void _show_hangar() {}
+    void _refresh_hangar() {}
     void _refresh_surface() {}
+    // The orbital arena, its panel and its combat.
+    void _build_space_scene() {}
+    void _show_panel(const std::string& title, const std::string& detail) {
+        (void)title, (void)detail;
+    }
     void _reset_battle_buttons() {}
     void _clear_arena() {}
-    void _give_planner_campaign() {}
-    void _build_hangar() {}
-    void _build_space_scene() {}
+    void _check_fuel_depot() {}
+    void _upgrade(int number) { (void)number; }
+    void _turn_ship(Point motion) { (void)motion; }
+    // The voyages, the space map, the landing picker and the touch flight controls.
     void _build_travel_views() {}
     void _build_touch_controls() {}
     void _restore_voyage() {}
-    void _make_account_portal() {}
-    void _make_updater() {}
-    void _make_qa_runtime() {}
+    void _snapshot_transit() {}
+    void _give_planner_campaign() {}
     void _update_landing_button() {}
-    void _check_fuel_depot() {}
+    void _land_requested() {}
+    void _request_return() {}
+    void _open_navigation() {}
+    void _close_navigation() {}
+    void _cancel_landing_picker() {}
+    // The alarms and the end-of-game screens.
     void _update_attack_alarm(double dt) { (void)dt; }
     void _update_support_alerts(double dt) { (void)dt; }
     void _show_defeat() {}
     void _show_victory() {}
-    void _refresh_hangar() {}
-    void _snapshot_transit() {}
+    // The account portal, the online panel, the tutorial, the updater and the QA runtime.
+    void _make_account_portal() {}
     void _show_tutorial() {}
     void _open_online(int bots, const std::string& code) { (void)bots, (void)code; }
     void _open_ranked_bots(int count) { (void)count; }
-    void _open_navigation() {}
-    void _close_navigation() {}
-    void _cancel_landing_picker() {}
-    void _show_pause_panel() {}
-    void _land_requested() {}
-    void _request_return() {}
-    void _upgrade(int number) { (void)number; }
-    void _turn_ship(Point motion) { (void)motion; }
+    void _make_updater() {}
+    void _make_qa_runtime() {}
+
     // Keys and mouse motion while a fight is played; true when consumed.
     bool _play_input(const InputEvent& event);
 
