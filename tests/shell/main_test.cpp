@@ -159,13 +159,17 @@ TEST_F(MainTest, ALostSaveStartsWithTheDefeatLine) {
     {
         campaign lost;
         lost.save_path = save();
-        lost.game_over = true;
+        // Defeat is recomputed from the colonies at load, never read from the save: the save
+        // must hold no colony centre of the player.
+        Array& buildings = lost.colony().buildings;
+        for (std::size_t i = buildings.size(); i-- > 0;) {
+            if (get_string_view(buildings[i].as_dict(), "kind", "") == "habitat")
+                buildings.erase(i);
+        }
         ASSERT_TRUE(lost.save_progress());
     }
     WatchedMain& scene = start();
-    if (!scene.campaign->game_over) {
-        GTEST_SKIP() << "the campaign's load does not restore game_over yet";
-    }
+    ASSERT_TRUE(scene.campaign->game_over);
     EXPECT_EQ(scene.main_menu->error_text,
               "Son Koloni Merkeziniz kaybedilmiş. Bu kayıt yenilgiyle sona erdi; yeni oyun "
               "başlatın.");
