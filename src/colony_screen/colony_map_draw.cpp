@@ -131,6 +131,12 @@ const ArtFrame* MapRedraw::frame_at(const std::vector<ArtFrame>& frames, int ind
     return f.valid() ? &f : nullptr;
 }
 
+bool MapRedraw::researching(const Dict& b) const {
+    return owned_by_player(b) && get_string_view(b, "kind", "") == "tech_center" &&
+           !c.research_queue.empty() && c.worlds &&
+           !c.research_at(c.worlds->current, get_int(b, "id", -1)).empty();
+}
+
 // ---- The redraw ----
 
 void colony_map::draw(Canvas& canvas) const {
@@ -390,12 +396,11 @@ void MapRedraw::building(const Dict& b) const {
     const std::int64_t id = get_int(b, "id", -1);
     const std::string_view kind = get_string_view(b, "kind", "");
     const bool pad = is_pad(b);
-    const bool own = owned_by_player(b);
     if (map.selected_building == id) halo(at, pad ? 58.0F : 44.0F);
 
-    if (own && kind == "tech_center" && !c.research_queue.empty() && c.worlds) {
+    if (researching(b)) {
         const Dict task = c.research_at(c.worlds->current, id);
-        if (!task.empty()) {
+        {
             const std::string key = get_string(task, "key", "");
             const double level = c.field(key).value_or(0.0);
             const double duration = get_float(task, "duration", 90.0 + 30.0 * level);
@@ -648,7 +653,8 @@ void MapRedraw::building_bars() const {
         const Dict* b = v.dict_ptr();
         if (!b) continue;
         const Cell cell = cell_of(*b);
-        if (!on_screen(to_point(cell))) continue;
+        // A building the fog hides keeps its health hidden too.
+        if (!m.known(cell) || !on_screen(to_point(cell))) continue;
         // A missing hp counts as full health, the maximum being the building's own.
         const double max_hp = std::max(1.0, get_float(*b, "max_hp", colony_model::BUILDING_HP));
         const double hp = std::max(0.0, get_float(*b, "hp", max_hp));
@@ -657,7 +663,9 @@ void MapRedraw::building_bars() const {
         const double ratio = std::clamp(hp / max_hp, 0.0, 1.0);
         const Point at = map.project(to_point(cell));
         const float w = std::max(90.0F, 90 * s), h = std::max(18.0F, 18 * s);
-        const Rect2f back{{at.x - w / 2, at.y - 135 * s}, {w, h}};
+        // Above a research caption, so that the two never overlap.
+        const float top = researching(*b) ? 160 * s : 135 * s;
+        const Rect2f back{{at.x - w / 2, at.y - top}, {w, h}};
         paint.rect(back, BAR_DARK);
         paint.rect({{back.left() + 1, back.top() + 1}, {static_cast<float>((w - 2) * ratio), h - 2}},
                    colony_map::health_color(ratio));

@@ -46,6 +46,8 @@ struct MapRedraw {
     void outlined(Point at, std::string text, float size, Color color, float outline = 3.0F) const;
     bool fuel_warning(const Dict& ship) const;
     void air_bar(Point foot, double hp, double max_hp) const;
+    // An own tech centre with a research task running at it.
+    bool researching(const Dict& b) const;
     const ArtFrame* frame_at(const std::vector<ArtFrame>& frames, int index) const;
 
     void run();
