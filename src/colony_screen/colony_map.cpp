@@ -10,7 +10,6 @@
 #include "campaign/fleet_ops.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map_atlas.hpp"
-#include "colony_screen/laser_audio.hpp"
 #include "core/translation.hpp"
 #include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
@@ -358,10 +357,8 @@ void colony_map::select_unit(std::int64_t id, bool additive, bool same_type) {
     selected_person = selected_people.empty() ? -1 : selected_people.front();
     selected_building = -1;
     selected_deposit = NO_CELL;
-    if (m && contains_id(selected_people, id)) {
-        colony_model& mm = *campaign->colony_model_ptr;
-        mm.unit_reply.emit(get_string(m->get_person(id), "role", ""), "select");
-    }
+    if (m && voice && contains_id(selected_people, id))
+        voice(get_string(m->get_person(id), "role", ""), "select");
 }
 
 Dict colony_map::view_ship(std::int64_t id) const {
@@ -414,10 +411,8 @@ void colony_map::select_box(Rect box, bool additive) {
     selected_building = -1;
     selected_deposit = NO_CELL;
     set_placement({});
-    if (!selected_people.empty()) {
-        colony_model& m = *model();
-        m.unit_reply.emit(get_string(m.get_person(selected_people.front()), "role", ""), "select");
-    }
+    if (voice && !selected_people.empty())
+        voice(get_string(model()->get_person(selected_people.front()), "role", ""), "select");
     notify_selection();
 }
 
@@ -506,6 +501,15 @@ void colony_map::notify_selection() {
 }
 
 // ---- Frame work ----
+
+void colony_map::on_enter_tree() {
+    if (model()) {
+        model()->unit_reply.connect(lifetime(), [this](const std::string& role,
+                                                      const std::string& event) {
+            if (voice) voice(role, event);
+        });
+    }
+}
 
 void colony_map::process(double dt) {
     if (!(dt > 0.0)) dt = 0.0;

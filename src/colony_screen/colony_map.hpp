@@ -26,7 +26,6 @@ class campaign;
 class colony_art;
 class colony_map_atlas;
 class colony_model;
-class laser_audio;
 struct ArtFrame;
 
 class colony_map : public Control {
@@ -78,8 +77,9 @@ class colony_map : public Control {
     std::map<std::int64_t, Dict> pending_orders;
     std::function<void(const Dict&)> network_action;
     std::function<void(Point)> preview_tap;
-    // The laser sound player, when the host has audio; the map never owns it.
-    laser_audio* laser_sound = nullptr;
+    // The unit voice (role, event "select", "accept" or "reject"), when the host has audio.
+    // Entering the tree connects the colony model's unit replies to it.
+    std::function<void(const std::string&, const std::string&)> voice;
 
     // The command stage of the input handler (orders, placements, network commands), given a
     // click or a press with the clicked cell; true when it ends the handling. Unset, every
@@ -148,6 +148,7 @@ class colony_map : public Control {
     void clear_ship_selection();
 
     // --- Frame work and drawing ---
+    void on_enter_tree() override;
     void process(double dt) override;
     // What a redraw changes in the campaign (research tasks bound to their centres); the frame
     // step calls it before the redraw, and a host drawing by hand calls it first. A hidden map

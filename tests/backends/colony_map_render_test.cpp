@@ -2,6 +2,7 @@
 // review picture <build>/art-review/colony-map.png, and the frame's draw calls.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -64,6 +65,8 @@ TEST(ColonyMapRender, DevelopedColonyReviewPicture) {
         }
         EXPECT_LE(canvas->draw_calls(), 10U);
         EXPECT_EQ(canvas->rejected_calls(), 0U);
+        std::printf("colony map frame: %zu draw calls, %zu vertices\n", canvas->draw_calls(),
+                    canvas->vertex_count());
         RecordProperty("draw_calls", static_cast<int>(canvas->draw_calls()));
         RecordProperty("vertices", static_cast<int>(canvas->vertex_count()));
 

@@ -234,9 +234,14 @@ TEST_F(ColonyMapTest, PersonScreenSpreadsPeopleExceptAtTheirWorkPlace) {
 TEST_F(ColonyMapTest, ClicksSelectAndCtrlOrShiftAdds) {
     const std::int64_t a = person("worker", {40, 40});
     const std::int64_t b = person("soldier", {44, 40});
+    std::vector<std::string> spoken;
+    map.voice = [&](const std::string& role, const std::string& event) {
+        spoken.push_back(role + " " + event);
+    };
     click(on(a));
     EXPECT_EQ(map.selection_ids(), (std::vector<std::int64_t>{a}));
     EXPECT_EQ(announced, 1);
+    EXPECT_EQ(spoken, (std::vector<std::string>{"worker select"}));
     click(on(b), {.ctrl = true});
     EXPECT_EQ(map.selected_people, (std::vector<std::int64_t>{a, b}));
     click(on(a), {.shift = true});
