@@ -123,6 +123,10 @@ colony_map::Fitted colony_map::fit(const ArtFrame& frame, Point box, Point foot)
     return {{{foot.x - w * factor / 2.0F, foot.y - h * factor}, {w * factor, h * factor}}, factor};
 }
 
+const Image* colony_map::hit_mask(const ArtFrame& frame) {
+    return frame.valid() ? frame.sheet.get() : nullptr;
+}
+
 float colony_map::alpha_under(const ArtFrame& frame, const Fitted& fitted, Point q) {
     if (fitted.factor <= 0.0F || !fitted.rect.contains(q)) return 0.0F;
     const auto px = static_cast<int>((q.x - fitted.rect.left()) / fitted.factor);
@@ -175,20 +179,28 @@ Dict colony_map::mission_of(std::int64_t ship_id) const {
     return {};
 }
 
+double colony_map::mission_height(const Dict& mission) {
+    return get_float(mission, "height", 65.0 * get_float(mission, "lift", 0.0));
+}
+
+double colony_map::aircraft_height(const Dict& aircraft) {
+    return get_float(aircraft, "height_m", 180.0 * get_float(aircraft, "lift", 0.0));
+}
+
+Point colony_map::raised(Vec2 world, double height) const {
+    return project(world) - Point{0, static_cast<float>(height * scale_factor())};
+}
+
 Point colony_map::friendly_ship_foot(const Dict& ship) const {
-    const auto s = static_cast<float>(scale_factor());
     const Dict mission = mission_of(get_int(ship, "id", -1));
-    if (!mission.empty()) {
-        const double height = get_float(mission, "height", 65.0 * get_float(mission, "lift", 0.0));
-        return project(point_of(mission)) - Point{0, static_cast<float>(height) * s};
-    }
+    if (!mission.empty()) return raised(point_of(mission), mission_height(mission));
     const colony_model* m = model();
     Cell pad{0, 0};
     if (m) {
         const Dict b = m->get_building(get_int(ship, "pad_id", -1));
         if (!b.empty()) pad = cell_of(b);
     }
-    return project(to_point(pad)) - Point{0, 10 * s};
+    return raised(to_point(pad), 10.0);
 }
 
 const ArtFrame* colony_map::ship_texture(std::string_view kind,
@@ -235,7 +247,6 @@ Dict colony_map::ship_under_mouse(Point q) {
 Dict colony_map::enemy_aircraft_under_mouse(Point q) const {
     const colony_model* m = model();
     if (!m) return {};
-    const auto s = static_cast<float>(scale_factor());
     const Array& list = m->defense.transports;
     for (std::size_t i = list.size(); i-- > 0;) {
         const Dict* a = list[i].dict_ptr();
@@ -243,9 +254,7 @@ Dict colony_map::enemy_aircraft_under_mouse(Point q) const {
         const std::string type = get_string(*a, "type", "cargo");
         const ArtFrame* frame = ship_texture(type);
         if (!frame) continue;
-        const double height = get_float(*a, "height_m", 180.0 * get_float(*a, "lift", 0.0));
-        const Point foot = project(point_of(*a)) - Point{0, static_cast<float>(height) * s};
-        const Fitted f = fit(*frame, ship_bounds(type), foot);
+        const Fitted f = fit(*frame, ship_bounds(type), raised(point_of(*a), aircraft_height(*a)));
         if (alpha_under(*frame, f, q) > AIRCRAFT_ALPHA) return *a;
     }
     return {};

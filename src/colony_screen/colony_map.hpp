@@ -124,6 +124,12 @@ class colony_map : public Control {
     const ArtFrame* ship_texture(std::string_view kind = {},
                                  std::optional<double> heading = std::nullopt) const;
     Point ship_bounds(std::string_view kind = {}) const;
+    // Heights in metres: an own mission's `height` (65 × `lift` without it) and an enemy
+    // aircraft's `height_m` (180 × `lift` without it).
+    static double mission_height(const Dict& mission);
+    static double aircraft_height(const Dict& aircraft);
+    // The projection of a world point raised by a height in metres (map units).
+    Point raised(Vec2 world, double height) const;
     // The first own air mission of this ship, or an empty map.
     Dict mission_of(std::int64_t ship_id) const;
 
@@ -133,6 +139,9 @@ class colony_map : public Control {
         float factor = 0.0F;
     };
     Fitted fit(const ArtFrame& frame, Point box, Point foot) const;
+    // The image a frame's pixel hit tests read: its sheet's CPU copy, which the art keeps for
+    // the map's life (null for an invalid frame).
+    static const Image* hit_mask(const ArtFrame& frame);
     // Alpha 0..1 of the frame pixel under q in a fitted rectangle; 0 outside it.
     static float alpha_under(const ArtFrame& frame, const Fitted& fitted, Point q);
 

@@ -200,7 +200,7 @@ void MapRedraw::native_sortie() const {
     const double altitude = get_string_view(sortie, "phase", "") == "takeoff"
                                 ? 65.0 * std::clamp(get_float(sortie, "time", 0.0) / 6.0, 0.0, 1.0)
                                 : 65.0;
-    const Point at = map.project(point_of(sortie)) - Point{0, static_cast<float>(altitude) * s};
+    const Point at = map.raised(point_of(sortie), altitude);
     sprite(&art->ship, {70, 52}, at);
     // The attack phase also feeds the bolt source "native-sortie"; that waits for the bolt pool.
 }
@@ -222,9 +222,8 @@ void MapRedraw::own_missions() const {
     for (const Value& v : m.air.missions) {
         const Dict* mission = v.dict_ptr();
         if (!mission) continue;
-        const double height = get_float(*mission, "height", 65.0 * get_float(*mission, "lift", 0.0));
         const Point ground = map.project(point_of(*mission));
-        const Point foot = ground - Point{0, static_cast<float>(height) * s};
+        const Point foot = map.raised(point_of(*mission), colony_map::mission_height(*mission));
         const std::string type = get_string(*mission, "type", "scout");
         std::optional<double> heading;
         if (has(*mission, "heading")) heading = get_float(*mission, "heading", 0.0);
@@ -250,8 +249,8 @@ void MapRedraw::enemy_air() const {
     for (const Value& v : m.defense.transports) {
         const Dict* a = v.dict_ptr();
         if (!a) continue;
-        const double height = get_float(*a, "height_m", 180.0 * get_float(*a, "lift", 0.0));
-        const Point foot = map.project(point_of(*a)) - Point{0, static_cast<float>(height) * s};
+        const double height = colony_map::aircraft_height(*a);
+        const Point foot = map.raised(point_of(*a), height);
         const std::string type = get_string(*a, "type", "cargo");
         sprite(map.ship_texture(type), map.ship_bounds(type), foot, MapColors::ENEMY_AIRCRAFT);
         std::string caption = type == "cargo"   ? tr("Düşman Kargo")
@@ -277,8 +276,7 @@ void MapRedraw::explosions() const {
         const double time = get_float(*e, "time", 0.0);
         const auto alpha = static_cast<float>(std::clamp(1.0 - time / 1.2, 0.0, 1.0));
         if (alpha <= 0.0F) continue;
-        const Point at = map.project(point_of(*e)) -
-                         Point{0, static_cast<float>(get_float(*e, "height", 0.0)) * s};
+        const Point at = map.raised(point_of(*e), get_float(*e, "height", 0.0));
         const auto reach = static_cast<float>(time * 50.0) * s;
         for (int i = 0; i < 7; ++i) {
             const double a = i * 2.0 * std::numbers::pi / 7.0;
