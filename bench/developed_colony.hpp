@@ -201,7 +201,7 @@ inline Colony develop(campaign& c) {
                                         {"y", home.y - 8.0}, {"height_m", 120.0},
                                         {"hp", 35.0}, {"max_hp", 60.0}, {"origin", 1}});
     m.wrecks.effects.push_back(
-        Dict{{"x", home.x - 4.0}, {"y", home.y + 12.0}, {"height", 30.0}, {"time", 0.4}});
+        Dict{{"x", home.x + 2.0}, {"y", home.y + 7.0}, {"height", 30.0}, {"time", 0.4}});
 
     // A free site near the centre for the placement preview.
     for (int r = 3; r < 12 && out.preview_site.x < 0; ++r) {
