@@ -142,6 +142,15 @@ void BM_ColonyMapHitTestsUnderTheMouse(benchmark::State& state) {
 }
 BENCHMARK(BM_ColonyMapHitTestsUnderTheMouse)->Unit(benchmark::kMicrosecond);
 
+// The building test alone, the one every click and order runs.
+void BM_ColonyMapBuildingUnderTheMouse(benchmark::State& state) {
+    Scene scene(true);
+    const Point q = scene.map->project(scene.c.colony().home_position()) - Point{0, 20};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.map->building_under_mouse(q));
+}
+BENCHMARK(BM_ColonyMapBuildingUnderTheMouse)->Unit(benchmark::kMicrosecond);
+
 // The room's replay of a "map" command: a press and a release at the projected point.
 void BM_HeadlessMapReplayedClick(benchmark::State& state) {
     Scene scene(false);

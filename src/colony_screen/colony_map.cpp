@@ -140,16 +140,17 @@ Dict colony_map::building_under_mouse(Point q) const {
     const colony_model* m = model();
     if (!m) return {};
     const auto s = static_cast<float>(scale_factor());
-    std::vector<Dict> order;
+    // Front-most first: a copy of the list ordered by x + y, largest first.
+    std::vector<std::pair<double, const Dict*>> order;
     order.reserve(m->buildings.size());
     for (const Value& v : m->buildings) {
-        if (const Dict* b = v.dict_ptr()) order.push_back(*b);
+        if (const Dict* b = v.dict_ptr())
+            order.emplace_back(get_float(*b, "x", 0) + get_float(*b, "y", 0), b);
     }
-    std::stable_sort(order.begin(), order.end(), [](const Dict& a, const Dict& b) {
-        return get_float(a, "x", 0) + get_float(a, "y", 0) >
-               get_float(b, "x", 0) + get_float(b, "y", 0);
-    });
-    for (const Dict& b : order) {
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, entry] : order) {
+        const Dict& b = *entry;
         const Cell cell = cell_of(b);
         if (!m->known(cell)) continue;
         const Point c = project(to_point(cell));
