@@ -28,6 +28,8 @@ class colony_map_atlas;
 class colony_model;
 struct ArtFrame;
 
+// Screen points of the projection and the hit tests are pixels from the map's top-left corner;
+// input events carry window pixels, so a replay feeds project(point) + position().
 class colony_map : public Control {
   public:
     // The map's size at zoom 1 that the scale factor is measured against.
