@@ -219,6 +219,26 @@ TEST_F(ColonyMapDraw, PendingOrdersAircraftAndExplosions) {
     EXPECT_NEAR(std::hypot(ray.points[0].x - at.x, ray.points[0].y - at.y), 30 * s, 1e-3);
 }
 
+TEST_F(ColonyMapDraw, RallyFlagAndEnemyCentreCaptions) {
+    Dict centre = m().building_at({20, 20});
+    centre.set("rally_point", pair(24, 23));
+    const Color pennant{0.2F, 0.85F, 1.0F, 1};
+    redraw();
+    EXPECT_TRUE(drawn_in(pennant).empty()) << "only for the selected producer";
+    map.selected_building = get_int(centre, "id", -1);
+    redraw();
+    const auto flags = drawn_in(pennant);
+    ASSERT_EQ(flags.size(), 1U);
+    const Point f = map.project({24, 23});
+    EXPECT_EQ(canvas.commands()[flags[0]].points[1], (f + Point{17, -25}));
+
+    Dict bot = m().add_building("habitat", {30, 26});
+    bot.set("owner", "enemy");
+    EXPECT_TRUE(drew_text("BOT KOLONİ MERKEZİ"));
+    bot.set("net_owner_name", "Deniz");
+    EXPECT_TRUE(drew_text("Deniz • Koloni Merkezi"));
+}
+
 TEST(ColonyMapFrames, TheSheetTable) {
     struct Case {
         int got, want;
@@ -277,6 +297,7 @@ class ColonyMapArt : public test::TempFolderTest {
             }
         }
         ASSERT_TRUE(sheet.save_png((root_ / "assets/colony/buildings.png").string()));
+        ASSERT_TRUE(sheet.save_png((root_ / "assets/colony/natives-clean-v07.png").string()));
         art = std::make_shared<colony_art>(textures, root_.string());
         ASSERT_TRUE(art->building_frame("habitat").valid());
         map = std::make_unique<colony_map>(art);
@@ -328,6 +349,29 @@ TEST_F(ColonyMapArt, FrameAlphaDecidesTheBuildingHit) {
             used.push_back(k->texture.value);
     }
     EXPECT_EQ(used, (std::vector<std::uint32_t>{map->atlas()->texture().value}));
+}
+
+TEST_F(ColonyMapArt, AJoinedVillageIsPaleAndHasNobodyInFront) {
+    ASSERT_TRUE(art->has_natives());
+    Dict village = c.colony().natives.villages.at(0).as_dict();
+    village.set("discovered", true);
+    map->center_on(point_of(village));
+    auto count = [&](const ArtFrame& frame, Color tint) {
+        RecordingCanvas canvas;
+        map->draw(canvas);
+        int n = 0;
+        for (const CanvasCommand* k : canvas.of(CanvasOp::polygon)) {
+            if (k->texture == frame.texture && k->colors.size() == 1 &&
+                k->colors[0].r == tint.r && k->colors[0].g == tint.g && k->colors[0].b == tint.b)
+                ++n;
+        }
+        return n;
+    };
+    const ArtFrame& native = art->natives[0];
+    EXPECT_EQ(count(native, Color::white()), 3 + 4) << "huts and four villagers";
+    village.set("status", "joined");
+    EXPECT_EQ(count(native, Color{0.85F, 1.0F, 0.88F, 1.0F}), 3);
+    EXPECT_EQ(count(native, Color::white()), 0);
 }
 
 // The drawing binds research tasks to their centres; the campaign step binds them the same
