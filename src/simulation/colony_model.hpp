@@ -140,6 +140,8 @@ class colony_model {
     bool is_water(Vec2 point) const;
     bool near_water(Cell cell) const;
     double fertility_at(Vec2 point) const;
+    // How far from its lake a water plant greens the land now (fertility is 0 beyond it).
+    static double green_radius(const Dict& plant);
     void green_step(Dict& plant, double dt);
     void evacuate_water_tiles();
     static Array lake_polygon(const Dict& plant);
