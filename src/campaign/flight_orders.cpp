@@ -92,8 +92,7 @@ bool campaign::begin_order(std::int64_t index, std::string_view mode, const Dict
     }
     double weight = 0.0;
     for (const auto& [key, amount] : payload) {
-        if (!is_resource(key) || !amount.is_number() || !(amount.as_float(0.0) > 0.0))
-            return false;
+        if (!is_resource(key) || !amount.is_number() || !(amount.as_float(0.0) > 0.0)) return false;
         weight += amount.as_float(0.0);
     }
     if (mode == "supply" && !get_bool(sector_state.planet(index), "owned", false) &&
@@ -104,10 +103,10 @@ bool campaign::begin_order(std::int64_t index, std::string_view mode, const Dict
     if (carried) {
         const double hold = flight_orders::hold(ship_type);
         if (weight <= 0.0 || weight > hold || !pay(payload)) {
-            m.note = trf(
-                "Gemi kapasitesi %.0f birim. Yük miktarını ve kolonideki kaynakları kontrol "
-                "edin.",
-                hold);
+            m.note =
+                trf("Gemi kapasitesi %.0f birim. Yük miktarını ve kolonideki kaynakları kontrol "
+                    "edin.",
+                    hold);
             return false;
         }
     }
@@ -120,8 +119,8 @@ bool campaign::begin_order(std::int64_t index, std::string_view mode, const Dict
         }
         convoy.spend(*this, out);
         ship_fuel = std::max(0.0, ship_fuel - out);
-    } else if (!launch(get_int(quote, "hops", 0), allow_short_fuel ? std::min(ship_fuel, out)
-                                                                      : out)) {
+    } else if (!launch(get_int(quote, "hops", 0),
+                       allow_short_fuel ? std::min(ship_fuel, out) : out)) {
         // Paid at the order, so given back only when the take-off itself fails.
         if (carried) {
             for (const auto& [key, amount] : payload)
@@ -147,17 +146,15 @@ bool campaign::launch(std::int64_t target_level, double fuel_cost) {
         m.note = tr("Ganimet ekibinin gemiye dönmesini bekleyin.");
         return false;
     }
-    if (mission_active || !ship_available_flag || target_level > engine ||
-        ship_fuel < fuel_cost) {
-        m.note = tr(
-            "Gemi, uygun pilot, menzil veya gidiş yakıtı yetersiz. Rota ekranını kontrol edin.");
+    if (mission_active || !ship_available_flag || target_level > engine || ship_fuel < fuel_cost) {
+        m.note =
+            tr("Gemi, uygun pilot, menzil veya gidiş yakıtı yetersiz. Rota ekranını kontrol edin.");
         return false;
     }
     if (!validate_passengers()) return false;
     const Dict ship = fleet_ops::active(*this);
     Dict pilot = fleet_ops::pilot(*this, ship);
-    if (pilot.empty() || !get_array(pilot, "path").empty() ||
-        get_bool(pilot, "looting", false)) {
+    if (pilot.empty() || !get_array(pilot, "path").empty() || get_bool(pilot, "looting", false)) {
         m.note = tr("Bu gemiye bir pilot atayın ve geminin yanına ulaşmasını bekleyin.");
         return false;
     }
@@ -216,9 +213,8 @@ bool campaign::validate_passengers() {
     std::set<std::int64_t> seen;
     for (std::int64_t id : ids) {
         const Dict p = m.get_person(id);
-        if (!seen.insert(id).second || p.empty() ||
-            get_string_view(p, "role", "") == "pilot" || !get_bool(p, "aboard", false) ||
-            get_int(p, "board_ship", -1) != active_ship_id) {
+        if (!seen.insert(id).second || p.empty() || get_string_view(p, "role", "") == "pilot" ||
+            !get_bool(p, "aboard", false) || get_int(p, "board_ship", -1) != active_ship_id) {
             m.note = tr("Yolcuların seçili kargo gemisine binmesini bekleyin.");
             return false;
         }

@@ -230,8 +230,8 @@ bool air_support::choose_return_pad(const WorldRecord& record, Dict& ship, Dict&
 // ---------------------------------------------------------------------------------------------
 // Orders
 
-bool air_support::launch(AirOrderContext& c, Dict& ship, std::int64_t target,
-                         std::string_view key, std::string_view kind, bool hover) {
+bool air_support::launch(AirOrderContext& c, Dict& ship, std::int64_t target, std::string_view key,
+                         std::string_view kind, bool hover) {
     colony_model& m = c.colony();
     const std::string why = c.launch_reason(ship);
     if (!why.empty()) {
@@ -279,24 +279,23 @@ bool air_support::start(AirOrderContext& c, std::int64_t ship_id, std::int64_t t
         return false;
     }
     if (get_string_view(ship, "type", "") == "cargo") {
-        m.note = tr(
-            "Kargo gemisi yalnız otomatik özsavunma yapar; saldırı için küçük gemi veya savaş "
-            "gemisi seçin.");
+        m.note =
+            tr("Kargo gemisi yalnız otomatik özsavunma yapar; saldırı için küçük gemi veya savaş "
+               "gemisi seçin.");
         return false;
     }
     const Dict target = village_target ? m.natives.get_village(target_id)
                         : structure    ? m.get_building(target_id)
                         : air_target   ? aircraft(m, target_id)
                                        : enemy(m, target_id);
-    if (target.empty() || (structure && !village_target &&
-                           get_string_view(target, "owner", "player") != "enemy")) {
+    if (target.empty() ||
+        (structure && !village_target && get_string_view(target, "owner", "player") != "enemy")) {
         m.note = tr("Hedef düşman artık yok.");
         return false;
     }
     // Only an attack on a village waits for the envoy's talks; raiders may still be fought.
     if (village_target && (village_closed(target) || !m.natives.diplomacy.empty())) {
-        m.note = tr(
-            "Bu yerli köyüne saldıramazsınız; köy bize katılmış veya elçi görüşmede.");
+        m.note = tr("Bu yerli köyüne saldıramazsınız; köy bize katılmış veya elçi görüşmede.");
         return false;
     }
     const char* kind = village_target ? "village"
@@ -311,8 +310,7 @@ bool air_support::start(AirOrderContext& c, std::int64_t ship_id, std::int64_t t
             m.note = trf("Gemi %d: pilot atanmadı. Önce bu gemiye pilot atayın.", ship_id);
             return false;
         }
-        if (get_float(ship, "fuel", 0.0) + get_float(mission, "attack_fuel_reserve", 1.0) <=
-            0.0) {
+        if (get_float(ship, "fuel", 0.0) + get_float(mission, "attack_fuel_reserve", 1.0) <= 0.0) {
             m.note = trf("Gemi %d: saldırı yakıtı yok; yakıt ikmali yapın.", ship_id);
             return false;
         }
@@ -336,8 +334,7 @@ bool air_support::start(AirOrderContext& c, std::int64_t ship_id, std::int64_t t
         return true;
     }
     if (!launch(c, ship, target_id, key, kind, false)) return false;
-    m.note = tr(
-        "Savunma emri alındı: pilot hazır olunca gemi kalkıp düşmana lazer ateşi açacak.");
+    m.note = tr("Savunma emri alındı: pilot hazır olunca gemi kalkıp düşmana lazer ateşi açacak.");
     if (write) c.save_progress();
     return true;
 }
@@ -411,9 +408,9 @@ std::int64_t air_support::move_group(AirOrderContext& c, const std::vector<std::
         ++count;
     }
     m.note = count > 0
-                 ? note_lines(trf("%d gemi seçilen noktaya ilerliyor; hedefte havada bekleyecek.",
-                                  count),
-                              skipped)
+                 ? note_lines(
+                       trf("%d gemi seçilen noktaya ilerliyor; hedefte havada bekleyecek.", count),
+                       skipped)
                  : note_lines("", skipped);
     // One save for the whole order, however many ships it launched.
     if (launched) c.save_progress();
@@ -568,8 +565,8 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
         ship.set("fuel", fuel);
         if (fuel + reserve - from_reserve <= 0.0) {
             set_phase(mission, "returning");
-            m.note = tr(
-                "Saldırı yakıtı tükendi; gemi ayrılmış dönüş rezerviyle platformuna dönüyor.");
+            m.note =
+                tr("Saldırı yakıtı tükendi; gemi ayrılmış dönüş rezerviyle platformuna dönüyor.");
         }
     }
 
@@ -593,7 +590,7 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
         mission.set("lift", lift);
         mission.set("height", lift * CRUISE_HEIGHT);
         if (elapsed >= TAKEOFF_SECONDS) {
-            set_phase(mission, has(mission, "move_goal")               ? "moving"
+            set_phase(mission, has(mission, "move_goal")                 ? "moving"
                                : get_bool(mission, "relocate", false)    ? "relocate"
                                : get_bool(mission, "hover_order", false) ? "hover"
                                                                          : "outbound");
@@ -615,8 +612,8 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
     } else if (phase == "returning") {
         climb_toward(mission, CRUISE_HEIGHT, dt);
         if (fly_to(mission, home, dt)) {
-            const bool free = fleet.pad_free(record, get_int(ship, "pad_id", -1),
-                                             get_int(ship, "id", -1));
+            const bool free =
+                fleet.pad_free(record, get_int(ship, "pad_id", -1), get_int(ship, "id", -1));
             set_phase(mission, free ? "landing" : "waiting_pad");
         }
     } else if (phase == "landing") {
@@ -629,9 +626,9 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
             if (!fleet.pad_free(record, get_int(ship, "pad_id", -1), get_int(ship, "id", -1))) {
                 set_phase(mission, "waiting_pad");
                 cruise(mission);
-                m.note = tr(
-                    "İniş için boş platform gerekiyor. Bir gemiyi kaldırın veya Boş Kalkış İniş "
-                    "Platformu üretin.");
+                m.note =
+                    tr("İniş için boş platform gerekiyor. Bir gemiyi kaldırın veya Boş Kalkış İniş "
+                       "Platformu üretin.");
                 // Back in the air this very step: the towers wait for the next one.
                 return false;
             }
@@ -699,9 +696,9 @@ bool air_support::attack_run(WorldRecord& record, Dict& mission, Dict& ship, con
         slot = nav + Vec2{std::cos(a), std::sin(a)} * SLOT_RADIUS;
     }
     slot = {std::clamp(slot.x, 0.0, MAP_LIMIT), std::clamp(slot.y, 0.0, MAP_LIMIT)};
-    const bool in_position =
-        peers <= 1 ? distance(at, nav) < (kind == "air" ? AIR_RANGE : GROUND_RANGE)
-                   : distance(at, slot) <= SLOT_TOLERANCE;
+    const bool in_position = peers <= 1
+                                 ? distance(at, nav) < (kind == "air" ? AIR_RANGE : GROUND_RANGE)
+                                 : distance(at, slot) <= SLOT_TOLERANCE;
     const bool ready = turn_towards(mission, (in_position ? nav : slot) - at, dt);
     if (!in_position && ready) fly_toward(mission, slot, dt);
 

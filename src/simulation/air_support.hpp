@@ -61,8 +61,7 @@ class AirWarRules {
     virtual bool mission_fire(air_support& air, WorldRecord& record, Dict& mission, Dict& target,
                               bool airborne, double dt) const;
     // The enemy's towers at a flying mission; true when they destroyed the ship.
-    virtual bool tower_fire(air_support& air, WorldRecord& record, Dict& mission,
-                            double dt) const;
+    virtual bool tower_fire(air_support& air, WorldRecord& record, Dict& mission, double dt) const;
     // Once per step after the missions: troops at low aircraft, the enemy's fire at ships and
     // the ships' self-defence.
     virtual void counterfire(air_support& air, WorldRecord& record, double dt) const;
@@ -154,8 +153,7 @@ class air_support {
     // The step of one mission; false when it is gone or, back in the air after a refused
     // landing, the towers wait for the next step.
     bool step_mission(WorldRecord& record, Dict& mission, double dt, const AirFleetRules& fleet);
-    bool attack_run(WorldRecord& record, Dict& mission, Dict& ship, const Dict& target,
-                    double dt);
+    bool attack_run(WorldRecord& record, Dict& mission, Dict& ship, const Dict& target, double dt);
     void drop(const Dict& mission);
 };
 

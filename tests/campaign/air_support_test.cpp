@@ -96,11 +96,11 @@ struct Sky {
     Dict put_mission(std::string_view phase_name) {
         Dict s = ship(1);
         s.set("local_sortie", true);
-        Dict row{{"ship", 1},          {"type", "scout"},     {"pilot", get_int(s, "pilot", -1)},
-                 {"target", -1},       {"target_key", ""},    {"target_kind", "ground"},
-                 {"phase", phase_name}, {"elapsed", 1.0},      {"x", PAD.x},
-                 {"y", PAD.y},         {"home_x", PAD.x},     {"home_y", PAD.y},
-                 {"lift", 0.5},        {"height", 32.5},      {"fire", 0.0}};
+        Dict row{{"ship", 1},           {"type", "scout"},  {"pilot", get_int(s, "pilot", -1)},
+                 {"target", -1},        {"target_key", ""}, {"target_kind", "ground"},
+                 {"phase", phase_name}, {"elapsed", 1.0},   {"x", PAD.x},
+                 {"y", PAD.y},          {"home_x", PAD.x},  {"home_y", PAD.y},
+                 {"lift", 0.5},         {"height", 32.5},   {"fire", 0.0}};
         air().missions.push_back(row);
         return row;
     }
@@ -259,11 +259,10 @@ TEST(AirAttack, ThreeShipsTakeSlotsAroundTheTargetAndFire) {
     s.war->shots.clear();
     s.fly(1.0);
     for (std::int64_t id : ids) {
-        const auto fired = std::count_if(s.war->shots.begin(), s.war->shots.end(),
-                                         [id](const RecordingWar::Shot& shot) {
-                                             return shot.ship == id && !shot.airborne &&
-                                                    shot.at == Vec2{60.0, 40.0};
-                                         });
+        const auto fired = std::count_if(
+            s.war->shots.begin(), s.war->shots.end(), [id](const RecordingWar::Shot& shot) {
+                return shot.ship == id && !shot.airborne && shot.at == Vec2{60.0, 40.0};
+            });
         EXPECT_EQ(fired, 20) << id;  // every step, within 4 cells with the nose ready
     }
 }
@@ -333,8 +332,7 @@ TEST(AirAttack, StartRefusalsInOrder) {
     };
     for (const Case& k : cases) {
         s.m().note = "";
-        EXPECT_FALSE(s.air().start(s.orders, k.ship, k.target, false, true, k.structure,
-                                   k.village))
+        EXPECT_FALSE(s.air().start(s.orders, k.ship, k.target, false, true, k.structure, k.village))
             << k.name;
         EXPECT_EQ(s.m().note, k.note) << k.name;
     }
@@ -372,8 +370,8 @@ TEST(AirAttack, GroupOrdersCountEachShipOnceAndListRefusals) {
     Dict village = s.m().natives.villages.at(0).as_dict();
     village.set("hp", 100.0);
     EXPECT_EQ(s.air().start_village_group(s.orders, {3, 5}, get_int(village, "id", -1)), 1);
-    EXPECT_EQ(s.m().note, trf("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", 1) +
-                              "\n" + refusal);
+    EXPECT_EQ(s.m().note,
+              trf("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", 1) + "\n" + refusal);
     EXPECT_EQ(get_string(s.mission(3), "target_kind", ""), "village");
 }
 
