@@ -35,8 +35,8 @@ void set_phase(Dict& mission, std::string_view phase, double elapsed = 0.0) {
     mission.set("elapsed", elapsed);
 }
 
-std::string kind_of(const Dict& mission) {
-    return get_string(mission, "target_kind", "ground");
+std::string_view kind_of(const Dict& mission) {
+    return get_string_view(mission, "target_kind", "ground");
 }
 
 Vec2 home_of(const Dict& mission) {
@@ -175,7 +175,7 @@ Dict air_support::mission_of(std::int64_t ship_id) const {
 }
 
 Dict air_support::target_for(const colony_model& m, Dict& mission) {
-    const std::string kind = kind_of(mission);
+    const std::string kind(kind_of(mission));
     const std::string key = get_string(mission, "target_key", "");
     if (!key.empty()) {
         const Array& rows = kind == "structure" ? m.buildings
@@ -552,7 +552,6 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
         drop(mission);
         return false;
     }
-    Dict pilot = m.get_person(get_int(mission, "pilot", -1));
     const double elapsed = get_float(mission, "elapsed", 0.0) + dt;
     mission.set("elapsed", elapsed);
 
@@ -574,6 +573,10 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
     const Vec2 home = home_of(mission);
     const std::string phase(phase_of(mission));
 
+    // Only boarding and landing need the pilot: a search through every person.
+    Dict pilot = phase == "boarding" || phase == "landing"
+                     ? m.get_person(get_int(mission, "pilot", -1))
+                     : Dict{};
     if (phase == "boarding") {
         if (pilot.empty()) {
             ship.set("local_sortie", false);
@@ -651,7 +654,7 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
 bool air_support::attack_run(WorldRecord& record, Dict& mission, Dict& ship, const Dict& target,
                              double dt) {
     const colony_model& m = *record.model;
-    const std::string kind = kind_of(mission);
+    const std::string kind(kind_of(mission));
     const std::int64_t target_id = get_int(mission, "target", -1);
     std::size_t peers = 0, index = 0;
     for (const Value& v : missions) {

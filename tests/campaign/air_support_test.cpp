@@ -520,6 +520,21 @@ TEST(AirStep, TheCampaignStepFliesTheMissionsAndMirrorsTheFuel) {
     EXPECT_DOUBLE_EQ(get_float(s.ship(1), "fuel", -1.0), s.c.ship_fuel);
 }
 
+TEST(AirStep, WorldsNotInViewFlyTheirMissionsToo) {
+    Sky s;
+    WorldRecord& far = s.c.worlds->ensure_world(s.c, 0);
+    far.ships.push_back(Dict{{"id", 9}, {"type", "scout"}, {"fuel", 4.0}, {"local_sortie", true}});
+    far.model->air.missions.push_back(Dict{{"ship", 9},
+                                           {"phase", "takeoff"},
+                                           {"elapsed", 0.0},
+                                           {"x", 10.0},
+                                           {"y", 13.0},
+                                           {"hover_order", true}});
+    for (int i = 0; i < 90; ++i)
+        s.c.worlds->tick_background(s.c, 0.05);
+    EXPECT_EQ(get_string(far.model->air.mission_of(9), "phase", ""), "hover");
+}
+
 TEST(AirStep, FramesComeFromTheDriversCounter) {
     Sky s;
     s.fly(0.1);

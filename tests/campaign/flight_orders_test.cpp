@@ -118,6 +118,13 @@ TEST(FlightOrders, RefusalsBeforeTheTakeOff) {
     EXPECT_FALSE(loaded.c.begin_order(2, "supply", Dict{{"iron", 25.0}}));
     EXPECT_EQ(loaded.m().note, tr("Önce gemideki kargoyu indirin veya taşıyarak seyahat edin."));
 
+    // A planned fleet goes through the convoy's departure, which leads with the active ship.
+    Hangar fleet;
+    fleet.c.planned_fleet = Array{1, 5};
+    ASSERT_TRUE(fleet.c.begin_order(0, "explore"));
+    EXPECT_TRUE(fleet.c.planned_fleet.empty());
+    EXPECT_EQ(fleet.c.mission_target, 0);
+
     Hangar over;
     over.c.game_over = true;
     EXPECT_FALSE(over.c.begin_order(0, "explore"));
