@@ -573,11 +573,10 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
     const Vec2 home = home_of(mission);
     const std::string phase(phase_of(mission));
 
-    // Only boarding and landing need the pilot: a search through every person.
-    Dict pilot = phase == "boarding" || phase == "landing"
-                     ? m.get_person(get_int(mission, "pilot", -1))
-                     : Dict{};
+    // Only boarding and landing need the pilot, a search through every person.
+    const auto find_pilot = [&m, &mission] { return m.get_person(get_int(mission, "pilot", -1)); };
     if (phase == "boarding") {
+        Dict pilot = find_pilot();
         if (pilot.empty()) {
             ship.set("local_sortie", false);
             drop(mission);
@@ -636,7 +635,7 @@ bool air_support::step_mission(WorldRecord& record, Dict& mission, double dt,
                 return false;
             }
             ship.set("local_sortie", false);
-            if (!pilot.empty()) {
+            if (Dict pilot = find_pilot(); !pilot.empty()) {
                 pilot.set("job", "pilot");
                 pilot.set("aboard", true);
             }
@@ -672,10 +671,11 @@ bool air_support::attack_run(WorldRecord& record, Dict& mission, Dict& ship, con
     bool airborne = kind == "air";
     if (!target.empty()) {
         const Dict threat = war->ship_threat(m, at, AIR_RANGE, get_int(ship, "id", -1));
-        const Dict row = get_dict(threat, "target");
+        const Dict* row = threat.get("target").dict_ptr();
         const bool air_threat = get_string_view(threat, "kind", "") == "air";
-        if (!row.empty() && distance(point_of(row), at) < (air_threat ? AIR_RANGE : GROUND_RANGE)) {
-            fire_target = row;
+        if (row && !row->empty() &&
+            distance(point_of(*row), at) < (air_threat ? AIR_RANGE : GROUND_RANGE)) {
+            fire_target = *row;
             airborne = air_threat;
         }
     }

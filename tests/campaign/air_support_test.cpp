@@ -307,6 +307,35 @@ TEST(AirAttack, SelfDefenceFiresAtAnAircraftThatShotAtTheShip) {
     EXPECT_TRUE(s.war->shots.back().at == (Vec2{60.0, 40.0}));
 }
 
+TEST(AirAttack, AMirroredBuildingIsFollowedByItsKeyAndAwaitedWhileAbsent) {
+    Sky s;
+    const auto mirror = [&s] {
+        Dict tower = s.m().add_building("aa_tower", {60, 40});
+        tower.set("owner", "enemy");
+        tower.set("net_key", "b:7");
+        return tower;
+    };
+    Dict tower = mirror();
+    ASSERT_TRUE(s.air().start(s.orders, 1, get_int(tower, "id", -1), false, true, true));
+    EXPECT_EQ(get_string(s.mission(1), "target_key", ""), "b:7");
+    EXPECT_EQ(get_string(s.mission(1), "target_kind", ""), "structure");
+    s.fly_until(1, "outbound");
+
+    s.m().buildings.remove_value(tower);
+    s.fly(2.0);
+    EXPECT_EQ(s.phase(1), "outbound");  // the order waits for the building to come back
+    EXPECT_DOUBLE_EQ(get_float(s.mission(1), "height", 0.0), 65.0);
+
+    tower = mirror();
+    s.fly(0.05);
+    EXPECT_EQ(get_int(s.mission(1), "target", -1), get_int(tower, "id", -2));
+
+    s.m().buildings.remove_value(tower);
+    Dict(s.mission(1)).set("order_resolved", true);
+    s.fly(0.05);
+    EXPECT_EQ(s.phase(1), "returning");
+}
+
 TEST(AirAttack, StartRefusalsInOrder) {
     Sky s;
     const std::int64_t raider = s.add_enemy({40.0, 40.0});
