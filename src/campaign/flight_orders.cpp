@@ -276,12 +276,13 @@ bool campaign::finish_outbound(double fuel_ratio) {
     transit_snapshot = Dict{};
     if (fuel_ratio < 1.0) {
         current_location = mission_target;
+        const std::size_t before = stranded_ships.size();
         park_ship(mission_hull, static_cast<double>(mission_salvage), false);
-        if (Dict* entry = stranded_ships.empty()
-                              ? nullptr
-                              : stranded_ships[stranded_ships.size() - 1].dict_ptr()) {
-            entry->set("fuel_exhausted", true);
-            entry->set("distance_fraction", fuel_ratio);
+        // Only the entry parked just now is marked, never an older one.
+        if (stranded_ships.size() > before) {
+            Dict entry = stranded_ships.back().as_dict();
+            entry.set("fuel_exhausted", true);
+            entry.set("distance_fraction", fuel_ratio);
         }
         colony().note = tr(
             "Yakıt bitti; hedefe ulaşılamadı. Gemi ve pilot uzayda bekliyor; yakıt veya kurtarma "

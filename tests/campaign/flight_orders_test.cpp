@@ -174,6 +174,24 @@ TEST(FlightOrders, ShortFuelLeavesEmptyAndIsStrandedOnTheWay) {
                  "kurtarma gemisi gönderin."));
 }
 
+TEST(FlightOrders, AFlightWithFuelEnoughArrives) {
+    Hangar h;
+    h.refit("scout", 10.0);
+    ASSERT_TRUE(h.c.begin_order(0, "explore"));
+    const std::size_t stranded = h.c.stranded_ships.size();
+    EXPECT_TRUE(h.c.finish_outbound(1.0));
+    EXPECT_EQ(h.c.current_location, 0);
+    EXPECT_TRUE(get_bool(h.c.sector_state.planet(0), "scouted", false));
+    EXPECT_TRUE(h.c.mission_active);
+    EXPECT_EQ(h.c.stranded_ships.size(), stranded);
+
+    // On the way home there is no orbit to arrive in: the shell lands at once.
+    h.c.mission_target = -1;
+    h.c.mission_mode = "travel";
+    EXPECT_TRUE(h.c.finish_outbound(1.0));
+    EXPECT_EQ(h.c.current_location, -1);
+}
+
 TEST(FlightOrders, VoyagePlans) {
     struct Case {
         const char* name;
