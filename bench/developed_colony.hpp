@@ -1,19 +1,25 @@
-// A developed home colony for the map's benchmark and its review picture: about 60 buildings
-// packed around the centre (mines on deposits, lakes, sites, damage, an upgrade, research), 150
-// people at work, walking and idle, 30 attackers of every kind, two discovered villages, every
-// deposit, half the map explored, a ship in the air, an enemy cargo ship and an explosion.
+// Developed colonies for the benchmarks and the review pictures.
+// bench::developed(): the colony the model benchmarks measure: about 60 buildings, 150 people and
+// 30 attackers on a bare world.
+// developed::develop(c): a developed home colony for the map's benchmark and its review picture:
+// about 60 buildings packed around the centre (mines on deposits, lakes, sites, damage, an upgrade,
+// research), 150 people at work, walking and idle, 30 attackers of every kind, two discovered
+// villages, every deposit, half the map explored, a ship in the air, an enemy cargo ship and an
+// explosion.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "core/clock.hpp"
 #include "simulation/colony_model.hpp"
 
 namespace vortana::developed {
@@ -63,7 +69,8 @@ inline Colony develop(campaign& c) {
     for (const Value& v : m.deposits) {
         const Dict d = v.as_dict();
         if (distance(point_of(d), to_point(home)) < 10.0 && mines < 5) {
-            m.add_building(get_string_view(d, "kind", "iron_mine"), cell_of(d), true, 1 + mines % 3);
+            m.add_building(get_string_view(d, "kind", "iron_mine"), cell_of(d), true,
+                           1 + mines % 3);
             ++mines;
         }
     }
@@ -79,9 +86,9 @@ inline Colony develop(campaign& c) {
         return distance(to_point(a), to_point(home)) < distance(to_point(b), to_point(home));
     });
     constexpr std::array<std::string_view, 16> KINDS = {
-        "house",     "farm",        "house",      "oxygen_plant", "tech_center", "ranch",
-        "house",     "fuel_depot",  "farm",       "aa_tower",     "house",       "water_plant",
-        "habitat",   "house",       "launch_pad", "farm"};
+        "house",   "farm",       "house",      "oxygen_plant", "tech_center", "ranch",
+        "house",   "fuel_depot", "farm",       "aa_tower",     "house",       "water_plant",
+        "habitat", "house",      "launch_pad", "farm"};
     int placed = 0;
     for (const Cell cell : sites) {
         if (m.buildings.size() >= 60) break;
@@ -90,7 +97,8 @@ inline Colony develop(campaign& c) {
         Dict b = m.add_building(kind, cell, true, 1 + placed % 3);
         if (kind == "tech_center" && out.tech_center < 0) out.tech_center = get_int(b, "id", -1);
         if (placed % 9 == 5) b.set("progress", 0.25 + 0.2 * (placed % 3));
-        if (placed % 7 == 2) b.set("hp", get_float(b, "max_hp", 200.0) * (0.3 + 0.1 * (placed % 5)));
+        if (placed % 7 == 2)
+            b.set("hp", get_float(b, "max_hp", 200.0) * (0.3 + 0.1 * (placed % 5)));
         if (placed == 6) {
             b.set("upgrade_remaining", 24.0);
             b.set("upgrade_duration", 60.0);
@@ -109,13 +117,16 @@ inline Colony develop(campaign& c) {
 
     // Research running at the first tech centre.
     c.tech_center = 1;
-    c.research_queue.push_back(Dict{{"key", "weapon"}, {"center", out.tech_center},
-                                    {"planet", -1}, {"remaining", 41.0}, {"duration", 120.0}});
+    c.research_queue.push_back(Dict{{"key", "weapon"},
+                                    {"center", out.tech_center},
+                                    {"planet", -1},
+                                    {"remaining", 41.0},
+                                    {"duration", 120.0}});
 
     // People: at work beside their buildings, on the way, and idle in the streets.
     constexpr std::array<std::string_view, 12> ROLES = {
-        "worker", "worker", "soldier", "worker",  "technician", "elite",
-        "worker", "nurse",  "robot",   "villager", "pilot",     "soldier"};
+        "worker", "worker", "soldier", "worker",   "technician", "elite",
+        "worker", "nurse",  "robot",   "villager", "pilot",      "soldier"};
     std::vector<Dict> buildings;
     for (const Value& v : m.buildings)
         buildings.push_back(v.as_dict());
@@ -143,7 +154,8 @@ inline Colony develop(campaign& c) {
 
     // Raiders coming out of the fog on the left.
     for (int i = 0; i < 30; ++i) {
-        Dict a{{"x", home.x - 9.0 + (i % 6) * 0.8}, {"y", home.y + 3.0 + (i / 6) * 1.1},
+        Dict a{{"x", home.x - 9.0 + (i % 6) * 0.8},
+               {"y", home.y + 3.0 + (i / 6) * 1.1},
                {"hp", i % 4 == 0 ? 9.0 : 18.0}};
         switch (i % 4) {
             case 0:
@@ -197,9 +209,13 @@ inline Colony develop(campaign& c) {
                                       {"height", 65.0},
                                       {"heading", 0.8}});
     }
-    m.defense.transports.push_back(Dict{{"type", "cargo"}, {"x", home.x + 3.0},
-                                        {"y", home.y - 8.0}, {"height_m", 120.0},
-                                        {"hp", 35.0}, {"max_hp", 60.0}, {"origin", 1}});
+    m.defense.transports.push_back(Dict{{"type", "cargo"},
+                                        {"x", home.x + 3.0},
+                                        {"y", home.y - 8.0},
+                                        {"height_m", 120.0},
+                                        {"hp", 35.0},
+                                        {"max_hp", 60.0},
+                                        {"origin", 1}});
     m.wrecks.effects.push_back(
         Dict{{"x", home.x + 2.0}, {"y", home.y + 7.0}, {"height", 30.0}, {"time", 0.4}});
 
@@ -215,3 +231,38 @@ inline Colony develop(campaign& c) {
 }
 
 }  // namespace vortana::developed
+
+namespace vortana::bench {
+
+inline ManualClock& bench_clock() {
+    static ManualClock clock(0, 1'800'000'000.0);
+    return clock;
+}
+
+inline std::unique_ptr<colony_model> developed() {
+    auto m = std::make_unique<colony_model>(bench_clock());
+    m->setup(81021);
+    for (int i = 0; i < 58; ++i) {
+        m->add_building(i % 3 == 0 ? "water_plant" : (i % 2 ? "house" : "farm"),
+                        {20 + (i % 10) * 9, 20 + (i / 10) * 9}, true, 1 + i % 3);
+    }
+    for (int i = 0; i < 129; ++i)
+        m->add_person(i % 4 ? "worker" : "soldier", {30.0 + i % 20, 80.0 + i / 20});
+    // Some on the way somewhere.
+    for (int i = 0; i < 20; ++i) {
+        m->move_silent(get_int(m->people.at(static_cast<std::size_t>(40 + i)).as_dict(), "id", -1),
+                       {60 + i, 120});
+    }
+    for (int i = 0; i < 30; ++i) {
+        Dict a{{"x", 100.0 + i % 5}, {"y", 100.0 + i / 5}, {"hp", 18.0},
+               {"kind", "native"},   {"weapon", "club"},   {"village", 1}};
+        m->enemy_uid(a);
+        m->attackers.push_back(a);
+    }
+    m->rebuild_lakes();
+    m->rebuild_paths();
+    m->update_vision();
+    return m;
+}
+
+}  // namespace vortana::bench

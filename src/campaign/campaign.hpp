@@ -13,6 +13,7 @@
 
 #include "campaign/bot_colonies.hpp"
 #include "campaign/convoy_ops.hpp"
+#include "campaign/flight_orders.hpp"
 #include "campaign/match_ownership.hpp"
 #include "campaign/sector.hpp"
 #include "core/clock.hpp"
@@ -189,6 +190,18 @@ class campaign : public ColonyContext {
     std::int64_t evaluate_colonies();
     // Turns the flight into a stranded ship; saves unless `write` is false.
     void park_ship(double hull, double salvage, bool write = true);
+
+    // Flight orders, departure and arrival (flight_orders.cpp). Refusals leave their reason
+    // in the colony's note.
+    bool begin_order(std::int64_t index, std::string_view mode, const Dict& payload = {},
+                     bool allow_short_fuel = false);
+    bool launch(std::int64_t target_level, double fuel_cost = 5.0);
+    bool validate_passengers();
+    bool plan_passengers(const std::vector<std::int64_t>& ids);
+    void arrive();
+    // The end of the outbound travel of a voyage: a ship whose fuel ran short stays in space
+    // as a stranded ship (false), any other arrives.
+    bool finish_outbound(double fuel_ratio);
 
     bool storage() const { return storage_; }
 

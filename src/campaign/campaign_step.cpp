@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "campaign/campaign.hpp"
+#include "campaign/campaign_air.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_accounts.hpp"
@@ -82,7 +83,14 @@ void campaign::produce(double dt) {
     set_stock_fields(*this, stock);
 }
 
-void campaign::air_missions_step(WorldRecord&, double) {}
+void campaign::air_missions_step(WorldRecord& record, double dt) {
+    record.model->air.tick(record, dt, FleetAirRules::instance());
+    // The sortie burns the active ship's fuel in its row; the next commit would write the old
+    // figure back over it.
+    if (mission_active) return;
+    const Dict ship = find_ship(record.ships, active_ship_id);
+    if (get_bool(ship, "local_sortie", false)) ship_fuel = get_float(ship, "fuel", ship_fuel);
+}
 void campaign::collect_loot_receipts() {}
 void campaign::natives_step(double) {}
 bool campaign::claim_village_stores() {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "campaign/campaign.hpp"
+#include "campaign/campaign_air.hpp"
 #include "core/log.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_accounts.hpp"
@@ -362,6 +363,7 @@ void colony_worlds::tick_background(campaign& c, double dt) {
         phases.fleet = [&record](colony_model&, Dict&, double step) {
             fleet_ops::tick(record, step);
         };
+        phases.air = world_step::air_phase(record, FleetAirRules::instance());
         phases.natives = [&record](colony_model& m, Dict&, double) {
             if (!record.context) record.context = std::make_shared<BackgroundContext>();
             record.context->model = record.model;

@@ -56,17 +56,8 @@ double pad_hp(const Dict& pad) {
     return get_float(pad, "hp", fleet_ops::PAD_HP);
 }
 
-// Metres above the ground of an aircraft, ship or mission row.
 double height_of(const Dict& row) {
-    double h = 0.0;
-    if (const Value* v = row.find("height_m")) {
-        h = v->as_float(0.0);
-    } else if (const Value* height = row.find("height")) {
-        h = height->as_float(0.0);
-    } else {
-        h = get_float(row, "lift", 0.0) * 180.0;
-    }
-    return std::max(0.0, h);
+    return air_wrecks::height_m(row);
 }
 
 // One of the ship's air missions flies high enough to leave its pad free.
