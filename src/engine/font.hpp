@@ -40,7 +40,9 @@ struct AtlasGlyph {
 
 struct GlyphAtlasOptions {
     float base_size = 48.0F;  // em size in pixels the distances are computed at
-    int padding = 6;          // distance range outside each glyph, base-size pixels
+    static constexpr int MIN_PADDING = 2;  // the distance renderer's range
+    static constexpr int MAX_PADDING = 32;
+    int padding = 6;  // distance range outside each glyph, base-size pixels, in the range above
     int max_width = 2048;
 };
 
