@@ -206,8 +206,9 @@ TEST(FontDamage, TheTinyFontItselfLoadsAndDraws) {
         ASSERT_NE(atlas.find(cp), nullptr);
         EXPECT_FALSE(atlas.find(cp)->region.empty()) << static_cast<unsigned>(cp);
     }
-    // The square 'A' is 0.5 em wide at the default 48 pixels, plus the distance range each side.
-    EXPECT_EQ(atlas.find(U'A')->region.width, 24 + 2 * atlas.padding);
+    // The square 'A' is 0.5 em wide at the default 48 pixels (24.0 from x = 4.8), plus the
+    // distance range each side; the partly covered pixel columns may round either way.
+    EXPECT_NEAR(atlas.find(U'A')->region.width, 24 + 2 * atlas.padding, 1);
 }
 
 TEST(FontDamage, DamagedTablesGiveAnErrorOrASaneFont) {
