@@ -2,8 +2,9 @@
 # FreeType and PNG through libspng: readers of outside input that their makers fuzz continuously.
 find_package(PkgConfig REQUIRED)
 
-# Debian: libfreetype-dev; only font.cpp includes its headers.
-pkg_check_modules(VORTANA_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# Debian: libfreetype-dev; only font.cpp includes its headers. 24.0.18 is FreeType 2.11, the
+# first with signed-distance rendering.
+pkg_check_modules(VORTANA_FREETYPE REQUIRED IMPORTED_TARGET freetype2>=24.0.18)
 target_link_libraries(vortana_engine PRIVATE PkgConfig::VORTANA_FREETYPE)
 
 # Debian: libspng-dev (zlib underneath); only image.cpp includes its header.

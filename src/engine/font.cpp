@@ -56,7 +56,8 @@ std::string check_tables(const std::string& d) {
     std::sort(tags.begin(), tags.end());
     if (std::adjacent_find(tags.begin(), tags.end()) != tags.end()) return "a table is given twice";
     for (const std::string_view tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"}) {
-        if (!std::binary_search(tags.begin(), tags.end(), tag)) return "a required table is missing";
+        if (!std::binary_search(tags.begin(), tags.end(), tag))
+            return "a required table is missing";
     }
     return {};
 }
@@ -451,8 +452,8 @@ GlyphAtlas Font::build_atlas(std::span<const char32_t> code_points,
     atlas.base_size = options.base_size > 0.0F && std::isfinite(options.base_size)
                           ? std::min(options.base_size, 512.0F)
                           : 48.0F;
-    atlas.padding = std::clamp(options.padding, GlyphAtlasOptions::MIN_PADDING,
-                               GlyphAtlasOptions::MAX_PADDING);
+    atlas.padding =
+        std::clamp(options.padding, GlyphAtlasOptions::MIN_PADDING, GlyphAtlasOptions::MAX_PADDING);
     atlas.distance_scale =
         static_cast<float>(GlyphAtlas::EDGE_VALUE) / static_cast<float>(atlas.padding);
     const int max_width = std::clamp(options.max_width, 64, Image::MAX_SIDE);
@@ -472,7 +473,10 @@ GlyphAtlas Font::build_atlas(std::span<const char32_t> code_points,
     {
         const std::lock_guard lock(impl_->mutex);
         const FT_Int spread = atlas.padding;
-        FT_Property_Set(impl_->library, "bsdf", "spread", &spread);
+        if (FT_Property_Set(impl_->library, "bsdf", "spread", &spread) != 0) {
+            log_error("font " + name_ + ": this FreeType has no signed-distance renderer");
+            return atlas;
+        }
         for (std::size_t i = 0; i < cps.size(); ++i) {
             AtlasGlyph& glyph = atlas.glyphs[i];
             const int g = impl_->glyph_held(cps[i]);

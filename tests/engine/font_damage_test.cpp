@@ -255,8 +255,8 @@ TEST(FontDamage, AGlyphOfTheWholeCoordinateRangeIsNotDrawn) {
         TinyFont huge;
         huge.units_per_em = units_per_em;
         // Through the middle: one step between the corners does not fit a 16-bit delta.
-        huge.glyphs[2] = contour_glyph({{-32767, -32767}, {-32767, 0}, {-32767, 32767},
-                                        {0, 32767}, {32767, 32767}, {0, 0}});
+        huge.glyphs[2] = contour_glyph(
+            {{-32767, -32767}, {-32767, 0}, {-32767, 32767}, {0, 32767}, {32767, 32767}, {0, 0}});
         huge.glyphs[1] = contour_glyph({{0, 0}, {0, 10}, {10, 10}, {10, 0}});  // 'A' stays small
         const FontResult r = Font::from_bytes(huge.build(), "huge");
         ASSERT_TRUE(r.ok()) << r.error;
