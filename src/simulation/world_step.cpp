@@ -12,6 +12,10 @@ void run_phase(const WorldPhases::Phase& phase, colony_model& m, Dict& stocks, d
 
 }  // namespace
 
+void world_step::village_stores(colony_model& m, Dict& stocks, double) {
+    m.natives.claim_stores(stocks);
+}
+
 void world_step::run(colony_model& m, Dict& stocks, FuelSector& sector, int index, double dt,
                      const WorldPhases& phases) {
     m.update_labor(stocks);

@@ -31,6 +31,9 @@ class world_step {
     // economy, which leaves the labour factor for the next step.
     static void run(colony_model& m, Dict& stocks, FuelSector& sector, int index, double dt,
                     const WorldPhases& phases = {});
+
+    // The stores phase every driver plugs in: conquered villages' stores into the stock.
+    static void village_stores(colony_model& m, Dict& stocks, double dt);
 };
 
 }  // namespace vortana
