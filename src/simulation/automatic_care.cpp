@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
@@ -197,9 +198,9 @@ class ServiceStep {
 }  // namespace
 
 bool automatic_care::damaged_building(const Dict& b) {
-    if (!owned_by_player(b) || get_float(b, "progress", 0.0) < 1.0) return false;
     const double hp = get_float(b, "hp", colony_model::BUILDING_HP);
-    return hp > 0.0 && hp < get_float(b, "max_hp", colony_model::BUILDING_HP);
+    if (!(hp > 0.0 && hp < get_float(b, "max_hp", colony_model::BUILDING_HP))) return false;
+    return owned_by_player(b) && get_float(b, "progress", 0.0) >= 1.0;
 }
 
 bool automatic_care::damaged_ship(const colony_model& m, const Dict& ship) {
@@ -303,15 +304,15 @@ bool automatic_care::enable(colony_model& m, const std::vector<std::int64_t>& id
 
 void automatic_care::tick(colony_model& m, double dt) {
     nurse_dispatch::tick(m, dt);
-    ServiceStep step(m);
-    for (const Value& v : m.people.duplicate()) {
-        const Dict* row = v.dict_ptr();
-        if (!row || !has(*row, "auto_service") || !living_on_surface(*row) ||
-            get_string_view(*row, "auto_service", "") == "nurse") {
-            continue;
-        }
+    // Orders add and remove nobody; the damage survey is made only when a technician serves.
+    std::optional<ServiceStep> step;
+    for (std::size_t i = 0; i < m.people.size(); ++i) {
+        const Dict* row = m.people[i].dict_ptr();
+        const Value* role = row ? row->find("auto_service") : nullptr;
+        if (!role || role->as_string_view("") == "nurse" || !living_on_surface(*row)) continue;
         Dict p = *row;
-        step.serve(p, dt);
+        if (!step) step.emplace(m);
+        step->serve(p, dt);
     }
 }
 

@@ -13,10 +13,6 @@
 namespace vortana {
 namespace {
 
-bool living_on_surface(const Dict& p) {
-    return get_float(p, "hp", 0.0) > 0.0 && !get_bool(p, "aboard", false);
-}
-
 std::string id_list(const std::vector<std::int64_t>& ids) {
     std::string out = "[";
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -48,26 +44,35 @@ void nurse_dispatch::waiting(Dict& person) {
 void nurse_dispatch::tick(colony_model& m, double dt, bool force) {
     std::vector<Dict> nurses, patients;
     std::vector<std::int64_t> nurse_ids, patient_ids, reserved;
+    // One pass; the wounded become patients once every reserved one is known.
+    std::vector<const Dict*> wounded;
     for (const Value& v : m.people) {
         const Dict* p = v.dict_ptr();
-        if (!p || !living_on_surface(*p)) continue;
+        if (!p) continue;
+        // The cheap tests first: most people are neither hurt nor free to care.
+        const double hp = get_float(*p, "hp", 0.0);
+        if (!(hp > 0.0)) continue;
         const std::string_view job = get_string_view(*p, "job", "");
-        if (get_string_view(*p, "auto_service", "") == "nurse" &&
-            get_string_view(*p, "role", "") == "nurse" && (job == "idle" || job == "care")) {
-            nurses.push_back(*p);
-            nurse_ids.push_back(get_int(*p, "id", -1));
+        const bool free_to_care = job == "care" || job == "idle";
+        const bool hurt = hp < get_float(*p, "max_hp", 100.0);
+        if ((!free_to_care && !hurt) || get_bool(*p, "aboard", false)) continue;
+        const std::string_view role = get_string_view(*p, "role", "");
+        if (free_to_care) {
+            const Value* service = p->find("auto_service");
+            if (service && service->as_string_view("") == "nurse" && role == "nurse") {
+                nurses.push_back(*p);
+                nurse_ids.push_back(get_int(*p, "id", -1));
+            } else if (!service && job == "care") {
+                reserved.push_back(get_int(*p, "care_target", -1));
+            }
         }
-        if (job == "care" && !has(*p, "auto_service"))
-            reserved.push_back(get_int(*p, "care_target", -1));
+        if (hurt && role != "robot") wounded.push_back(p);
     }
     if (nurses.empty()) {
         m.nurse_dispatch_signature.clear();
         return;
     }
-    for (const Value& v : m.people) {
-        const Dict* p = v.dict_ptr();
-        if (!p || !living_on_surface(*p) || get_string_view(*p, "role", "") == "robot") continue;
-        if (!(get_float(*p, "hp", 0.0) < get_float(*p, "max_hp", 100.0))) continue;
+    for (const Dict* p : wounded) {
         const std::int64_t id = get_int(*p, "id", -1);
         if (std::find(reserved.begin(), reserved.end(), id) != reserved.end()) continue;
         patients.push_back(*p);

@@ -90,13 +90,17 @@ bool person_care::order(colony_model& m, const std::vector<std::int64_t>& ids,
 }
 
 void person_care::tick(colony_model& m, double dt) {
+    // One pass clears the flags and finds the carers; the care step adds and removes nobody.
+    std::vector<Dict> carers;
     for (Value& v : m.people) {
-        if (Dict* p = v.dict_ptr()) p->set("under_care", false);
+        Dict* p = v.dict_ptr();
+        if (!p) continue;
+        // Only a flag that is set needs writing: an absent one reads false.
+        Value* flag = p->find("under_care");
+        if (flag && !(flag->is_bool() && !flag->as_bool(false))) *flag = false;
+        if (get_string_view(*p, "job", "") == "care") carers.push_back(*p);
     }
-    for (const Value& v : m.people.duplicate()) {
-        const Dict* row = v.dict_ptr();
-        if (!row || get_string_view(*row, "job", "") != "care") continue;
-        Dict carer = *row;
+    for (Dict& carer : carers) {
         const std::int64_t patient_id = get_int(carer, "care_target", -1);
         Dict patient = m.get_person(patient_id);
         const double hp = patient.empty() ? 0.0 : get_float(patient, "hp", 0.0);

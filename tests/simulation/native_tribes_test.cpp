@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/translation.hpp"
 #include "world_fixture.hpp"
 
 namespace vortana {
@@ -184,6 +185,19 @@ TEST(NativeTribes, OneOfferPerVillageAndOneEnvoyAtATime) {
     Dict(w.p(first)).set("diplomatic", false);
     EXPECT_FALSE(w.natives().send_envoy(w.context, 1, second));
     EXPECT_TRUE(w.natives().send_envoy(w.context, 2, second));
+}
+
+TEST(NativeTribes, PercentSignsOfTheEnvoyNoteStandAsWritten) {
+    ScopedTranslations keep;
+    Catalogue en;
+    en.set("Elçi yola çıktı. Barış %50; ret halinde elçinin hayatta kalma şansı %50.",
+           "The envoy has set out. Peace 50%; if refused, the envoy's chance of survival is 50%.");
+    set_catalogue("en", en);
+    set_locale("en");
+    VillageWorld w;
+    ASSERT_TRUE(w.natives().send_envoy(w.context, 1, w.elite_at({16, 9})));
+    EXPECT_EQ(w.m->note,
+              "The envoy has set out. Peace 50%; if refused, the envoy's chance of survival is 50%.");
 }
 
 TEST(NativeTribes, EnvoyOutcomesFollowTheTwoDraws) {
