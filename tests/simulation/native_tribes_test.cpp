@@ -277,6 +277,21 @@ TEST(NativeTribes, EnvoyStoppedFarOutIsRoutedAgainOrGivesUp) {
     EXPECT_NEAR(get_float(shut.village(1), "raid", 0), 59.0, 1e-6);
 }
 
+TEST(NativeTribes, EnvoyReachingASettledVillageComesBackWithoutADraw) {
+    VillageWorld w;
+    const std::int64_t envoy = w.elite_at({17, 8});
+    Dict(w.p(envoy)).set("diplomatic", true);
+    w.natives().diplomacy = Dict{{"village", 1}, {"person", envoy}, {"phase", "outbound"}};
+    w.village(1).set("status", "conquered");  // taken by ship fire meanwhile
+    const std::uint64_t state = w.natives().rng.state();
+    w.natives().tick(0.05, w.context);
+    EXPECT_EQ(get_string(w.village(1), "status", ""), "conquered");
+    EXPECT_FALSE(has(w.village(1), "offer_result"));
+    EXPECT_EQ(w.natives().rng.state(), state);
+    EXPECT_EQ(get_string(w.natives().diplomacy, "phase", ""), "returning");
+    EXPECT_FALSE(get_bool(w.p(envoy), "diplomatic", true));
+}
+
 TEST(NativeTribes, EnvoyDrawIsReproducedAfterSaveAndRestore) {
     for (std::int64_t seed : {427, 1, 99}) {
         VillageWorld w;
