@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
@@ -303,17 +302,28 @@ bool automatic_care::enable(colony_model& m, const std::vector<std::int64_t>& id
 }
 
 void automatic_care::tick(colony_model& m, double dt) {
-    nurse_dispatch::tick(m, dt);
-    // Orders add and remove nobody; the damage survey is made only when a technician serves.
-    std::optional<ServiceStep> step;
-    for (std::size_t i = 0; i < m.people.size(); ++i) {
-        const Dict* row = m.people[i].dict_ptr();
+    // Who serves, in one look at everybody; the nurse matching leaves technicians alone.
+    bool nurse_serves = false;
+    std::vector<Dict> technicians;
+    for (const Value& v : m.people) {
+        const Dict* row = v.dict_ptr();
         const Value* role = row ? row->find("auto_service") : nullptr;
-        if (!role || role->as_string_view("") == "nurse" || !living_on_surface(*row)) continue;
-        Dict p = *row;
-        if (!step) step.emplace(m);
-        step->serve(p, dt);
+        if (!role) continue;
+        if (role->as_string_view("") == "nurse") {
+            nurse_serves = true;
+        } else if (living_on_surface(*row)) {
+            technicians.push_back(*row);
+        }
     }
+    if (nurse_serves) {
+        nurse_dispatch::tick(m, dt);
+    } else {
+        m.nurse_dispatch_signature.clear();  // what the matching does without nurses
+    }
+    if (technicians.empty()) return;
+    ServiceStep step(m);
+    for (Dict& p : technicians)
+        step.serve(p, dt);
 }
 
 }  // namespace vortana

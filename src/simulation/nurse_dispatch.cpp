@@ -52,12 +52,12 @@ void nurse_dispatch::tick(colony_model& m, double dt, bool force) {
         // The cheap tests first: most people are neither hurt nor free to care.
         const double hp = get_float(*p, "hp", 0.0);
         if (!(hp > 0.0)) continue;
-        const std::string_view job = get_string_view(*p, "job", "");
-        const bool free_to_care = job == "care" || job == "idle";
         const bool hurt = hp < get_float(*p, "max_hp", 100.0);
-        if ((!free_to_care && !hurt) || get_bool(*p, "aboard", false)) continue;
+        const std::string_view job = get_string_view(*p, "job", "");
         const std::string_view role = get_string_view(*p, "role", "");
-        if (free_to_care) {
+        const bool may_nurse = job == "care" || (job == "idle" && role == "nurse");
+        if ((!may_nurse && !hurt) || get_bool(*p, "aboard", false)) continue;
+        if (may_nurse) {
             const Value* service = p->find("auto_service");
             if (service && service->as_string_view("") == "nurse" && role == "nurse") {
                 nurses.push_back(*p);
