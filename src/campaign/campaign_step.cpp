@@ -92,9 +92,15 @@ void campaign::air_missions_step(WorldRecord& record, double dt) {
     if (get_bool(ship, "local_sortie", false)) ship_fuel = get_float(ship, "fuel", ship_fuel);
 }
 void campaign::collect_loot_receipts() {}
-void campaign::natives_step(double) {}
+void campaign::natives_step(double dt) {
+    colony().natives.tick(dt, *this);
+}
+
 bool campaign::claim_village_stores() {
-    return false;
+    Dict stock = colony_worlds::stock(*this);
+    if (!colony().natives.claim_stores(stock)) return false;
+    set_stock_fields(*this, stock);
+    return true;
 }
 void campaign::loot_task_step(double) {}
 void campaign::bot_factions_step(double) {}

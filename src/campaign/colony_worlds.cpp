@@ -343,6 +343,7 @@ void colony_worlds::restore(campaign& c, const Value& value) {
         record.selected_ship = get_int(*block, "selected_ship", -1);
         record.ship_jobs = get_array(*block, "ship_jobs");
         fleet.normalize(record);
+        record.model->natives.claim_stores(record.stock);
         records.emplace(*index, std::move(record));
     }
 
@@ -364,14 +365,14 @@ void colony_worlds::tick_background(campaign& c, double dt) {
             fleet_ops::tick(record, step);
         };
         phases.air = world_step::air_phase(record, FleetAirRules::instance());
-        phases.natives = [&record](colony_model& m, Dict&, double) {
+        phases.natives = [&record](colony_model& m, Dict&, double step) {
             if (!record.context) record.context = std::make_shared<BackgroundContext>();
             record.context->model = record.model;
             record.context->ships = record.ships;
             record.context->available = !record.ships.empty();
-            // The natives' own step comes with the village rules.
-            (void)m;
+            m.natives.tick(step, *record.context);
         };
+        phases.stores = world_step::village_stores;
         world_step::run(*record.model, record.stock, c.sector_state, static_cast<int>(index), dt,
                         phases);
     }

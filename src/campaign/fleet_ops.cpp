@@ -159,6 +159,7 @@ void fleet_ops::normalize(WorldRecord& record) {
     if (!record.model) return;
     colony_model& m = *record.model;
     m.service_ships = record.ships;
+    m.ship_repair = &fleet_ops::assign_ship_repair;
     settle_crash_survivors(m);
 
     std::vector<std::int64_t> taken;

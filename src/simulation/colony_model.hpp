@@ -19,6 +19,7 @@
 #include "simulation/geometry.hpp"
 #include "simulation/native_tribes.hpp"
 #include "simulation/occupancy_grid.hpp"
+#include "simulation/person_care.hpp"
 #include "simulation/walking_paths.hpp"
 
 namespace vortana {
@@ -58,6 +59,10 @@ class colony_model {
     std::int64_t reactor_level = 0;
     std::int64_t shared_technology = 0;
     Array service_ships;
+    // How automatic service sends a technician to one of service_ships; the surface fleet
+    // sets it with the list. Without it technicians leave ships alone.
+    using ShipRepairOrder = bool (*)(colony_model& m, Dict& person, const Dict& ship);
+    ShipRepairOrder ship_repair = nullptr;
 
     // Map state.
     std::vector<std::uint8_t> explored;
@@ -101,6 +106,7 @@ class colony_model {
     air_defense defense;
     air_wrecks wrecks;
     native_tribes natives;
+    person_care care;
 
     // Names.
     static std::string name_of(std::string_view kind);

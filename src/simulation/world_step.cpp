@@ -17,6 +17,10 @@ WorldPhases::Phase world_step::air_phase(WorldRecord& record, const AirFleetRule
     return [&record, &fleet](colony_model& m, Dict&, double dt) { m.air.tick(record, dt, fleet); };
 }
 
+void world_step::village_stores(colony_model& m, Dict& stocks, double) {
+    m.natives.claim_stores(stocks);
+}
+
 void world_step::run(colony_model& m, Dict& stocks, FuelSector& sector, int index, double dt,
                      const WorldPhases& phases) {
     m.update_labor(stocks);

@@ -36,6 +36,9 @@ class world_step {
 
     // The air phase of a world record: its own missions and all air fire over it.
     static WorldPhases::Phase air_phase(WorldRecord& record, const AirFleetRules& fleet);
+
+    // The stores phase every driver plugs in: conquered villages' stores into the stock.
+    static void village_stores(colony_model& m, Dict& stocks, double dt);
 };
 
 }  // namespace vortana
