@@ -5,6 +5,7 @@
 #include "core/files.hpp"
 #include "core/log.hpp"
 #include "core/translation.hpp"
+#include "simulation/colony_model.hpp"
 
 namespace vortana {
 
@@ -88,6 +89,12 @@ bool unit_voice::respond(std::string_view role, std::string_view event) {
     last_time_ = now;
     current_key_ = std::move(key);
     return player_->play();
+}
+
+void unit_voice::follow_replies(colony_model& model) {
+    model.unit_reply.connect(lifetime(), [this](const std::string& role, const std::string& event) {
+        respond(role, event);
+    });
 }
 
 void unit_voice::language_switched() {

@@ -15,6 +15,8 @@
 
 namespace vortana {
 
+class colony_model;
+
 class unit_voice : public Node {
   public:
     static constexpr double VOLUME_DB = -9.0;
@@ -43,6 +45,8 @@ class unit_voice : public Node {
     // Plays the reply of a role to an event ("select", "accept", "reject") in the language of
     // the current translation locale; false when it is ignored or has no clip.
     bool respond(std::string_view role, std::string_view event);
+    // Answers every unit_reply of the model while this node lives.
+    void follow_replies(colony_model& model);
     // The language switch: a reply that is playing stops.
     void language_switched();
     // Calls language_switched on every emission while this node lives (the language

@@ -12,6 +12,7 @@
 #include "core/translation.hpp"
 #include "engine/audio.hpp"
 #include "engine/scene_tree.hpp"
+#include "simulation/colony_model.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vortana {
@@ -115,6 +116,23 @@ TEST_F(UnitVoiceTest, PlaysTheClipOfTheLocaleAndStopsOnALanguageSwitch) {
 
     language_changed.emit("tr");
     EXPECT_FALSE(voice.playing());
+}
+
+TEST_F(UnitVoiceTest, AnswersTheColonysReplies) {
+    write_clip("tr-soldier-reject");
+    colony_model model(clock_);
+    {
+        unit_voice& voice = add_voice();
+        voice.follow_replies(model);
+        model.unit_reply.emit("robot", "reject");
+        EXPECT_EQ(voice.current_key(), "tr-soldier-reject");
+        EXPECT_TRUE(voice.playing());
+        voice.detach_and_free();
+    }
+    tree_.step(0.0);
+    ASSERT_EQ(backend_.voice_count(), 0U);
+    model.unit_reply.emit("robot", "reject");  // the voice is gone: nothing answers
+    EXPECT_EQ(backend_.voice_count(), 0U);
 }
 
 TEST_F(UnitVoiceTest, MissingClipsAndEmptyRolesStaySilent) {
