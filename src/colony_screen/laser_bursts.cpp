@@ -125,8 +125,9 @@ void laser_bursts::update(double dt, const colony_model& model) {
 }
 
 void laser_bursts::update(double dt, const FireRecords& fire) {
-    const double step = std::isfinite(dt) ? dt : 0.0;
-    clock_ += std::max(0.0, step);
+    // A backward or broken frame time neither rewinds the clock nor un-ages a bolt.
+    const double step = std::isfinite(dt) ? std::max(0.0, dt) : 0.0;
+    clock_ += step;
     audio_events_.clear();
     for (BurstBolt& bolt : bolts_) bolt.age += step;
     std::erase_if(bolts_, [](const BurstBolt& bolt) {

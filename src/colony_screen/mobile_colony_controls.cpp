@@ -48,10 +48,6 @@ void mobile_colony_controls::setup(TouchMap& map) {
     process(0.0);
 }
 
-Point mobile_colony_controls::local(Point screen_point) const {
-    return screen_point - map_->map_control().rect().position;
-}
-
 bool mobile_colony_controls::blocks_control(const Control& control, Point screen_point) {
     if (!control.is_visible() || !control.rect().contains(screen_point)) return false;
     if (control.mouse_filter() != MouseFilter::ignore) return true;
@@ -114,7 +110,7 @@ bool mobile_colony_controls::gui_input(const InputEvent& event) {
 
 bool mobile_colony_controls::finger_down(const TouchEvent& e) {
     if (points_.empty() && blocked(e.position)) return false;
-    const Point p = local(e.position);
+    const Point p = e.position;
     if (const auto it = find_finger(e.finger); it != points_.end()) {
         it->second = p;  // a repeated report of a finger already down
         return true;
@@ -157,7 +153,7 @@ bool mobile_colony_controls::finger_up(const TouchEvent& e) {
     const auto it = find_finger(e.finger);
     if (it == points_.end()) return false;
     if (points_.size() == 1) {
-        const Point p = local(e.position);
+        const Point p = e.position;
         if (mode_ == "tap" && !e.canceled) {
             tap(p, e.double_tap || double_tap_);
         } else if (mode_ == "box") {
@@ -176,7 +172,7 @@ bool mobile_colony_controls::finger_up(const TouchEvent& e) {
 bool mobile_colony_controls::finger_moved(const DragEvent& e) {
     const auto it = find_finger(e.finger);
     if (it == points_.end()) return false;
-    const Point p = local(e.position);
+    const Point p = e.position;
     if (points_.size() >= 2) {
         const Point a = points_[0].second, b = points_[1].second;
         const float d = length(b - a);

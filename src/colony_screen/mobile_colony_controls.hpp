@@ -15,8 +15,9 @@
 
 namespace vortana {
 
-// What the gestures need of the colony map. Points are the map's own: pixels from its
-// top-left corner, the same convention as its projection and its selection box.
+// What the gestures need of the colony map. Every point here, like the gestures' own stored
+// points and the blocking test, is a screen point: the convention of the engine's events,
+// rectangles and drawing, so that the map's projection serves its drawing and its gestures.
 class TouchMap {
   public:
     virtual ~TouchMap() = default;
@@ -82,7 +83,7 @@ class mobile_colony_controls : public Control {
     // the map over it.
     bool blocked(Point screen_point) const;
     static bool blocks_control(const Control& control, Point screen_point);
-    // A press and a release of the button at a map point, with the control flag when additive.
+    // A press and a release of the button at a point, with the control flag when additive.
     void click(Point point, MouseButton button, bool double_click = false);
 
     void process(double dt) override;
@@ -101,12 +102,11 @@ class mobile_colony_controls : public Control {
     bool finger_up(const TouchEvent& e);
     bool finger_moved(const DragEvent& e);
     void tap(Point point, bool double_tap);
-    Point local(Point screen_point) const;
     std::vector<std::pair<int, Point>>::iterator find_finger(int finger);
 
     TouchMap* map_ = nullptr;
     TouchToggle* toggle_ = nullptr;
-    std::vector<std::pair<int, Point>> points_;  // in the order the fingers touched
+    std::vector<std::pair<int, Point>> points_;  // fingers down, in the order they touched
     Point start_{};
     Point last_{};
     double age_ = 0.0;

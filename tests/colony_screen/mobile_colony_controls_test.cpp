@@ -14,7 +14,7 @@ namespace vortana {
 namespace {
 
 // A colony map reduced to what the gestures use: a flat camera of 10 px per cell times the
-// zoom, and a log of what reached it.
+// zoom from the map's corner, and a log of what reached it.
 class FakeMap : public Control, public TouchMap {
   public:
     FakeMap() : Control("map") {}
@@ -59,11 +59,13 @@ class FakeMap : public Control, public TouchMap {
         ++box_clears;
     }
     Vec2 world_at(Point p) const override {
-        return {(p.x - pan_value.x) / (10.0 * zoom_value), (p.y - pan_value.y) / (10.0 * zoom_value)};
+        const Point o = rect().position + pan_value;
+        return {(p.x - o.x) / (10.0 * zoom_value), (p.y - o.y) / (10.0 * zoom_value)};
     }
     Point project(Vec2 c) const override {
-        return {static_cast<float>(c.x * 10.0 * zoom_value) + pan_value.x,
-                static_cast<float>(c.y * 10.0 * zoom_value) + pan_value.y};
+        const Point o = rect().position + pan_value;
+        return {static_cast<float>(c.x * 10.0 * zoom_value) + o.x,
+                static_cast<float>(c.y * 10.0 * zoom_value) + o.y};
     }
     double zoom() const override { return zoom_value; }
     void set_zoom(double z) override { zoom_value = z; }
@@ -192,7 +194,7 @@ TEST_F(Gestures, MovedFartherThan12PxATapBecomesAPanOrAHeldBox) {
         }
         if (std::string(c.mode) == "box") {
             ASSERT_TRUE(map_->box_shown.has_value());
-            EXPECT_EQ(map_->box_shown->first, (Point{300, 300}));
+            EXPECT_EQ(map_->box_shown->first, screen({300, 300}));
         }
         ASSERT_TRUE(up(0, {300 + c.dx, 300}));
         EXPECT_EQ(controls_->mode(), "");
@@ -201,7 +203,7 @@ TEST_F(Gestures, MovedFartherThan12PxATapBecomesAPanOrAHeldBox) {
 
 TEST_F(Gestures, TapOrdersTheSelectionUnlessItLandsOnAPersonOrIsDoubled) {
     map_->scale = 2.0;  // people are hit within 36 px
-    map_->feet = {{400, 400}};
+    map_->feet = {screen({400, 400})};
     struct Case {
         bool selection;
         Point at;
@@ -219,7 +221,7 @@ TEST_F(Gestures, TapOrdersTheSelectionUnlessItLandsOnAPersonOrIsDoubled) {
         ASSERT_TRUE(up(0, c.at, c.double_tap));
         ASSERT_EQ(map_->clicks.size(), 1U);
         EXPECT_EQ(map_->clicks[0].button, c.button) << c.at.x;
-        EXPECT_EQ(map_->clicks[0].at, c.at);  // in the map's own points
+        EXPECT_EQ(map_->clicks[0].at, screen(c.at));  // screen points, as the map's own events
         EXPECT_EQ(map_->clicks[0].double_click, c.double_tap && c.button == MouseButton::left);
     }
     // Each click is a press then a release at the same point.
@@ -233,14 +235,14 @@ TEST_F(Gestures, TapPlacesABuildingOrGoesToThePreviewHook) {
     map_->selection = true;
     down(0, {150, 160});
     up(0, {150, 160});
-    EXPECT_EQ(map_->hover, (Point{150, 160}));
+    EXPECT_EQ(map_->hover, screen({150, 160}));
     ASSERT_EQ(map_->clicks.size(), 1U);
     EXPECT_EQ(map_->clicks[0].button, MouseButton::left);
 
     map_->preview = true;
     down(0, {10, 300});
     up(0, {10, 300});
-    EXPECT_EQ(map_->preview_taps, (std::vector<Point>{Point{10, 300}}));
+    EXPECT_EQ(map_->preview_taps, std::vector<Point>{screen({10, 300})});
     EXPECT_EQ(map_->clicks.size(), 1U);
 }
 
@@ -265,7 +267,7 @@ TEST_F(Gestures, AddToSelectionReachesTapsAndBoxes) {
     move(0, {250, 220});
     up(0, {240, 210});
     ASSERT_EQ(map_->boxes.size(), 1U);
-    EXPECT_EQ(map_->boxes[0].first, (Rect{{240, 210}, {60, 90}}));
+    EXPECT_EQ(map_->boxes[0].first, (Rect{screen({240, 210}), {60, 90}}));
     EXPECT_TRUE(map_->boxes[0].second);
     EXPECT_FALSE(map_->box_shown.has_value());
     EXPECT_EQ(map_->clicks.size(), 1U);
@@ -286,13 +288,13 @@ TEST_F(Gestures, PinchZoomsWithinItsRangeAndKeepsTheSpotUnderTheFingers) {
         down(0, a);
         down(1, a + Point{c.gap, 0});
         EXPECT_EQ(controls_->mode(), "camera");
-        const Vec2 anchor = map_->world_at(a + Point{c.gap / 2, 0});
+        const Vec2 anchor = map_->world_at(screen(a + Point{c.gap / 2, 0}));
         // The second finger moves: the midpoint moves with it.
         move(1, a + Point{c.spread, 0});
         EXPECT_NEAR(map_->zoom_value, c.zoom_after, 1e-6);
         const Point kept = map_->project(anchor);
-        EXPECT_NEAR(kept.x, a.x + c.spread / 2, 1e-3);
-        EXPECT_NEAR(kept.y, a.y, 1e-3);
+        EXPECT_NEAR(kept.x, screen(a).x + c.spread / 2, 1e-3);
+        EXPECT_NEAR(kept.y, screen(a).y, 1e-3);
         up(1, a + Point{c.spread, 0});
         up(0, a);
     }
