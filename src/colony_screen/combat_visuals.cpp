@@ -51,8 +51,10 @@ combat_visuals::EnemyStatus combat_visuals::enemy_status(double ratio, std::int6
     const int bars = bar_count(ratio);
     std::string text = trf("SV %d • GÜÇ %d%%", level, percent);
     text += '\n';
-    for (int i = 0; i < bars; ++i) text += "━";
-    for (int i = bars; i < BAR_COUNT; ++i) text += "·";
+    for (int i = 0; i < bars; ++i)
+        text += "━";
+    for (int i = bars; i < BAR_COUNT; ++i)
+        text += "·";
     return {std::move(text), health_color(ratio)};
 }
 

@@ -105,8 +105,8 @@ void laser_bursts::read_lines(const Array& rows, std::string_view prefix, bool p
         const std::int64_t id = r->size() > 2 ? r->at(2).as_int(-1) : -1;
         const std::string key =
             std::string(prefix) + (id >= 0 ? format("%d", id) : half_cell_text(from));
-        source(key, from, to, INFANTRY_FROM_HEIGHT, INFANTRY_TO_HEIGHT,
-               player ? "player" : "enemy", "infantry", interval);
+        source(key, from, to, INFANTRY_FROM_HEIGHT, INFANTRY_TO_HEIGHT, player ? "player" : "enemy",
+               "infantry", interval);
     }
 }
 
@@ -129,13 +129,12 @@ void laser_bursts::update(double dt, const FireRecords& fire) {
     const double step = std::isfinite(dt) ? std::max(0.0, dt) : 0.0;
     clock_ += step;
     audio_events_.clear();
-    for (BurstBolt& bolt : bolts_) bolt.age += step;
-    std::erase_if(bolts_, [](const BurstBolt& bolt) {
-        return bolt.age > bolt.duration + IMPACT_TIME;
-    });
+    for (BurstBolt& bolt : bolts_)
+        bolt.age += step;
+    std::erase_if(bolts_,
+                  [](const BurstBolt& bolt) { return bolt.age > bolt.duration + IMPACT_TIME; });
 
-    read_lines(fire.laser_lines, PLAYER_LINES.prefix, PLAYER_LINES.player,
-               PLAYER_LINES.interval);
+    read_lines(fire.laser_lines, PLAYER_LINES.prefix, PLAYER_LINES.player, PLAYER_LINES.interval);
     read_lines(fire.hostile_laser_lines, ENEMY_LINES.prefix, ENEMY_LINES.player,
                ENEMY_LINES.interval);
 
@@ -145,8 +144,8 @@ void laser_bursts::update(double dt, const FireRecords& fire) {
         const Vec2 from = point_of_pair(beam->get("from"));
         const std::string team = get_string(*beam, "team", "player");
         const std::int64_t source_id = get_int(*beam, "source_id", -1);
-        const std::string key = "a:" + team + ":" +
-                                (source_id >= 0 ? format("%d", source_id) : half_cell_text(from));
+        const std::string key =
+            "a:" + team + ":" + (source_id >= 0 ? format("%d", source_id) : half_cell_text(from));
         const bool serial = has(*beam, "shot");
         if (serial) {
             std::string shot = format("%d:%d", fire.world_index, get_int(*beam, "shot", 0));

@@ -140,8 +140,8 @@ void mobile_colony_controls::tap(Point point, bool double_tap) {
     }
     const float reach = PERSON_REACH * static_cast<float>(map_->scale_factor());
     const std::vector<Point> feet = map_->own_people_feet();
-    const bool on_person = std::any_of(feet.begin(), feet.end(),
-                                       [&](Point f) { return length(point - f) < reach; });
+    const bool on_person =
+        std::any_of(feet.begin(), feet.end(), [&](Point f) { return length(point - f) < reach; });
     if (map_->has_selection() && !on_person && !double_tap) {
         click(point, MouseButton::right);
     } else {

@@ -65,8 +65,8 @@ class TouchToggle : public CheckBox {
 
 class mobile_colony_controls : public Control {
   public:
-    static constexpr float TAP_SLOP = 12.0F;           // a finger moved further stops tapping
-    static constexpr double BOX_HOLD = 0.42;           // held this long, a drag draws a box
+    static constexpr float TAP_SLOP = 12.0F;            // a finger moved further stops tapping
+    static constexpr double BOX_HOLD = 0.42;            // held this long, a drag draws a box
     static constexpr float PINCH_MIN_DISTANCE = 16.0F;  // closer fingers pan without zooming
     static constexpr double MIN_ZOOM = 0.8, MAX_ZOOM = 2.5;
     static constexpr float PERSON_REACH = 18.0F;  // × the map's scale: a tap on a person

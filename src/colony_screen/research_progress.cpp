@@ -97,7 +97,8 @@ void research_progress::refresh() {
         row.holder = &stack;
         rows_.push_back(row);
     }
-    for (std::size_t i = tasks.size(); i < rows_.size(); ++i) show_row(rows_[i], false);
+    for (std::size_t i = tasks.size(); i < rows_.size(); ++i)
+        show_row(rows_[i], false);
 
     const bool prefixed = center_id == ALL_TASKS && tasks.size() > 1;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -105,18 +106,18 @@ void research_progress::refresh() {
         const std::string key = get_string(task, "key", "");
         const double remaining = get_float(task, "remaining", 0.0);
         const double level = c.field(key).value_or(0.0);
-        const double duration =
-            get_float(task, "duration", BASE_DURATION + LEVEL_DURATION * level);
+        const double duration = get_float(task, "duration", BASE_DURATION + LEVEL_DURATION * level);
         const double percent = progress_percent(remaining, duration);
-        std::string caption = trf("ARAŞTIRILIYOR: %s • %d%% • %d sn kaldı", campaign::tech_name(key),
-                                  static_cast<std::int64_t>(percent), seconds_left(remaining));
+        std::string caption =
+            trf("ARAŞTIRILIYOR: %s • %d%% • %d sn kaldı", campaign::tech_name(key),
+                static_cast<std::int64_t>(percent), seconds_left(remaining));
         if (prefixed) {
             const std::int64_t world = get_int(task, "planet", view);
-            caption = format("%s #%d • %s", sector::short_name(world),
-                             get_int(task, "center", -1), caption);
+            caption = format("%s #%d • %s", sector::short_name(world), get_int(task, "center", -1),
+                             caption);
         }
         const bool paused = has(task, "server_paused") ? get_bool(task, "server_paused", false)
-                                                        : !c.research_can_continue(task);
+                                                       : !c.research_can_continue(task);
         if (paused) caption += "\n" + tr("DURAKLATILDI: eksik elit insanları tamamlayınız.");
         const ProgressRow& row = rows_[i];
         show_row(row, true);

@@ -42,7 +42,8 @@ class GradientNoise {
   public:
     explicit GradientNoise(std::uint64_t seed) {
         Pcg32 rng(seed);
-        for (int i = 0; i < 256; ++i) perm_[i] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 256; ++i)
+            perm_[i] = static_cast<std::uint8_t>(i);
         for (int i = 255; i > 0; --i) {
             const auto j = static_cast<int>(rng.bounded(static_cast<std::uint32_t>(i + 1)));
             std::swap(perm_[i], perm_[j]);
@@ -110,8 +111,7 @@ void sector_chart::release_textures() {
     }
 }
 
-void sector_chart::setup(std::shared_ptr<campaign> c, colony_art* art,
-                         TextureRegistry* textures) {
+void sector_chart::setup(std::shared_ptr<campaign> c, colony_art* art, TextureRegistry* textures) {
     campaign_ref = std::move(c);
     if (project_settings::server_authority()) return;
     if (art) sky_ = art->texture(SKY_PATH).texture;
@@ -158,8 +158,9 @@ Image sector_chart::render_planet(Color color, int seed) {
             for (int k = 0; k < 3; ++k) {
                 out[k] = (base[k] + (CLOUD_COLOR[k] - base[k]) * blend) * lighting;
             }
-            image.set_pixel_color(x, y, {static_cast<float>(out[0]), static_cast<float>(out[1]),
-                                          static_cast<float>(out[2]), 1.0F});
+            image.set_pixel_color(x, y,
+                                  {static_cast<float>(out[0]), static_cast<float>(out[1]),
+                                   static_cast<float>(out[2]), 1.0F});
         }
     }
     return image;

@@ -101,8 +101,9 @@ void space_navigation::refresh() {
     chart_->selected = static_cast<int>(c.mission_active ? c.current_location : in_view);
     chart_->planet_selected.connect(lifetime(), [this](int index) { world_requested.emit(index); });
 
-    label(tr("Nüfusunuz veya geminiz bulunan yere anında geçebilirsiniz. Bu işlem gemiyi "
-             "taşımaz ve yakıt harcamaz."));
+    label(
+        tr("Nüfusunuz veya geminiz bulunan yere anında geçebilirsiniz. Bu işlem gemiyi "
+           "taşımaz ve yakıt harcamaz."));
     if (c.in_transit) label(tr("Uçuş sürüyor; kolonilerinizi yönetebilirsiniz."));
 
     for (int world = -1; world <= 3; ++world) {
@@ -123,14 +124,16 @@ void space_navigation::refresh() {
             const Dict* ship = v.dict_ptr();
             if (!ship) continue;
             const std::int64_t id = get_int(*ship, "id", -1);
-            action(trf("%s • %s • GEMİYİ GÖSTER", name,
-                       ship_caption(get_string_view(*ship, "type", ""))),
-                   [this, world, id] { ship_requested.emit(world, id); }, false);
+            action(
+                trf("%s • %s • GEMİYİ GÖSTER", name,
+                    ship_caption(get_string_view(*ship, "type", ""))),
+                [this, world, id] { ship_requested.emit(world, id); }, false);
         }
     }
 
     if (c.mission_active) {
-        action(tr("UÇUŞTAKİ GEMİYİ GÖSTER"), [this] { flight_requested.emit(); }, false);
+        action(
+            tr("UÇUŞTAKİ GEMİYİ GÖSTER"), [this] { flight_requested.emit(); }, false);
     }
 
     for (std::size_t i = 0; i < c.stranded_ships.size(); ++i) {
@@ -139,8 +142,9 @@ void space_navigation::refresh() {
         const bool disabled = get_bool(*entry, "captured", false) ||
                               get_float(*entry, "returning", 0.0) > 0.0 || c.in_transit;
         const int index = static_cast<int>(i);
-        action(trf("%s • UZAYDAKİ GEMİYİ GÖSTER", name_for(get_int(*entry, "location", -1))),
-               [this, index] { remote_requested.emit(index); }, disabled);
+        action(
+            trf("%s • UZAYDAKİ GEMİYİ GÖSTER", name_for(get_int(*entry, "location", -1))),
+            [this, index] { remote_requested.emit(index); }, disabled);
     }
     queue_layout();
 }

@@ -79,8 +79,8 @@ bool unit_voice::respond(std::string_view role, std::string_view event) {
     if (role.empty() || !player_) return false;
     const std::int64_t now = clock_->ticks_msec();
     if (event == "select" && playing() && now - last_time_ < SELECT_GAP_MS) return false;
-    std::string key = std::string(language_for(locale())) + "-" + std::string(profile(role)) +
-                      "-" + std::string(event);
+    std::string key = std::string(language_for(locale())) + "-" + std::string(profile(role)) + "-" +
+                      std::string(event);
     const auto clip = clips_.find(key);
     if (clip == clips_.end()) return false;
     player_->stop();

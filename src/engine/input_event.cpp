@@ -140,12 +140,12 @@ std::optional<std::size_t> TouchTracker::slot_of(std::int64_t id) const {
 
 std::size_t TouchTracker::fingers_down() const {
     std::size_t n = 0;
-    for (const Finger& f : fingers_) n += f.down ? 1 : 0;
+    for (const Finger& f : fingers_)
+        n += f.down ? 1 : 0;
     return n;
 }
 
-std::optional<InputEvent> TouchTracker::down(std::int64_t id, Point position,
-                                             std::int64_t now_ms) {
+std::optional<InputEvent> TouchTracker::down(std::int64_t id, Point position, std::int64_t now_ms) {
     if (slot_of(id)) return std::nullopt;
     bool double_tap = false;
     if (fingers_down() == 0) {
@@ -157,7 +157,8 @@ std::optional<InputEvent> TouchTracker::down(std::int64_t id, Point position,
         last_tap_position_ = position;
     }
     std::size_t slot = 0;
-    while (slot < fingers_.size() && fingers_[slot].down) ++slot;
+    while (slot < fingers_.size() && fingers_[slot].down)
+        ++slot;
     if (slot == fingers_.size()) fingers_.emplace_back();
     fingers_[slot] = {.id = id, .down = true, .double_tap = double_tap, .position = position};
     return TouchEvent{.finger = static_cast<int>(slot),

@@ -46,13 +46,13 @@ TEST(CombatVisuals, EnemyLabelShowsLevelPercentAndBars) {
         double hp, max_hp;
         const char* text;
     };
-    for (const Case c : {Case{0, 100, "SV 2 • GÜÇ 0%\n··········"},
-                         Case{1, 100, "SV 2 • GÜÇ 1%\n━·········"},
-                         Case{30, 100, "SV 2 • GÜÇ 30%\n━━━·······"},
-                         Case{100, 100, "SV 2 • GÜÇ 100%\n━━━━━━━━━━"},
-                         // A maximum of 0 counts as 1; health above it is full.
-                         Case{0.5, 0, "SV 2 • GÜÇ 50%\n━━━━━·····"},
-                         Case{250, 100, "SV 2 • GÜÇ 100%\n━━━━━━━━━━"}}) {
+    for (const Case c :
+         {Case{0, 100, "SV 2 • GÜÇ 0%\n··········"}, Case{1, 100, "SV 2 • GÜÇ 1%\n━·········"},
+          Case{30, 100, "SV 2 • GÜÇ 30%\n━━━·······"},
+          Case{100, 100, "SV 2 • GÜÇ 100%\n━━━━━━━━━━"},
+          // A maximum of 0 counts as 1; health above it is full.
+          Case{0.5, 0, "SV 2 • GÜÇ 50%\n━━━━━·····"},
+          Case{250, 100, "SV 2 • GÜÇ 100%\n━━━━━━━━━━"}}) {
         SCOPED_TRACE(c.text);
         Dict enemy{{"hp", c.hp}, {"max_hp", c.max_hp}, {"level", 2}};
         const auto status = combat_visuals::update_enemy(enemy);

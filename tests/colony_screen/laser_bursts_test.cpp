@@ -30,7 +30,8 @@ std::vector<double> bolt_times(laser_bursts& bursts, const FireRecords& fire, do
     for (int frame = 0; frame * 0.01 < seconds; ++frame) {
         const std::int64_t before = bursts.emitted();
         bursts.update(0.01, fire);
-        for (std::int64_t i = before; i < bursts.emitted(); ++i) times.push_back(bursts.clock());
+        for (std::int64_t i = before; i < bursts.emitted(); ++i)
+            times.push_back(bursts.clock());
     }
     return times;
 }
@@ -57,7 +58,8 @@ TEST(LaserBursts, InfantryFiresOnItsOwnPhaseAndInterval) {
             EXPECT_NEAR(times[i] - times[i - 1], c.interval, 0.0101) << i;
         }
         laser_bursts probe;
-        while (probe.emitted() == 0) probe.update(0.01, fire);
+        while (probe.emitted() == 0)
+            probe.update(0.01, fire);
         EXPECT_EQ(probe.bolts().front().player, !c.enemy);
         EXPECT_DOUBLE_EQ(probe.bolts().front().ah, 15.0);
         EXPECT_DOUBLE_EQ(probe.bolts().front().bh, 12.0);
@@ -67,7 +69,8 @@ TEST(LaserBursts, InfantryFiresOnItsOwnPhaseAndInterval) {
 
 TEST(LaserBursts, InfantryWithoutAnIdIsKeyedByItsHalfCell) {
     FireRecords fire;
-    fire.laser_lines = Array{Array{pair(10.2, 4.76), pair(12, 5)}, infantry_line({3, 3}, {4, 4}, -1)};
+    fire.laser_lines =
+        Array{Array{pair(10.2, 4.76), pair(12, 5)}, infantry_line({3, 3}, {4, 4}, -1)};
     laser_bursts bursts;
     bursts.update(0.01, fire);
     EXPECT_TRUE(bursts.emitters().contains("p:10.0,5.0"));
@@ -111,7 +114,8 @@ TEST(LaserBursts, ShipBeamWithASerialMakesOneBoltAtOnce) {
     EXPECT_FALSE(bolt.player);
     EXPECT_DOUBLE_EQ(bolt.ah, 80.0);
     EXPECT_DOUBLE_EQ(bolt.bh, 15.0);  // no target lift: the ground
-    for (int i = 0; i < 30; ++i) bursts.update(0.05, fire);
+    for (int i = 0; i < 30; ++i)
+        bursts.update(0.05, fire);
     EXPECT_EQ(bursts.emitted(), 1);
 
     // The next serial fires at once although the emitter's interval has not passed.
@@ -168,10 +172,10 @@ TEST(LaserBursts, FlightTimeAndTailFollowTheOnScreenLength) {
         double duration, tail;
     };
     // (7, -7) cells is 350 px across; a height difference of 20 px alone is 20 px long.
-    for (const Case c : {Case{{7, -7}, 0, 0, 0.42, 18.0 / 350.0 < 0.055 ? 0.055 : 18.0 / 350.0},
-                         Case{{0, 0}, 30, 10, 0.1, 0.28},
-                         Case{{4, 0}, 15, 15, std::hypot(100.0, 52.0) / 700.0,
-                              18.0 / std::hypot(100.0, 52.0)}}) {
+    for (const Case c :
+         {Case{{7, -7}, 0, 0, 0.42, 18.0 / 350.0 < 0.055 ? 0.055 : 18.0 / 350.0},
+          Case{{0, 0}, 30, 10, 0.1, 0.28},
+          Case{{4, 0}, 15, 15, std::hypot(100.0, 52.0) / 700.0, 18.0 / std::hypot(100.0, 52.0)}}) {
         laser_bursts bursts;
         bursts.source("k", {0, 0}, c.b, c.ah, c.bh, "player", "ship", 0.24, true);
         ASSERT_EQ(bursts.bolts().size(), 1U);
@@ -208,8 +212,8 @@ TEST(LaserBursts, SegmentGrowsFromTheMuzzleAndTheTailFollows) {
     struct Case {
         double age, tail_end, head;
     };
-    for (const Case c : {Case{0.0, 0.0, 0.0}, Case{0.04, 0.0, 0.2}, Case{0.1, 0.25, 0.5},
-                         Case{0.3, 0.75, 1.0}}) {
+    for (const Case c :
+         {Case{0.0, 0.0, 0.0}, Case{0.04, 0.0, 0.2}, Case{0.1, 0.25, 0.5}, Case{0.3, 0.75, 1.0}}) {
         b.age = c.age;
         const auto [tail, head] = laser_bursts::segment(b);
         EXPECT_NEAR(tail, c.tail_end, 1e-12) << c.age;
@@ -290,8 +294,8 @@ TEST_F(LaserBurstSound, PlaysTheFirstNewBoltAtMostEvery75Ms) {
     int key = 0;
     const auto frame = [&](double dt, const char* profile) {
         bursts.update(dt, none);
-        bursts.source("k" + std::to_string(key++), {0, 0}, {1, 0}, 15, 12, "player", profile,
-                      0.48, true);
+        bursts.source("k" + std::to_string(key++), {0, 0}, {1, 0}, 15, 12, "player", profile, 0.48,
+                      true);
         return bursts.play_sound(*audio_);
     };
     EXPECT_TRUE(frame(0.0, "ship"));

@@ -279,8 +279,9 @@ TEST_F(Gestures, PinchZoomsWithinItsRangeAndKeepsTheSpotUnderTheFingers) {
         float spread;
         double zoom_before, zoom_after;
     };
-    for (const Case c : {Case{100, 150, 1.0, 1.5}, Case{100, 50, 1.0, 0.8}, Case{100, 300, 2.0, 2.5},
-                         Case{16, 40, 1.0, 1.0}, Case{17, 34, 1.0, 2.0}}) {
+    for (const Case c :
+         {Case{100, 150, 1.0, 1.5}, Case{100, 50, 1.0, 0.8}, Case{100, 300, 2.0, 2.5},
+          Case{16, 40, 1.0, 1.0}, Case{17, 34, 1.0, 2.0}}) {
         SCOPED_TRACE(c.gap);
         map_->zoom_value = c.zoom_before;
         map_->pan_value = {};

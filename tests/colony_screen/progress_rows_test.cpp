@@ -27,7 +27,10 @@ class ProgressRows : public ::testing::Test {
         return get_int(m.add_building("tech_center", at, true, 1), "id", -1);
     }
     Dict task(std::string_view key, double remaining, std::int64_t planet, std::int64_t center) {
-        Dict t{{"key", key}, {"remaining", remaining}, {"duration", 120.0}, {"center", center},
+        Dict t{{"key", key},
+               {"remaining", remaining},
+               {"duration", 120.0},
+               {"center", center},
                {"server_paused", false}};
         if (planet != -99) t.set("planet", planet);
         c_->research_queue.push_back(t);
@@ -39,7 +42,8 @@ class ProgressRows : public ::testing::Test {
     }
     static std::vector<std::string> captions(const research_progress& view) {
         std::vector<std::string> out;
-        for (std::size_t i = 0; i < view.shown_rows(); ++i) out.push_back(view.rows()[i].label->text());
+        for (std::size_t i = 0; i < view.shown_rows(); ++i)
+            out.push_back(view.rows()[i].label->text());
         return out;
     }
     std::string caption(std::string_view tech, int percent, int seconds) const {
@@ -101,7 +105,8 @@ TEST_F(ProgressRows, ServerPauseDecidesOverTheLocalCheck) {
     research_progress& view = add_research();
     view.campaign_ref = c_;
     const std::int64_t id = centre(c_->colony(), {60, 60});  // nobody staffs it
-    const std::string paused = "\n" + std::string("DURAKLATILDI: eksik elit insanları tamamlayınız.");
+    const std::string paused =
+        "\n" + std::string("DURAKLATILDI: eksik elit insanları tamamlayınız.");
     struct Case {
         int server_paused;  // -1: absent
         bool shows_pause;
@@ -124,7 +129,8 @@ TEST_F(ProgressRows, ResearchRowsAreReusedAndHiddenNeverRemoved) {
     research_progress& view = add_research();
     view.campaign_ref = c_;
     const std::int64_t id = centre(c_->colony(), {60, 60});
-    for (const char* key : {"weapon", "armor", "engine"}) task(key, 10.0, -1, id);
+    for (const char* key : {"weapon", "armor", "engine"})
+        task(key, 10.0, -1, id);
     view.refresh();
     ASSERT_EQ(view.rows().size(), 3U);
     const Label* second = view.rows()[1].label;
@@ -137,7 +143,8 @@ TEST_F(ProgressRows, ResearchRowsAreReusedAndHiddenNeverRemoved) {
     EXPECT_EQ(view.child_count(), children);
     EXPECT_FALSE(view.rows()[1].holder->is_visible());
 
-    for (const char* key : {"armor", "engine"}) task(key, 10.0, -1, id);
+    for (const char* key : {"armor", "engine"})
+        task(key, 10.0, -1, id);
     view.process(0.016);
     EXPECT_EQ(view.rows()[1].label, second);
     EXPECT_EQ(view.shown_rows(), 3U);
@@ -158,8 +165,8 @@ TEST_F(ProgressRows, CentreViewShowsOnlyThatCentresTasksOnItsWorld) {
         std::int64_t center, planet;
         const char* tech;
     };
-    for (const Case k : {Case{b, research_progress::WORLD_IN_VIEW, "armor"},
-                         Case{a, -1, "weapon"}, Case{far, 1, "engine"}}) {
+    for (const Case k : {Case{b, research_progress::WORLD_IN_VIEW, "armor"}, Case{a, -1, "weapon"},
+                         Case{far, 1, "engine"}}) {
         view.center_id = k.center;
         view.planet_id = k.planet;
         view.refresh();

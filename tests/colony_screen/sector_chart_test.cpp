@@ -55,8 +55,7 @@ TEST_F(SectorChart, ClicksWithin36PxSelectAWorld) {
     const Point mars = chart_->place(-1);
     const Point between = (chart_->place(1) + chart_->place(2)) * 0.5F;  // 47.5 px from both
     for (const Case& c : {Case{mars + Point{35, 0}, -1, {-1}}, Case{mars + Point{0, -36}, 2, {}},
-                         Case{between, 2, {}},
-                         Case{chart_->place(3) + Point{-21, 28}, 3, {3}}}) {
+                          Case{between, 2, {}}, Case{chart_->place(3) + Point{-21, 28}, 3, {3}}}) {
         chart_->selected = 2;
         reported_.clear();
         tree_.push_input(mouse_press(c.at));
@@ -127,7 +126,8 @@ TEST_F(SectorChart, RoutesAndShipStartAtTheShipsLocation) {
     const Point origin = chart_->place(2);
     const auto lines = canvas.of(CanvasOp::line);
     ASSERT_EQ(lines.size(), 4U);  // one per sector world; Mars is not selected
-    for (const CanvasCommand* line : lines) EXPECT_EQ(line->points[0], origin);
+    for (const CanvasCommand* line : lines)
+        EXPECT_EQ(line->points[0], origin);
     EXPECT_FLOAT_EQ(lines[0]->width, 2.0F);  // the selected world's route
     EXPECT_FLOAT_EQ(lines[1]->width, 1.0F);
     const auto rings = canvas.of(CanvasOp::arc);
@@ -176,9 +176,10 @@ TEST(SectorChartReview, WritesThePlanetDiscs) {
     Image sheet(4 * 128, 128, {8, 10, 24, 255});
     for (int i = 0; i < 4; ++i) {
         const auto& rgb = sector::SPECS[static_cast<std::size_t>(i)].color;
-        const auto disc = sector_chart::planet_image(
-            {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]), 1.0F},
-            i);
+        const auto disc =
+            sector_chart::planet_image({static_cast<float>(rgb[0]), static_cast<float>(rgb[1]),
+                                        static_cast<float>(rgb[2]), 1.0F},
+                                       i);
         for (int y = 0; y < 128; ++y) {
             for (int x = 0; x < 128; ++x) {
                 if (disc->pixel(x, y).a > 0) sheet.set_pixel(i * 128 + x, y, disc->pixel(x, y));

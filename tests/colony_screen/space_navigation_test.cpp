@@ -45,11 +45,13 @@ class SpaceNavigation : public ::testing::Test {
     void SetUp() override {
         c_->worlds->ensure_home(*c_);
         panel_ = &tree_.root().emplace_child<space_navigation>();
-        panel_->world_requested.connect([this](int i) { events_.push_back("world " + std::to_string(i)); });
+        panel_->world_requested.connect(
+            [this](int i) { events_.push_back("world " + std::to_string(i)); });
         panel_->ship_requested.connect([this](int w, std::int64_t id) {
             events_.push_back("ship " + std::to_string(w) + " " + std::to_string(id));
         });
-        panel_->remote_requested.connect([this](int i) { events_.push_back("remote " + std::to_string(i)); });
+        panel_->remote_requested.connect(
+            [this](int i) { events_.push_back("remote " + std::to_string(i)); });
         panel_->flight_requested.connect([this] { events_.push_back("flight"); });
         panel_->closed.connect([this] { events_.push_back("closed"); });
     }
@@ -126,13 +128,14 @@ TEST_F(SpaceNavigation, RowsRaiseTheirEvents) {
     c_->mission_active = true;
     c_->stranded_ships = Array{Dict{{"location", 3}}};
     panel_->initialize(c_);
-    ASSERT_EQ(row("Mars • Kargo Gemisi • GEMİYİ GÖSTER").text, "Mars • Kargo Gemisi • GEMİYİ GÖSTER");
+    ASSERT_EQ(row("Mars • Kargo Gemisi • GEMİYİ GÖSTER").text,
+              "Mars • Kargo Gemisi • GEMİYİ GÖSTER");
     for (const char* prefix : {"Mars • Nüfus", "Mars • Kargo", "UÇUŞTAKİ GEMİYİ GÖSTER",
                                "Nerion • UZAYDAKİ GEMİYİ GÖSTER", "HARİTAYI KAPAT"}) {
         ASSERT_TRUE(row(prefix).node->press()) << prefix;
     }
-    EXPECT_EQ(events_, (std::vector<std::string>{"world -1", "ship -1 7", "flight", "remote 0",
-                                                 "closed"}));
+    EXPECT_EQ(events_,
+              (std::vector<std::string>{"world -1", "ship -1 7", "flight", "remote 0", "closed"}));
     EXPECT_FALSE(panel_->is_visible());
 }
 
@@ -147,7 +150,8 @@ TEST_F(SpaceNavigation, StrandedShipsListedUnlessRecoveredAndDisabledWhileUnavai
     EXPECT_TRUE(row("Kora • UZAYDAKİ").disabled);
     EXPECT_TRUE(row("Vesper • UZAYDAKİ").disabled);
     EXPECT_FALSE(row("Mars • UZAYDAKİ").disabled);
-    for (const Row& r : rows()) EXPECT_FALSE(r.text.starts_with("Aster • UZAYDAKİ"));
+    for (const Row& r : rows())
+        EXPECT_FALSE(r.text.starts_with("Aster • UZAYDAKİ"));
     ASSERT_TRUE(row("Mars • UZAYDAKİ").node->press());
     EXPECT_EQ(events_, std::vector<std::string>{"remote 3"});  // its place in the campaign's list
 

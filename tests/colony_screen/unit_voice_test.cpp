@@ -23,11 +23,10 @@ TEST(UnitVoice, RolesAnswerWithTheirClass) {
         const char* role;
         const char* voice;
     };
-    for (const Case c : {Case{"nurse", "nurse"}, Case{"soldier", "soldier"},
-                         Case{"robot", "soldier"}, Case{"villager", "villager"},
-                         Case{"native", "villager"}, Case{"worker", "worker"},
-                         Case{"elite", "worker"}, Case{"pilot", "worker"},
-                         Case{"technician", "worker"}}) {
+    for (const Case c :
+         {Case{"nurse", "nurse"}, Case{"soldier", "soldier"}, Case{"robot", "soldier"},
+          Case{"villager", "villager"}, Case{"native", "villager"}, Case{"worker", "worker"},
+          Case{"elite", "worker"}, Case{"pilot", "worker"}, Case{"technician", "worker"}}) {
         EXPECT_EQ(unit_voice::profile(c.role), c.voice) << c.role;
     }
 }
@@ -51,7 +50,8 @@ class UnitVoiceTest : public test::TempFolderTest {
     }
     // A clip under the key, half a second unless told.
     void write_clip(const std::string& key, std::size_t samples = 22050) {
-        AudioClipResult r = AudioClip::from_pcm16(std::vector<std::int16_t>(samples, 1000), 44100, 1);
+        AudioClipResult r =
+            AudioClip::from_pcm16(std::vector<std::int16_t>(samples, 1000), 44100, 1);
         ASSERT_TRUE(r.ok());
         ASSERT_TRUE(r.clip.save_wav(unit_voice::clip_path(root_.string(), key)));
     }
@@ -70,7 +70,8 @@ class UnitVoiceTest : public test::TempFolderTest {
 };
 
 TEST_F(UnitVoiceTest, SelectWithin280MsOfAPlayingLineIsNotHeard) {
-    for (const char* key : {"tr-soldier-select", "tr-soldier-accept"}) write_clip(key);
+    for (const char* key : {"tr-soldier-select", "tr-soldier-accept"})
+        write_clip(key);
     write_clip("tr-worker-select", 4410);  // 0.1 s
     unit_voice& voice = add_voice();
     wait_ms(1000);

@@ -314,7 +314,8 @@ std::vector<InputEvent> Window::poll_events() {
                 if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) break;
                 [[fallthrough]];
             case SDL_APP_WILLENTERBACKGROUND:
-                for (InputEvent& canceled : touches_.cancel_all()) out.push_back(std::move(canceled));
+                for (InputEvent& canceled : touches_.cancel_all())
+                    out.push_back(std::move(canceled));
                 break;
             default:
                 break;
