@@ -20,6 +20,7 @@ struct ProgressRow {
     Control* holder = nullptr;  // the row's own stack; null for the row that stands in the view
 };
 
+// The holder anchors the stack's bottom edge, so it grows upward as rows are added.
 class research_progress : public VBox {
   public:
     static constexpr std::int64_t ALL_TASKS = -1;
