@@ -488,7 +488,19 @@ bool colony_model::order_attack(const std::vector<std::int64_t>& ids, std::int64
     return count > 0;
 }
 
-void colony_model::refresh_routes() {
+bool colony_model::route_clear(Vec2 from, const Array& path) const {
+    Vec2 previous = from;
+    for (const Value& waypoint : path) {
+        const Array* pair = waypoint.array_ptr();
+        if (!pair || pair->size() < 2) return false;
+        const Vec2 next = point_of_pair(waypoint, previous);
+        if (!walking->segment_clear(previous, next)) return false;
+        previous = next;
+    }
+    return true;
+}
+
+void colony_model::refresh_routes(bool keep_valid_routes) {
     for (const Value& v : people.duplicate()) {
         const Dict* row = v.dict_ptr();
         if (!row || get_bool(*row, "aboard", false)) continue;
@@ -513,6 +525,7 @@ void colony_model::refresh_routes() {
         }
         const Array path = get_array(p, "path");
         if (path.empty()) continue;
+        if (keep_valid_routes && route_clear(point_of(p), path)) continue;
         if (!route(p, point_of_pair(path.back(), at))) {
             p.set("path", Array{});
             if (job == "attack" || job == "attack_structure" || job == "attack_air") {
