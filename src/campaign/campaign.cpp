@@ -220,19 +220,10 @@ Dict campaign::save_data() {
     d.set("transit", transit_snapshot);
     d.set("landing_sites", landing_sites);
     d.set("convoy_flights", convoy_flights);
-    d.set("cargo", cargo);
     d.set("game_over", game_over);
-    d.set("ship_fuel", ship_fuel);
     d.set("ship_available", ship_available_flag);
     d.set("reserve_ships", reserve_ships);
-    d.set("ship_type", ship_type);
-    d.set("active_ship_id", active_ship_id);
-    d.set("ship_hull", ship_hull);
-    d.set("ship_max_hull", ship_max_hull);
-    d.set("ship_pad_id", ship_pad_id);
-    d.set("held_salvage", held_salvage);
-    d.set("held_victories", held_victories);
-    d.set("planned_passengers", planned_passengers);
+    write_fields(d);
     d.set("mission_active", mission_active);
     d.set("mission_target", mission_target);
     d.set("current_location", current_location);
@@ -351,23 +342,15 @@ void campaign::load_progress() {
         }
     }
 
-    ship_type = get_string(*save, "ship_type", "scout");
-    active_ship_id = get_int(*save, "active_ship_id", 1);
+    active_ship() = ActiveShip::from_fields(*save, ActiveShip{});
+    ship_fuel = std::clamp(ship_fuel, 0.0, ship_capacity());
     flight_origin = get_int(*save, "flight_origin", -1);
     flight_pilot = get_int(*save, "flight_pilot", -1);
     flight_passengers = copy_list(*save, "flight_passengers");
-    planned_passengers = copy_list(*save, "planned_passengers");
-    cargo = copy_map(*save, "cargo");
-    held_salvage = get_int(*save, "held_salvage", 0);
-    held_victories = get_int(*save, "held_victories", 0);
-    ship_hull = get_float(*save, "ship_hull", 100.0);
-    ship_max_hull = get_float(*save, "ship_max_hull", 100.0);
-    ship_pad_id = get_int(*save, "ship_pad_id", -1);
     flight_equipment = copy_map(*save, "flight_equipment");
 
     if (save->get("worlds").is_dict()) worlds->restore(*this, save->get("worlds"));
 
-    ship_fuel = std::clamp(get_float(*save, "ship_fuel", 5.0), 0.0, ship_capacity());
     ship_available_flag = get_bool(*save, "ship_available", true);
     stranded_ships = copy_list(*save, "stranded_ships");
     reserve_ships = get_int(*save, "reserve_ships", 0);
@@ -382,7 +365,6 @@ void campaign::load_progress() {
         mission_salvage = get_int(*save, "mission_salvage", 0);
         mission_hull = get_float(*save, "mission_hull", 100.0);
         mission_won = get_bool(*save, "mission_won", false);
-        cargo = copy_map(*save, "cargo");
         return_cost = get_float(*save, "return_cost", 5.0);
         if (transit_snapshot.empty() && !has(*save, "worlds")) {
             park_ship(mission_hull, static_cast<double>(mission_salvage), false);
@@ -470,10 +452,7 @@ void campaign::apply_technology() {
         }
     } else if (const WorldRecord* record = worlds->find(worlds->current)) {
         const Dict ship = find_ship(record->ships, active_ship_id);
-        if (!ship.empty()) {
-            ship_hull = get_float(ship, "hp", ship_hull);
-            ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
-        }
+        if (!ship.empty()) take_hull(ship);
     }
 }
 
@@ -535,7 +514,6 @@ void campaign::park_ship(double hull, double salvage, bool write) {
     Dict entry;
     entry.set("location", location);
     entry.set("pilot", pilot);
-    entry.set("fuel", ship_fuel);
     entry.set("hull", hull);
     entry.set("salvage", salvage);
     entry.set("engine", engine);
@@ -543,18 +521,12 @@ void campaign::park_ship(double hull, double salvage, bool write) {
     entry.set("captured", hull <= 0.0);
     entry.set("won", mission_won);
     entry.set("returning", 0.0);
-    entry.set("cargo", cargo.duplicate_deep());
     entry.set("mode", mission_mode);
     entry.set("convoy", convoy_flights.duplicate_deep());
-    entry.set("ship_type", ship_type);
-    entry.set("ship_id", active_ship_id);
     entry.set("origin", flight_origin);
     entry.set("passengers", flight_passengers.duplicate());
-    entry.set("held_salvage", held_salvage);
-    entry.set("held_victories", held_victories);
-    entry.set("max_hp", ship_max_hull);
     entry.set("return_cost", return_cost);
-    entry.set("pad_id", ship_pad_id);
+    write_stranded(entry);
     stranded_ships.push_back(entry);
     convoy_flights = Array{};
     mission_active = false;

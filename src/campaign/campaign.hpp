@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "campaign/active_ship.hpp"
 #include "campaign/bot_colonies.hpp"
 #include "campaign/convoy_ops.hpp"
 #include "campaign/match_ownership.hpp"
@@ -25,7 +26,7 @@ namespace vortana {
 
 class colony_worlds;
 
-class campaign : public ColonyContext {
+class campaign : public ColonyContext, public ActiveShip {
   public:
     static constexpr std::array<std::string_view, 7> FACILITIES = {
         "iron_mine",    "uranium_mine", "quarry", "water_plant",
@@ -72,16 +73,8 @@ class campaign : public ColonyContext {
     std::int64_t victories = 0;
     std::int64_t technology_knowledge = 0;
 
-    // The active ship.
+    // The active ship's own fields come from ActiveShip; these two are about the fleet.
     bool ship_available_flag = true;
-    std::int64_t active_ship_id = 1;
-    std::string ship_type = "scout";
-    double ship_fuel = 5.0;
-    double ship_hull = 100.0, ship_max_hull = 100.0;
-    std::int64_t ship_pad_id = -1;
-    Dict cargo;
-    std::int64_t held_salvage = 0, held_victories = 0;
-    Array planned_passengers;
     std::int64_t reserve_ships = 0;
     Array planned_fleet;
 
