@@ -207,11 +207,17 @@ void campaign::sync_levels() {
 // The save file
 
 Dict campaign::save_data() {
+    // Every save brings the record of the world in view up to date first.
+    worlds->commit(*this);
+    return stored_state();
+}
+
+Dict campaign::stored_state() const {
     Dict d;
     d.set("schema", 11);
     d.set("account_id", account_id);
-    d.set("colony", colony().data());
-    d.set("worlds", worlds->data(*this));
+    d.set("colony", colony_model_ptr->data());
+    d.set("worlds", worlds->stored_data());
     d.set("sector", sector_state.data());
     d.set("research_queue", research_queue);
     d.set("ownership", ownership.data());

@@ -142,6 +142,9 @@ class campaign : public ColonyContext, public ActiveShip {
 
     // The save's object, as save_progress writes it (commits the world in view).
     Dict save_data();
+    // The same object from the state as it stands, committing nothing: what a query must
+    // leave unchanged.
+    Dict stored_state() const;
 
     // Pushes the technology levels into every world's model, its soldiers, robots and ships,
     // the escorts in flight and the ship on a mission (the technology effects' campaign push).
@@ -151,13 +154,17 @@ class campaign : public ColonyContext, public ActiveShip {
     static bool is_tech(std::string_view key);
     Dict cost(std::string_view key) const;
     std::int64_t research_required_level(std::string_view key) const;
-    std::string upgrade_reason(std::string_view key, std::int64_t center_id = -1);
+    // A query: reads the tasks bound on a copy and changes nothing.
+    std::string upgrade_reason(std::string_view key, std::int64_t center_id = -1) const;
     bool upgrade(std::string_view key, std::int64_t center_id = -1);
     void bind_research_centers();
+    // The same binding on another queue (a copy that a query reads).
+    void bind_research_centers(Array& queue) const;
     Dict research_at(std::int64_t planet, std::int64_t center_id) const;
-    std::int64_t choose_research_center(std::string_view key);
+    std::int64_t choose_research_center(std::string_view key) const;
+    std::int64_t choose_research_center(std::string_view key, const Array& queue) const;
     bool research_can_continue(const Dict& task);
-    std::string research_staff_reason(std::int64_t needed);
+    std::string research_staff_reason(std::int64_t needed) const;
     // One countdown step of every task, in queue order.
     void research_step(double dt);
 

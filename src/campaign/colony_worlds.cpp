@@ -72,6 +72,17 @@ WorldRecord* colony_worlds::find(std::int64_t index) {
     return it == records.end() ? nullptr : &it->second;
 }
 
+const WorldRecord* colony_worlds::find(std::int64_t index) const {
+    const auto it = records.find(index);
+    return it == records.end() ? nullptr : &it->second;
+}
+
+Array colony_worlds::home_ships(const campaign& c) {
+    Array ships;
+    if (c.ship_available_flag && !c.mission_active) ships.push_back(c.parked_record());
+    return ships;
+}
+
 void colony_worlds::ensure_home(campaign& c) {
     if (records.contains(-1)) return;
     WorldRecord home;
@@ -88,7 +99,7 @@ void colony_worlds::ensure_home(campaign& c) {
     } else {
         home.model = c.colony_model_ptr;
         home.stock = stock(c);
-        if (c.ship_available_flag && !c.mission_active) home.ships.push_back(c.parked_record());
+        home.ships = home_ships(c);
     }
     records.emplace(-1, std::move(home));
 }
@@ -168,10 +179,10 @@ void colony_worlds::bind(campaign& c, std::int64_t index) {
     c.sync_levels();
 }
 
-bool colony_worlds::can_switch(campaign& c, std::int64_t index) {
+bool colony_worlds::can_switch(const campaign& c, std::int64_t index) const {
     if (c.mission_active && !c.in_transit) return false;
     if (index == current) return true;
-    WorldRecord* record = find(index);
+    const WorldRecord* record = find(index);
     if (!record || !record->model || kept(index)) return false;
     if (index == c.home_planet || !record->ships.empty()) return true;
     return std::any_of(
@@ -238,8 +249,12 @@ Dict colony_worlds::flight_state(const campaign& c) const {
 
 Dict colony_worlds::data(campaign& c) {
     commit(c);
+    return stored_data();
+}
+
+Dict colony_worlds::stored_data() const {
     Dict stored;
-    for (auto& [index, record] : records) {
+    for (const auto& [index, record] : records) {
         std::string key = std::to_string(index);
         if (const auto kept_block = kept_blocks_.find(index); kept_block != kept_blocks_.end()) {
             stored.insert_or_assign(std::move(key), kept_block->second.duplicate_deep());

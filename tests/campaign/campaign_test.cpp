@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "campaign/colony_worlds.hpp"
+#include "campaign/fleet_ops.hpp"
+#include "campaign/sector.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
 #include "support/temp_folder.hpp"
@@ -86,6 +89,89 @@ TEST(Campaign, Queries) {
     EXPECT_FALSE(c->has_orbit_station(-1));
     EXPECT_TRUE(c->has_orbit_station(0));
     EXPECT_FALSE(c->has_orbit_station(2));
+}
+
+// Quotes, reasons and views read the campaign as const: the whole state as it would be saved
+// stays byte-identical, on a fresh campaign (no world record, no pilot seated yet) and on a
+// played one whose world in view holds a ship row no normalisation has seen.
+TEST(CampaignQueries, LeaveTheWholeStateAsItIs) {
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "fresh");
+        auto c = seeded(false);
+        if (played) {
+            c->produce(0.05);
+            c->worlds->records.at(-1).ships.push_back(
+                Dict{{"id", 9}, {"type", "cargo"}, {"fuel", 0.0}, {"hold", Dict{}}});
+        }
+        const campaign& view = *c;
+        const Dict ship = fleet_ops::find_active(view);
+        struct Query {
+            const char* name;
+            std::function<std::string()> run;
+        };
+        const Query queries[] = {
+            {"quotes",
+             [&] {
+                 std::string out;
+                 for (const char* mode :
+                      {"explore", "attack", "supply", "rescue", "travel", "orbit", "refuel"}) {
+                     for (std::int64_t target = -1; target < 4; ++target)
+                         out += to_json(view.sector_state.quote(view, target, mode));
+                 }
+                 return out;
+             }},
+            {"departure reason", [&] { return sector::departure_reason(view); }},
+            {"research reasons",
+             [&] {
+                 std::string out;
+                 for (std::string_view key : campaign::TECH)
+                     out += view.upgrade_reason(key) + view.upgrade_reason(key, 5);
+                 return out + view.research_staff_reason(2);
+             }},
+            {"fleet lookups",
+             [&] {
+                 return to_json(fleet_ops::find_ship(view, 9)) +
+                        to_json(fleet_ops::ship_on_pad(view, get_int(ship, "pad_id", -1))) +
+                        to_json(fleet_ops::pilot(view, ship)) +
+                        fleet_ops::surface_launch_reason(view, ship) +
+                        fleet_ops::requirements(view, "cargo");
+             }},
+            {"alerts",
+             [&] {
+                 return view.labor_alert_text() + view.support_alert_text() +
+                        to_json(view.life_support_alerts()) +
+                        std::to_string(view.population_at_home()) +
+                        std::to_string(view.attacked_worlds().size());
+             }},
+            {"ship and flight",
+             [&] {
+                 return view.fuel_warning(4.0) + std::to_string(view.ship_capacity()) +
+                        std::to_string(view.year()) + to_json(view.worlds->flight_state(view)) +
+                        std::to_string(view.worlds->can_switch(view, 1));
+             }},
+        };
+        const std::string before = to_json(view.stored_state());
+        for (const Query& q : queries) {
+            q.run();
+            EXPECT_TRUE(to_json(view.stored_state()) == before) << q.name;
+        }
+    }
+}
+
+// Reading ahead of the first step, a quote is the one the step's normalisation would give.
+TEST(CampaignQueries, FreshCampaignQuotesAsAfterItsFirstStep) {
+    auto fresh = seeded(false);
+    auto stepped = seeded(false);
+    fleet_ops::active(*stepped);  // the first command's lookup seats the pilot
+    EXPECT_EQ(sector::departure_reason(*fresh), "");
+    for (const char* mode : {"explore", "attack", "travel", "orbit"}) {
+        for (std::int64_t target = -1; target < 4; ++target) {
+            EXPECT_EQ(to_json(fresh->sector_state.quote(*fresh, target, mode)),
+                      to_json(stepped->sector_state.quote(*stepped, target, mode)))
+                << mode << " " << target;
+        }
+    }
+    EXPECT_TRUE(fresh->worlds->records.empty());
 }
 
 TEST(Campaign, SameSeedSameHomeWorld) {
