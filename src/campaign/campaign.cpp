@@ -60,6 +60,16 @@ Dict copy_map(const Dict& d, Key key) {
     return get_dict(d, key).duplicate_deep();
 }
 
+// Where a damaged save is kept: "<save>.bad", or with an older one there "<save>.bad.2",
+// "<save>.bad.3" and so on, so that a second damaged save never replaces the first.
+constexpr int DAMAGED_SAVES_KEPT = 1000;
+std::string damaged_save_path(const std::string& save_path) {
+    std::string path = save_path + ".bad";
+    for (int n = 2; file_exists(path) && n <= DAMAGED_SAVES_KEPT; ++n)
+        path = save_path + ".bad." + std::to_string(n);
+    return path;
+}
+
 }  // namespace
 
 std::string campaign::default_save_path() {
@@ -288,10 +298,11 @@ void campaign::load_progress() {
     const auto refuse_unreadable = [this](std::string_view why) {
         log_warning(std::string("unreadable save ") + save_path + ": " + std::string(why));
         std::string error;
-        if (rename_file(save_path, save_path + ".bad", &error)) {
-            last_error =
-                tr("Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt .bad uzantısıyla "
-                   "saklandı.");
+        const std::string kept = damaged_save_path(save_path);
+        if (!file_exists(kept) && rename_file(save_path, kept, &error)) {
+            last_error = trf("Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt %s adıyla "
+                             "saklandı.",
+                             std::filesystem::path(kept).filename().string());
         } else {
             refused_path_ = save_path;
             last_error = tr("Kayıt dosyası okunamadı; üzerine yazılmayacak.");

@@ -136,8 +136,9 @@ class campaign : public ColonyContext, public ActiveShip {
     void sync_levels();
 
     // Reads the save at save_path. A missing file keeps the fresh state; a file that cannot be
-    // read or is not a JSON object is moved aside to save_path + ".bad" and reported in
-    // last_error; another account's save is refused and never written over.
+    // read or is not a JSON object is moved aside to save_path + ".bad" (".bad.2", ".bad.3" …
+    // when older ones are there) and reported in last_error with that file's name; another
+    // account's save is refused and never written over.
     void load_progress();
 
     // The save's object, as save_progress writes it (commits the world in view).

@@ -289,6 +289,18 @@ TEST_F(SaveFile, UnreadableSaveIsMovedAsideNotWrittenOver) {
         EXPECT_EQ(read_file(path() + ".bad"), text);
         fs::remove(path() + ".bad");
     }
+    // A second damaged save is kept beside the first, and the note names the file.
+    for (const char* kept : {"koloni.json.bad", "koloni.json.bad.2", "koloni.json.bad.3"}) {
+        const std::string text = std::string("{\"damaged\": ") + kept;
+        ASSERT_TRUE(write_file_atomic(path(), text));
+        auto c = seeded();
+        c->save_path = path();
+        c->load_progress();
+        EXPECT_EQ(c->last_error, "Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt " +
+                                     std::string(kept) + " adıyla saklandı.");
+        EXPECT_EQ(read_file(path(kept)), text);
+    }
+    EXPECT_TRUE(read_file(path("koloni.json.bad")).value_or("").ends_with("koloni.json.bad"));
     auto missing = seeded();
     missing->save_path = path("none.json");
     missing->load_progress();
