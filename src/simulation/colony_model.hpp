@@ -192,6 +192,12 @@ class colony_model {
                const std::vector<std::int64_t>& builders = {});
     bool place_silent(ColonyContext& context, std::string_view kind, Cell cell,
                       const std::vector<std::int64_t>& builders = {});
+    // Whether the site with those builders would have a valid crew, tried on a copy of the
+    // colony; this one does not change.
+    bool crew_reaches_site(std::string_view kind, Cell cell,
+                           const std::vector<std::int64_t>& builders) const;
+    // Adds the unfinished site and sends its builders; whether the crew is valid.
+    bool start_site(std::string_view kind, Cell cell, const std::vector<std::int64_t>& builders);
     bool assign(std::int64_t person_id, std::int64_t building_id);
     bool assign_silent(std::int64_t person_id, std::int64_t building_id);
     bool move_person(std::int64_t id, Cell cell);
