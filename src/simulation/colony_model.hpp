@@ -282,6 +282,9 @@ class colony_model {
 
     const Clock* clock_;
     std::vector<VisionSource> vision_sources_;
+    // A placement's trial copy: its rebuilds keep every walk that is still clear, since only
+    // where walks end and who is displaced matter to the decision.
+    bool placement_trial_ = false;
 };
 
 bool is_centre(const Dict& building);

@@ -306,6 +306,7 @@ bool colony_model::crew_reaches_site(std::string_view kind, Cell cell,
     if (!trial.restore(data().duplicate_deep())) return false;
     trial.account_focus = account_focus;
     trial.suppress_replies = true;
+    trial.placement_trial_ = true;
     return trial.start_site(kind, cell, builders);
 }
 

@@ -230,6 +230,7 @@ std::vector<Cell> colony_model::footprint(Cell c) {
 }
 
 void colony_model::rebuild_paths(bool keep_valid_routes) {
+    keep_valid_routes = keep_valid_routes || placement_trial_;
     if (navigation_delegate && navigation_delegate.get() != this) {
         navigation_delegate->rebuild_paths(keep_valid_routes);
         nav = navigation_delegate->nav;
