@@ -3,25 +3,67 @@
 #include "simulation/technology_effects.hpp"
 
 namespace vortana {
+namespace {
 
-ActiveShip ActiveShip::copy() const {
-    ActiveShip out = *this;
-    out.cargo = cargo.duplicate_deep();
-    out.planned_passengers = planned_passengers.duplicate_deep();
-    return out;
+// The keys a ship record shape gives the active ship's fields under.
+struct ShipKeys {
+    std::string_view id, type, fuel, hold, salvage, victories, hull, max_hull, pad;
+    std::string_view passengers;  // empty: the shape carries no planned passengers
+    bool hull_of_type;            // a missing hull is the type's own, else 100
+};
+constexpr ShipKeys PARKED{"id", "type",   "fuel",   "hold",       "salvage", "victories",
+                          "hp", "max_hp", "pad_id", "passengers", true};
+constexpr ShipKeys STRANDED{
+    "ship_id", "ship_type", "fuel",   "cargo", "held_salvage", "held_victories",
+    "hull",    "max_hp",    "pad_id", "",      false};
+
+// The same keys for writing; an empty key is not written.
+constexpr ShipKeys FIELDS{"active_ship_id", "ship_type",          "ship_fuel", "cargo",
+                          "held_salvage",   "held_victories",     "ship_hull", "ship_max_hull",
+                          "ship_pad_id",    "planned_passengers", true};
+constexpr ShipKeys PARKED_OWNED{"id", "type", "fuel", "hold", "salvage", "victories",
+                                "",   "",     "",     "",     true};
+constexpr ShipKeys STRANDED_WRITTEN{
+    "ship_id", "ship_type", "fuel",   "cargo", "held_salvage", "held_victories",
+    "",        "max_hp",    "pad_id", "",      false};
+
+void write(const ActiveShip& s, Dict& d, const ShipKeys& k) {
+    const auto put = [&d](std::string_view key, Value value) {
+        if (!key.empty()) d.set(Key(key), std::move(value));
+    };
+    put(k.id, s.active_ship_id);
+    put(k.type, s.ship_type);
+    put(k.fuel, s.ship_fuel);
+    put(k.hold, s.cargo.duplicate_deep());
+    put(k.salvage, s.held_salvage);
+    put(k.victories, s.held_victories);
+    put(k.hull, s.ship_hull);
+    put(k.max_hull, s.ship_max_hull);
+    put(k.pad, s.ship_pad_id);
+    put(k.passengers, s.planned_passengers.duplicate_deep());
 }
 
+ActiveShip read(const Dict& d, const ShipKeys& k, std::int64_t id_if_missing) {
+    ActiveShip s;
+    s.active_ship_id = get_int(d, Key(k.id), id_if_missing);
+    s.ship_type = get_string(d, Key(k.type), "scout");
+    s.ship_fuel = get_float(d, Key(k.fuel), 0.0);
+    s.cargo = get_dict(d, Key(k.hold)).duplicate_deep();
+    s.held_salvage = get_int(d, Key(k.salvage), 0);
+    s.held_victories = get_int(d, Key(k.victories), 0);
+    const double type_hull = k.hull_of_type ? technology_effects::ship_max_hp(s.ship_type) : 100.0;
+    s.ship_max_hull = get_float(d, Key(k.max_hull), type_hull);
+    s.ship_hull = get_float(d, Key(k.hull), k.hull_of_type ? s.ship_max_hull : 100.0);
+    s.ship_pad_id = get_int(d, Key(k.pad), -1);
+    if (!k.passengers.empty())
+        s.planned_passengers = get_array(d, Key(k.passengers)).duplicate_deep();
+    return s;
+}
+
+}  // namespace
+
 void ActiveShip::write_fields(Dict& d) const {
-    d.set("active_ship_id", active_ship_id);
-    d.set("ship_type", ship_type);
-    d.set("ship_fuel", ship_fuel);
-    d.set("ship_hull", ship_hull);
-    d.set("ship_max_hull", ship_max_hull);
-    d.set("ship_pad_id", ship_pad_id);
-    d.set("cargo", cargo.duplicate_deep());
-    d.set("held_salvage", held_salvage);
-    d.set("held_victories", held_victories);
-    d.set("planned_passengers", planned_passengers.duplicate_deep());
+    write(*this, d, FIELDS);
 }
 
 ActiveShip ActiveShip::from_fields(const Dict& d, const ActiveShip& defaults) {
@@ -35,32 +77,20 @@ ActiveShip ActiveShip::from_fields(const Dict& d, const ActiveShip& defaults) {
     s.cargo = (has(d, "cargo") ? get_dict(d, "cargo") : defaults.cargo).duplicate_deep();
     s.held_salvage = get_int(d, "held_salvage", defaults.held_salvage);
     s.held_victories = get_int(d, "held_victories", defaults.held_victories);
-    s.planned_passengers =
-        (has(d, "planned_passengers") ? get_array(d, "planned_passengers")
-                                      : defaults.planned_passengers)
-            .duplicate_deep();
+    s.planned_passengers = (has(d, "planned_passengers") ? get_array(d, "planned_passengers")
+                                                         : defaults.planned_passengers)
+                               .duplicate_deep();
     return s;
 }
 
 Dict ActiveShip::parked_record() const {
-    return Dict{{"id", active_ship_id},         {"type", ship_type},
-                {"fuel", ship_fuel},            {"hold", cargo.duplicate_deep()},
-                {"salvage", held_salvage},      {"victories", held_victories}};
+    Dict d;
+    write(*this, d, PARKED_OWNED);
+    return d;
 }
 
 ActiveShip ActiveShip::from_parked(const Dict& ship, std::int64_t id_if_missing) {
-    ActiveShip s;
-    s.active_ship_id = get_int(ship, "id", id_if_missing);
-    s.ship_type = get_string(ship, "type", "scout");
-    s.ship_fuel = get_float(ship, "fuel", 0.0);
-    s.cargo = get_dict(ship, "hold").duplicate_deep();
-    s.held_salvage = get_int(ship, "salvage", 0);
-    s.held_victories = get_int(ship, "victories", 0);
-    s.ship_max_hull = get_float(ship, "max_hp", technology_effects::ship_max_hp(s.ship_type));
-    s.ship_hull = get_float(ship, "hp", s.ship_max_hull);
-    s.ship_pad_id = get_int(ship, "pad_id", -1);
-    s.planned_passengers = get_array(ship, "passengers").duplicate_deep();
-    return s;
+    return read(ship, PARKED, id_if_missing);
 }
 
 void ActiveShip::take_hull(const Dict& ship) {
@@ -77,29 +107,11 @@ void ActiveShip::clear_load() {
 }
 
 void ActiveShip::write_stranded(Dict& entry) const {
-    entry.set("ship_id", active_ship_id);
-    entry.set("ship_type", ship_type);
-    entry.set("fuel", ship_fuel);
-    entry.set("cargo", cargo.duplicate_deep());
-    entry.set("held_salvage", held_salvage);
-    entry.set("held_victories", held_victories);
-    entry.set("max_hp", ship_max_hull);
-    entry.set("pad_id", ship_pad_id);
+    write(*this, entry, STRANDED_WRITTEN);
 }
 
 ActiveShip ActiveShip::from_stranded(const Dict& entry, std::int64_t id_if_missing) {
-    ActiveShip s;
-    s.active_ship_id = get_int(entry, "ship_id", id_if_missing);
-    s.ship_type = get_string(entry, "ship_type", "scout");
-    s.ship_fuel = get_float(entry, "fuel", 0.0);
-    s.cargo = get_dict(entry, "cargo").duplicate_deep();
-    s.held_salvage = get_int(entry, "held_salvage", 0);
-    s.held_victories = get_int(entry, "held_victories", 0);
-    s.ship_hull = get_float(entry, "hull", 100.0);
-    s.ship_max_hull = get_float(entry, "max_hp", 100.0);
-    s.ship_pad_id = get_int(entry, "pad_id", -1);
-    s.planned_passengers = Array{};
-    return s;
+    return read(entry, STRANDED, id_if_missing);
 }
 
 }  // namespace vortana

@@ -22,8 +22,6 @@ struct ActiveShip {
 
     ActiveShip& active_ship() { return *this; }
     const ActiveShip& active_ship() const { return *this; }
-    // A deep copy: the hold and the passenger list are not shared with this one.
-    ActiveShip copy() const;
 
     // The campaign's keys ("active_ship_id", "ship_type", "ship_fuel", "ship_hull",
     // "ship_max_hull", "ship_pad_id", "cargo", "held_salvage", "held_victories",

@@ -300,9 +300,10 @@ void campaign::load_progress() {
         std::string error;
         const std::string kept = damaged_save_path(save_path);
         if (!file_exists(kept) && rename_file(save_path, kept, &error)) {
-            last_error = trf("Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt %s adıyla "
-                             "saklandı.",
-                             std::filesystem::path(kept).filename().string());
+            last_error =
+                trf("Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt %s adıyla "
+                    "saklandı.",
+                    std::filesystem::path(kept).filename().string());
         } else {
             refused_path_ = save_path;
             last_error = tr("Kayıt dosyası okunamadı; üzerine yazılmayacak.");

@@ -312,10 +312,9 @@ void campaign::recover_remote(Dict remote) {
     }
     ActiveShip ship = ActiveShip::from_stranded(remote, worlds->next_ship_id);
     worlds->next_ship_id = std::max(worlds->next_ship_id, ship.active_ship_id + 1);
-    const double salvage =
-        static_cast<double>(get_int(remote, "salvage", 0) + ship.held_salvage);
-    const double wins = static_cast<double>((get_bool(remote, "won", false) ? 1 : 0) +
-                                            ship.held_victories);
+    const double salvage = static_cast<double>(get_int(remote, "salvage", 0) + ship.held_salvage);
+    const double wins =
+        static_cast<double>((get_bool(remote, "won", false) ? 1 : 0) + ship.held_victories);
     // The hold and the payouts go to the stock below, so the ship comes home empty.
     ship.cargo = Dict{};
     ship.held_salvage = 0;

@@ -131,7 +131,8 @@ std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
             if (!r || has(*r, "net_key")) continue;
             // Read in place: this runs over every row at every economy step.
             const Value* home = r->find("home_colony");
-            if (!home || !home->is_string() || (has_centre && home->as_string_view("") == OUTPOST)) {
+            if (!home || !home->is_string() ||
+                (has_centre && home->as_string_view("") == OUTPOST)) {
                 r->set("home_colony", nearest(m, point_of(*r)));
             }
         }

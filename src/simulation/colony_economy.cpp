@@ -94,8 +94,7 @@ void colony_economy::tick_account(colony_model& m, Dict& stocks, FuelSector& sec
     const double batteries = std::clamp(m.defense.recharge(m, uranium_left, dt), 0.0, uranium_left);
     stocks.set("uranium", uranium_left - batteries);
 
-    const double refining =
-        active("fuel_depot") * technology_effects::fuel_factor(m.reactor_level);
+    const double refining = active("fuel_depot") * technology_effects::fuel_factor(m.reactor_level);
     const double capacity = SURFACE_FUEL_CAPACITY * static_cast<double>(std::max<std::int64_t>(
                                                         1, m.local_level("fuel_depot")));
     const double fuel = amount(stocks, "fuel");

@@ -158,7 +158,8 @@ void walking_paths::CellIndex::build(const std::vector<Box>& boxes) {
         cells_of(boxes[k], x0, x1, y0, y1);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x)
-                items[fill[static_cast<std::size_t>(y * SIZE + x)]++] = static_cast<std::uint32_t>(k);
+                items[fill[static_cast<std::size_t>(y * SIZE + x)]++] =
+                    static_cast<std::uint32_t>(k);
         }
     }
 }

@@ -229,8 +229,8 @@ TEST_F(SaveFile, EveryFieldSurvivesSaveAndLoad) {
         Dict{{"id", 9}, {"type", "warship"}, {"fuel", 4.0}, {"hold", Dict{{"stone", 2.0}}}});
     world.colonized = true;
     world.selected_ship = 9;
-    world.ship_jobs.push_back(Dict{{"id", 11}, {"type", "scout"}, {"pad_id", 2},
-                                   {"duration", 35.0}, {"remaining", 20.0}});
+    world.ship_jobs.push_back(Dict{
+        {"id", 11}, {"type", "scout"}, {"pad_id", 2}, {"duration", 35.0}, {"remaining", 20.0}});
     c->worlds->bind(*c, 1);
     c->worlds->next_ship_id = 12;
     c->worlds->loot_task = Dict{{"ids", Array{3}}, {"ship", 9}};
@@ -316,8 +316,10 @@ TEST_F(SaveFile, EveryFieldSurvivesSaveAndLoad) {
             EXPECT_EQ(to_json(value), to_json(worlds_back.get(Key::runtime(key)))) << key;
         }
     }
-    const Dict fresh_record{{"stock", make_stock(0.0)}, {"ships", Array{}},
-                            {"colonized", false},       {"selected_ship", -1},
+    const Dict fresh_record{{"stock", make_stock(0.0)},
+                            {"ships", Array{}},
+                            {"colonized", false},
+                            {"selected_ship", -1},
                             {"ship_jobs", Array{}}};
     for (const auto& [index, block] : get_dict(worlds, "records")) {
         const Dict record = block.as_dict();
