@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <unordered_map>
 
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
@@ -87,18 +86,26 @@ std::string_view role_for(const Dict& b) {
     return "worker";
 }
 
-// The role half of can_staff: whether a person of `role` builds or staffs b.
-bool role_fits(std::string_view role, const Dict& b) {
+// Who a building takes, read once from its record.
+struct StaffRule {
+    std::string_view needed;   // the role it asks for; empty: nobody
+    bool natives = false;      // a finished mine, quarry, farm or ranch also takes natives
+    bool any_builder = false;  // a technology centre site takes workers and elites alike
+};
+
+StaffRule staff_rule(const Dict& b) {
     const std::string_view kind = kind_of(b);
-    if (kind == "tech_center" && !completed(b) && (role == "worker" || role == "elite")) {
-        return true;
-    }
-    if (role == "native") {
-        return completed(b) && (!deposit_terrain(kind).empty() || is_farm_or_ranch(kind));
-    }
+    const bool done = completed(b);
+    return {role_for(b), done && (!deposit_terrain(kind).empty() || is_farm_or_ranch(kind)),
+            kind == "tech_center" && !done};
+}
+
+// The role half of can_staff: whether a person of `role` builds or staffs the building.
+bool role_fits(std::string_view role, const StaffRule& rule) {
+    if (rule.any_builder && (role == "worker" || role == "elite")) return true;
+    if (role == "native") return rule.natives;
     // A building whose role is empty takes nobody, also a record that lacks a role.
-    const std::string_view needed = role_for(b);
-    return !needed.empty() && role == needed;
+    return !rule.needed.empty() && role == rule.needed;
 }
 
 // The person's half of can_staff and at_work: free to work and standing still at a job.
@@ -110,6 +117,7 @@ bool ready_for_work(const Dict& p) {
 
 // A person ready for work, read once per step.
 struct Worker {
+    std::int64_t target;
     std::string_view role;
     Vec2 at;
 };
@@ -133,7 +141,7 @@ std::string colony_model::required_role(const Dict& b) const {
 
 bool colony_model::can_staff(const Dict& p, const Dict& b) const {
     if (diplomatic(p) || aboard(p)) return false;
-    return role_fits(get_string_view(p, "role", ""), b);
+    return role_fits(get_string_view(p, "role", ""), staff_rule(b));
 }
 
 std::int64_t colony_model::required_staff(const Dict& b, std::int64_t extra) const {
@@ -156,11 +164,11 @@ bool colony_model::at_work(const Dict& p, const Dict& b) const {
     if (!get_array(p, "path").empty()) return false;
     const std::string_view job = get_string_view(p, "job", "");
     if (job != "work" && job != "build") return false;
-    return standing_at_work(point_of(p), b);
+    return standing_at_work(point_of(p), point_of(b));
 }
 
-bool colony_model::standing_at_work(Vec2 position, const Dict& b) const {
-    if (distance(position, point_of(b)) > WORK_DISTANCE) return false;
+bool colony_model::standing_at_work(Vec2 position, Vec2 building) const {
+    if (distance(position, building) > WORK_DISTANCE) return false;
     return walking->walkable(position);
 }
 
@@ -212,14 +220,17 @@ double colony_model::output_factor(const Dict& b, double regular, double local,
 std::map<std::string, double, std::less<>> colony_model::active_levels() const {
     // The staff is gathered per building once, so the step does not scan every person for
     // every producing building; what depends on the person alone is read here once.
-    std::unordered_map<std::int64_t, std::vector<Worker>> by_target;
+    std::vector<Worker> workers;
     for (const Value& v : people) {
         const Dict* p = v.dict_ptr();
         if (!p) continue;
         const std::int64_t target = get_int(*p, "target", -1);
         if (target < 0 || !ready_for_work(*p)) continue;
-        by_target[target].push_back({get_string_view(*p, "role", ""), point_of(*p)});
+        workers.push_back({target, get_string_view(*p, "role", ""), point_of(*p)});
     }
+    // Grouped by the building they name; the list order within a building does not matter.
+    std::sort(workers.begin(), workers.end(),
+              [](const Worker& a, const Worker& b) { return a.target < b.target; });
     const std::int64_t tech = local_level("tech_center");
     std::map<std::string, double, std::less<>> levels;
     for (const Value& v : buildings) {
@@ -228,12 +239,14 @@ std::map<std::string, double, std::less<>> colony_model::active_levels() const {
         double factor = 0.0;
         if (owned_by_player(*b)) {
             double regular = 0.0, local = 0.0;
-            if (const auto staff_of = by_target.find(get_int(*b, "id", -1));
-                staff_of != by_target.end()) {
-                for (const Worker& w : staff_of->second) {
-                    if (!role_fits(w.role, *b) || !standing_at_work(w.at, *b)) continue;
-                    (w.role == "native" ? local : regular) += 1.0;
-                }
+            const std::int64_t id = get_int(*b, "id", -1);
+            const StaffRule rule = staff_rule(*b);
+            const Vec2 at = point_of(*b);
+            auto w = std::lower_bound(workers.begin(), workers.end(), id,
+                                      [](const Worker& x, std::int64_t t) { return x.target < t; });
+            for (; w != workers.end() && w->target == id; ++w) {
+                if (!role_fits(w->role, rule) || !standing_at_work(w->at, at)) continue;
+                (w->role == "native" ? local : regular) += 1.0;
             }
             factor = output_factor(*b, regular, local, tech);
         }

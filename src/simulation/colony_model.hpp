@@ -276,7 +276,7 @@ class colony_model {
     bool armed_aircraft_near(Vec2 point, double range) const;
     void migrate_centre_hp(Dict& building) const;
     // The building's half of at_work: near enough and on walkable ground.
-    bool standing_at_work(Vec2 position, const Dict& b) const;
+    bool standing_at_work(Vec2 position, Vec2 building) const;
     // production_factor from the staff at work, with the best technology centre level known.
     double output_factor(const Dict& b, double regular, double local, std::int64_t tech) const;
 
