@@ -179,12 +179,12 @@ std::string campaign::upgrade_reason(std::string_view key, std::int64_t center_i
             return trf("Başlatılmış %s geliştirmesinin tamamlanmasını bekleyin.", tech_name(key));
         }
     }
-    const std::int64_t centre_level = m.max_level("tech_center");
+    const std::int64_t center_level = m.max_level("tech_center");
     const std::int64_t needed = research_required_level(key);
     if (key == "teleportation" && teleportation > 0) return tr("Işınlanma zaten geliştirildi.");
-    if (centre_level < needed) {
+    if (center_level < needed) {
         return trf("Bu araştırma için Teknoloji Merkezi seviye %d gerekiyor. Mevcut seviye: %d.",
-                   needed, centre_level);
+                   needed, center_level);
     }
     if (center_id >= 0) {
         const Dict b = m.get_building(center_id);
