@@ -361,6 +361,7 @@ void campaign::load_progress() {
     }
 
     active_ship() = ActiveShip::from_fields(*save, ActiveShip{});
+    // The tank of the type and engine level just loaded.
     ship_fuel = std::clamp(ship_fuel, 0.0, ship_capacity());
     flight_origin = get_int(*save, "flight_origin", -1);
     flight_pilot = get_int(*save, "flight_pilot", -1);
