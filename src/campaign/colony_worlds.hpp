@@ -40,21 +40,28 @@ class colony_worlds {
     // Founds a colony centre on the world in view; the online worlds place it elsewhere.
     virtual bool found_colony(campaign& c);
 
+    // The ships the home record starts with: the active ship when it is on the ground.
+    static Array home_ships(const campaign& c);
+
     void commit(campaign& c);
     void put_ship(std::int64_t world, const Dict& ship);
     void choose_parked(campaign& c);
     void bind(campaign& c, std::int64_t index);
-    bool can_switch(campaign& c, std::int64_t index);
+    bool can_switch(const campaign& c, std::int64_t index) const;
     bool switch_view(campaign& c, std::int64_t index);
     bool select_ship(campaign& c, std::int64_t id);
     void depart(campaign& c);
     Dict flight_state(const campaign& c) const;
 
+    // Commits the world in view, then gives stored_data().
     Dict data(campaign& c);
+    // The stored form of the records as they stand; commits nothing.
+    Dict stored_data() const;
     void restore(campaign& c, const Value& value);
     void tick_background(campaign& c, double dt);
 
     WorldRecord* find(std::int64_t index);
+    const WorldRecord* find(std::int64_t index) const;
 
     // A world whose stored snapshot could not be read: it plays as a stand-in, and the stored
     // block is written back unchanged until the world is bound into view.
