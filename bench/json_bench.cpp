@@ -58,18 +58,22 @@ using Document = const std::string& (*)();
 
 void parse_value(benchmark::State& state, Document doc) {
     const std::string& text = doc();
+    vortana::JsonResult previous;
     for (auto _ : state) {
         vortana::JsonResult r = vortana::parse_json(text);
         benchmark::DoNotOptimize(r);
+        previous = std::move(r);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 void parse_ordered_json(benchmark::State& state, Document doc) {
     const std::string& text = doc();
+    ordered_json previous;
     for (auto _ : state) {
         ordered_json j = ordered_json::parse(text);
         benchmark::DoNotOptimize(j);
+        previous = std::move(j);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
