@@ -13,10 +13,10 @@
 
 namespace {
 
+using nlohmann::ordered_json;
 using vortana::Array;
 using vortana::Dict;
 using vortana::Value;
-using nlohmann::ordered_json;
 
 std::string numbered_key(char prefix, int k) {
     std::string key(1, prefix);
