@@ -56,6 +56,9 @@ const std::string& colony_snapshot() {
 
 using Document = const std::string& (*)();
 
+// The reads keep the previous document until the next one is made, as a program that uses
+// what it reads does: freeing each tree before the next read lets the allocator hand whole
+// pages back and fault them in again, which measures the kernel rather than the reader.
 void parse_value(benchmark::State& state, Document doc) {
     const std::string& text = doc();
     vortana::JsonResult previous;
