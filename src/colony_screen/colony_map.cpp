@@ -10,6 +10,7 @@
 #include "campaign/fleet_ops.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map_atlas.hpp"
+#include "colony_screen/colony_map_links.hpp"
 #include "core/translation.hpp"
 #include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
@@ -51,7 +52,9 @@ double alive(const Dict& d, double def) {
 }  // namespace
 
 colony_map::colony_map(std::shared_ptr<const colony_art> art)
-    : Control("ColonyMap"), art_(std::move(art)) {
+    : Control("ColonyMap"),
+      art_(std::move(art)),
+      links_(std::make_unique<colony_map_links>(*this)) {
     set_focus_mode(FocusMode::click);
 }
 
@@ -525,6 +528,7 @@ void colony_map::process(double dt) {
     if (!(dt > 0.0)) dt = 0.0;
     clock += dt;
     fire_clock = std::max(0.0, fire_clock - dt);
+    if (is_shown_in_tree() && campaign && model()) links_->process(dt);
     if (!centered_once_ && model() && model()->layout_seed != 0 && size().x > 0) {
         centered_once_ = true;
         center_on(model()->home_position());
@@ -549,13 +553,6 @@ void colony_map::prepare_redraw() {
 void colony_map::build_atlas(TextureRegistry& textures) {
     if (!art_ || atlas_) return;
     atlas_ = std::make_unique<colony_map_atlas>(*art_, textures);
-}
-
-Color colony_map::health_color(double ratio) {
-    if (ratio > 0.7) return {0.25F, 0.9F, 0.35F, 1.0F};
-    if (ratio > 0.45) return {0.95F, 0.85F, 0.2F, 1.0F};
-    if (ratio > 0.2) return {1.0F, 0.55F, 0.15F, 1.0F};
-    return {0.95F, 0.2F, 0.15F, 1.0F};
 }
 
 // ---- Input handler ----

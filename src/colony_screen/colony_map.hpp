@@ -25,6 +25,7 @@ namespace vortana {
 class campaign;
 class colony_art;
 class colony_map_atlas;
+class colony_map_links;
 class colony_model;
 struct ArtFrame;
 
@@ -172,8 +173,9 @@ class colony_map : public Control {
     void build_atlas(TextureRegistry& textures);
     const colony_map_atlas* atlas() const { return atlas_.get(); }
 
-    // The health colour ramp: above 0.7 green, above 0.45 yellow, above 0.2 orange, else red.
-    static Color health_color(double ratio);
+    // The laser bolts, the unit voice and the touch gestures of this map.
+    colony_map_links& links() { return *links_; }
+    const colony_map_links& links() const { return *links_; }
 
   protected:
     bool gui_input(const InputEvent& event) override;
@@ -187,6 +189,7 @@ class colony_map : public Control {
 
     std::shared_ptr<const colony_art> art_;
     std::unique_ptr<colony_map_atlas> atlas_;
+    std::unique_ptr<colony_map_links> links_;
     std::string placement_;
     std::int64_t placement_revision_ = 0;
     std::set<KeyCode> held_keys_;
