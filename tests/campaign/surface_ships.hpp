@@ -7,6 +7,7 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "support/finish_walks.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana::test {
@@ -52,18 +53,7 @@ struct SurfaceShips {
         c.worlds->select_ship(c, id);
         return s;
     }
-    // Everybody who walks arrives at the end of the path.
-    void arrive() {
-        for (const Value& v : m().people) {
-            Dict p = v.as_dict();
-            const Array path = get_array(p, "path");
-            if (path.empty()) continue;
-            const Vec2 end = point_of_pair(path.back());
-            p.set("x", end.x);
-            p.set("y", end.y);
-            p.set("path", Array{});
-        }
-    }
+    void arrive() { finish_walks(m()); }
 };
 
 }  // namespace vortana::test
