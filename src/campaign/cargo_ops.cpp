@@ -75,9 +75,10 @@ std::string cargo_ops::contents(const Dict& hold) {
 }
 
 std::string cargo_ops::capacity_reason(const campaign& c, double added) {
-    return trf("Kargo alanı yetersiz. Dolu %.1f / %.0f; boş %.1f; istenen yük %.1f. Yer açmak "
-               "için gemiden malzeme indirin.",
-               weight(c.cargo), capacity(c.ship_type), free_space(c), added);
+    return trf(
+        "Kargo alanı yetersiz. Dolu %.1f / %.0f; boş %.1f; istenen yük %.1f. Yer açmak "
+        "için gemiden malzeme indirin.",
+        weight(c.cargo), capacity(c.ship_type), free_space(c), added);
 }
 
 bool cargo_ops::load_items(campaign& c, const Dict& items) {
@@ -132,7 +133,8 @@ bool cargo_ops::unload_items(campaign& c, const Dict& items) {
         const double asked = amount.as_float(0.0);
         c.set_resource(key, c.resource(key) + asked);
         add_to(c.cargo, key, -asked);
-        if (get_float(c.cargo, Key::runtime(key), 0.0) <= TOLERANCE) c.cargo.erase(Key::runtime(key));
+        if (get_float(c.cargo, Key::runtime(key), 0.0) <= TOLERANCE)
+            c.cargo.erase(Key::runtime(key));
     }
     c.cost_preview() = Dict{};
     c.worlds->commit(c);

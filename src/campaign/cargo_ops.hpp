@@ -14,8 +14,9 @@ namespace vortana {
 class campaign;
 
 // Keeps no state. A hold is a map from resource key to amount; a missing key counts 0.
-// Refusals return false and leave the stock, the hold and the save as they were; those that
-// tell the player why leave the reason in the colony's note.
+// Refusals return false and leave the stock, the hold and the save as they were (a colony
+// too short to pay leaves the price as its missing cost); those that tell the player why
+// leave the reason in the colony's note.
 class cargo_ops {
   public:
     // The same hold a flight's payload must fit.
@@ -24,8 +25,8 @@ class cargo_ops {
     // Rounding slack of a load against the free room, and below which a key leaves the hold.
     static constexpr double TOLERANCE = 0.0001;
     // The order of the manifest and of every resource choice.
-    static constexpr std::array<std::string_view, 8> NAMES = {
-        "iron", "stone", "uranium", "water", "oxygen", "food", "gold", "fuel"};
+    static constexpr std::array<std::string_view, 8> NAMES = {"iron",   "stone", "uranium", "water",
+                                                              "oxygen", "food",  "gold",    "fuel"};
 
     static double capacity(std::string_view kind) { return flight_orders::hold(kind); }
     // The sum of the positive amounts.

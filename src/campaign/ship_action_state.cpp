@@ -11,8 +11,7 @@ namespace vortana {
 namespace {
 
 bool holds_id(const Array& ids, std::int64_t id) {
-    return std::any_of(ids.begin(), ids.end(),
-                       [id](const Value& v) { return v.as_int(-1) == id; });
+    return std::any_of(ids.begin(), ids.end(), [id](const Value& v) { return v.as_int(-1) == id; });
 }
 
 }  // namespace
@@ -77,8 +76,8 @@ double ship_action_state::tank(const campaign& c, const Dict& ship) {
     return campaign::tank_capacity(get_string_view(ship, "type", ""), c.engine);
 }
 
-std::string ship_action_state::reason(std::string_view action, const campaign& c,
-                                      const Dict& ship, const std::vector<std::int64_t>& selected) {
+std::string ship_action_state::reason(std::string_view action, const campaign& c, const Dict& ship,
+                                      const std::vector<std::int64_t>& selected) {
     if (action == "hover" && !ship.empty()) {
         // An airborne ship can always be told to land or to hover.
         if (!c.mission_active && !c.in_transit && airborne(c, ship)) return "";

@@ -20,8 +20,10 @@ class ship_action_state {
   public:
     // In the order of the colony screen's ship buttons.
     static constexpr std::array<std::string_view, 10> ACTIONS = {
-        "return_home",     "unload",        "unload_passengers", "auto_pilot", "auto_technician",
-        "release_pilot",   "refuel",        "hover",             "board",      "found_colony"};
+        "return_home", "unload",          "unload_passengers",
+        "auto_pilot",  "auto_technician", "release_pilot",
+        "refuel",      "hover",           "board",
+        "found_colony"};
     // Slack of a full tank.
     static constexpr double FULL_TANK_SLACK = 0.0001;
 

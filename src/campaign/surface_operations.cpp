@@ -22,8 +22,7 @@ struct Payout {
     double per_salvage;
     double per_victory;
 };
-constexpr Payout PAYOUTS[] = {
-    {"iron", 4.0, 90.0}, {"stone", 1.0, 35.0}, {"uranium", 0.5, 12.0}};
+constexpr Payout PAYOUTS[] = {{"iron", 4.0, 90.0}, {"stone", 1.0, 35.0}, {"uranium", 0.5, 12.0}};
 
 // A loot raid: the pilot stands this close to the village, collects this long, and takes the
 // village's stores in this order.
@@ -166,9 +165,10 @@ bool colony_worlds::unload_fleet(campaign& c, const std::vector<std::int64_t>& i
     // on the way could not be taken.
     select_ship(c, remembered);
     if (!refused) {
-        c.colony().note = trf("%d gemiden %.1f birim malzeme bu koloninin ortak envanterine "
-                              "indirildi.",
-                              unloaded, total);
+        c.colony().note =
+            trf("%d gemiden %.1f birim malzeme bu koloninin ortak envanterine "
+                "indirildi.",
+                unloaded, total);
     }
     if (unloaded > 0) c.save_progress();
     return !refused;
@@ -222,7 +222,8 @@ void colony_worlds::tick_loot(campaign& c, double dt) {
     }
     if (!get_array(pilot, "path").empty()) return;
     Dict village = m.natives.get_village(get_int(loot_task, "village", -1));
-    if (!village.empty() && !village.get("loot").is_dict()) native_tribes::normalize_stores(village);
+    if (!village.empty() && !village.get("loot").is_dict())
+        native_tribes::normalize_stores(village);
     const double remaining = get_float(loot_task, "remaining", 0.0) - dt;
     loot_task.set("remaining", remaining);
     if (remaining > 0.0) return;

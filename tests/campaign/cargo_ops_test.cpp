@@ -26,9 +26,9 @@ TEST(CargoHold, SizesWeightAndManifest) {
     EXPECT_DOUBLE_EQ(cargo_ops::weight(Dict{{"iron", 2.5}, {"stone", -3.0}, {"gold", 1.0}}), 3.5);
 
     // Manifest order, one decimal without a trailing zero, nothing for empty entries.
-    EXPECT_EQ(cargo_ops::contents(
-                  Dict{{"fuel", 1.0}, {"water", 2.46}, {"iron", 105.0}, {"gold", 0.0}}),
-              "Demir: 105 • Su: 2.5 • Yakıt: 1");
+    EXPECT_EQ(
+        cargo_ops::contents(Dict{{"fuel", 1.0}, {"water", 2.46}, {"iron", 105.0}, {"gold", 0.0}}),
+        "Demir: 105 • Su: 2.5 • Yakıt: 1");
     EXPECT_EQ(cargo_ops::contents(Dict{}), "Yük bölmesi boş.");
     EXPECT_EQ(cargo_ops::contents(Dict{{"food", 0.0}}), "Yük bölmesi boş.");
 
@@ -150,9 +150,12 @@ TEST(CargoHold, UnloadsWhatIsAboardAndDropsEmptiedKeys) {
 TEST(StarterPackage, TheBuildingPricesLessWhatTheLootBrings) {
     SurfaceShips h;
     const Dict package = cargo_ops::starter_package(h.c);
-    EXPECT_EQ(package.keys(), (std::vector<std::string>{"iron", "stone", "water", "oxygen", "uranium"}));
-    EXPECT_EQ(package, (Dict{{"iron", 105.0}, {"stone", 35.0}, {"water", 5.0}, {"oxygen", 5.0},
-                             {"uranium", 10.0}}));
+    EXPECT_EQ(package.keys(),
+              (std::vector<std::string>{"iron", "stone", "water", "oxygen", "uranium"}));
+    EXPECT_EQ(
+        package,
+        (Dict{
+            {"iron", 105.0}, {"stone", 35.0}, {"water", 5.0}, {"oxygen", 5.0}, {"uranium", 10.0}}));
     EXPECT_EQ(cargo_ops::contents(package),
               "Demir: 105 • Taş: 35 • Uranyum: 10 • Su: 5 • Oksijen: 5");
     EXPECT_EQ(cargo_ops::starter_missing(h.c, Dict{{"iron", 200.0}, {"water", 2.0}}),

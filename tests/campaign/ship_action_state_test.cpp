@@ -50,8 +50,8 @@ TEST(ShipActionRules, EveryActionInEveryShipState) {
          NOT_LANDED},
         {"voyage phase", [](SurfaceShips& h, Dict&) { h.c.in_transit = true; }, NOT_LANDED,
          NOT_LANDED},
-        {"surface sortie", [](SurfaceShips&, Dict& s) { s.set("local_sortie", true); },
-         NOT_LANDED, NOT_LANDED},
+        {"surface sortie", [](SurfaceShips&, Dict& s) { s.set("local_sortie", true); }, NOT_LANDED,
+         NOT_LANDED},
         // An airborne ship may always be told to land or hover.
         {"air sortie",
          [](SurfaceShips& h, Dict& s) {
@@ -76,9 +76,9 @@ TEST(ShipActionRules, EveryActionInEveryShipState) {
         Dict ship = h.ship(1);
         k.make(h, ship);
         for (std::string_view action : Rules::ACTIONS) {
-            const std::string want = action == "hover"       ? k.hover
-                                     : k.all.empty() ? READY.at(std::string(action))
-                                                     : k.all;
+            const std::string want = action == "hover" ? k.hover
+                                     : k.all.empty()   ? READY.at(std::string(action))
+                                                       : k.all;
             EXPECT_EQ(Rules::reason(action, h.c, ship), want) << k.state << " / " << action;
         }
     }

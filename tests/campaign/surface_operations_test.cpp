@@ -155,8 +155,16 @@ TEST(UnloadFleet, RefusedBeforeAnythingMoves) {
     const std::vector<Case> cases = {
         {[](SurfaceShips&) {}, {5, 42}, "Yük indirmek için bu gezegendeki gemileri seçin."},
         {[](SurfaceShips&) {}, {}, "before"},
-        {[](SurfaceShips& h) { h.c.worlds->loot_task = Dict{{"ship_id", 1}}; }, {5}, "before"},
-        {[](SurfaceShips& h) { h.m().natives.sortie = Dict{{"ship", 1}}; }, {5}, "before"},
+        {[](SurfaceShips& h) {
+             h.c.worlds->loot_task = Dict{{"ship_id", 1}};
+         },
+         {5},
+         "before"},
+        {[](SurfaceShips& h) {
+             h.m().natives.sortie = Dict{{"ship", 1}};
+         },
+         {5},
+         "before"},
         {[](SurfaceShips& h) { h.c.in_transit = true; }, {5}, "before"},
     };
     for (const Case& k : cases) {
@@ -270,9 +278,8 @@ TEST(LootRaid, RefusalsAndALostPilot) {
         Raid r;
         ASSERT_TRUE(r.c.worlds->start_loot(r.c, Raid::VILLAGE));
         const std::int64_t lost = r.pilot;
-        std::erase_if(r.m().people.items(), [lost](const Value& v) {
-            return get_int(v.as_dict(), "id", -1) == lost;
-        });
+        std::erase_if(r.m().people.items(),
+                      [lost](const Value& v) { return get_int(v.as_dict(), "id", -1) == lost; });
         r.c.worlds->tick_loot(r.c, 1.0);
         EXPECT_TRUE(r.c.worlds->loot_task.empty());
         EXPECT_EQ(r.m().note, "Ganimet görevi başarısız: pilot kaybedildi.");
