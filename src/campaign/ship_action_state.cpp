@@ -28,12 +28,14 @@ bool ship_action_state::airborne(const campaign& c, const Dict& ship) {
     return !c.colony_model_ptr->air.mission_of(get_int(ship, "id", -1)).empty();
 }
 
+bool ship_action_state::off_pad(const campaign& c, const Dict& ship) {
+    return get_bool(ship, "local_sortie", false) || airborne(c, ship);
+}
+
 std::string ship_action_state::ground_reason(const campaign& c, const Dict& ship) {
     if (ship.empty() || !(get_float(ship, "hp", 0.0) > 0.0)) return tr("Bu gemi kullanılamıyor.");
-    if (c.mission_active || c.in_transit || get_bool(ship, "local_sortie", false) ||
-        airborne(c, ship)) {
+    if (c.mission_active || c.in_transit || off_pad(c, ship))
         return tr("Bu işlem için gemi yüzeydeki platformuna inmeli.");
-    }
     const Dict pad = c.colony_model_ptr->get_building(get_int(ship, "pad_id", -1));
     if (pad.empty() || !(get_float(pad, "hp", 0.0) > 0.0) || get_float(pad, "progress", 0.0) < 1.0)
         return tr("Kullanılabilir bir kalkış iniş platformu gerekiyor.");

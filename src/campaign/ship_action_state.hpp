@@ -43,6 +43,8 @@ class ship_action_state {
     // The fuel aboard and the tank of the ship at the campaign's engine level.
     static double fuel(const campaign& c, const Dict& ship);
     static double tank(const campaign& c, const Dict& ship);
+    // Out on a surface sortie or an air sortie.
+    static bool off_pad(const campaign& c, const Dict& ship);
 
     // The first refusal of the action for the ship, with the ids of the people selected on
     // the map; "" when it is allowed.

@@ -189,6 +189,11 @@ bool colony_worlds::start_loot(campaign& c, std::int64_t village_id) {
         m.note = tr("Geminin ganimet bölmesi dolu.");
         return false;
     }
+    // The pilot of a ship out on a sortie is flying it.
+    if (ship_action_state::off_pad(c, ship)) {
+        m.note = tr("Bu işlem için gemi yüzeydeki platformuna inmeli.");
+        return false;
+    }
     Dict pilot = fleet_ops::pilot(c, ship);
     if (pilot.empty()) {
         m.note = tr("Ganimet için yüzeyde pilot gerekir.");

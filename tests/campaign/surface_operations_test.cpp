@@ -267,6 +267,14 @@ TEST(LootRaid, RefusalsAndALostPilot) {
         EXPECT_EQ(r.m().note, "Geminin ganimet bölmesi dolu.");
     }
     {
+        // Its pilot is flying the ship.
+        Raid r;
+        r.m().air.missions.push_back(Dict{{"ship", 7}});
+        EXPECT_FALSE(r.c.worlds->start_loot(r.c, Raid::VILLAGE));
+        EXPECT_EQ(r.m().note, "Bu işlem için gemi yüzeydeki platformuna inmeli.");
+        EXPECT_TRUE(get_bool(r.person(r.pilot), "aboard", false));
+    }
+    {
         Raid r;
         r.person(r.pilot).set("assigned_ship", -1);
         EXPECT_FALSE(r.c.worlds->start_loot(r.c, Raid::VILLAGE));
