@@ -120,6 +120,12 @@ class colony_map : public Control {
     // Raises placement_revision when the value differs.
     void set_placement(std::string value);
     std::int64_t placement_revision() const { return placement_revision_; }
+    // A rebuilt screen's new map takes over the old one's placement with its revision, so that
+    // the pending orders still match.
+    void restore_placement(std::string value, std::int64_t revision) {
+        placement_ = std::move(value);
+        placement_revision_ = revision;
+    }
 
     const colony_art* art() const { return art_.get(); }
     const colony_model* model() const;

@@ -1,4 +1,4 @@
-// The rules of other units that the map's context orders call (the air support of own ships,
+// The rules of other units that the map's context orders and the screen's actions call (the air support of own ships,
 // care and its automatic service, the natives). Each is a plain call so that those units plug
 // in without the map knowing them; an unset rule refuses (or, for `cancel_service`, does
 // nothing). The orders themselves are colony_map members, defined in context_orders.cpp.
@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "core/value.hpp"
@@ -34,6 +35,10 @@ struct ContextRules {
     std::function<bool(std::int64_t village_id, const Ids& people)> attack_village;
     // An elite goes as envoy to a village; true when sent.
     std::function<bool(std::int64_t village_id, std::int64_t envoy)> send_envoy;
+    // The people loot a village of a sector world; true when they set out.
+    std::function<bool(std::int64_t village_id)> start_loot;
+    // The people's automatic service of a role ("nurse", "technician") begins.
+    std::function<void(const Ids& people, std::string_view role)> enable_service;
 };
 
 }  // namespace vortana
