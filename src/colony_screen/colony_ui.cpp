@@ -51,6 +51,13 @@ class ContentArea : public Control {
     }
 };
 
+// A drawer clips what slides past its edge.
+class Drawer : public Panel {
+  public:
+    Drawer(std::string name, Color color) : Panel(std::move(name), color) {}
+    bool clips_contents() const override { return true; }
+};
+
 void fill_children(Control& parent) {
     for (Node* n : parent.children())
         if (auto* c = dynamic_cast<Control*>(n)) c->set_rect(parent.rect());
@@ -232,7 +239,7 @@ void colony_ui::build_content(Control& area) {
     labor_warning_->set_mouse_filter(MouseFilter::ignore);
     labor_warning_->set_visible(false);
 
-    context_drawer = &area.emplace_child<Panel>("ContextDrawer", Color{0.05F, 0.07F, 0.1F, 0.92F});
+    context_drawer = &area.emplace_child<Drawer>("ContextDrawer", Color{0.05F, 0.07F, 0.1F, 0.92F});
     auto& column = context_drawer->emplace_child<VBox>("DrawerColumn");
     column.set_separation(4.0F);
     button(column, tr("MENÜYÜ KAPAT"), [this] { context_drawer->set_visible(false); });
@@ -247,7 +254,7 @@ void colony_ui::build_content(Control& area) {
     actions->set_separation(4.0F);
 
     // The overview's lists come with the overview drawer.
-    overview_drawer = &area.emplace_child<Panel>("OverviewDrawer", Color{0.05F, 0.07F, 0.1F, 0.92F});
+    overview_drawer = &area.emplace_child<Drawer>("OverviewDrawer", Color{0.05F, 0.07F, 0.1F, 0.92F});
     overview_drawer->emplace_child<VBox>("OverviewColumn");
 
     static_cast<ContentArea&>(area).arrange = [this](Rect r) {
@@ -512,6 +519,8 @@ void colony_ui::refresh_frame() {
                                                                                         : NOTICE_CYAN)
                     : text == tr("BU BİNA SİZE AİT SALDIRAMAZSINIZ") ? NOTICE_RED
                                                                      : AMBER);
+    // The map's help lines sit at its bottom left, under an open drawer.
+    map_view->show_help = !context_drawer->is_visible();
     // The route's fuel marks come with the online flight planner.
     map_view->route_fuel_short_ids.clear();
 }
@@ -601,6 +610,22 @@ void colony_ui::_language_changed(std::string_view /*locale*/) {
     planner->set_visible(planner_shown);
     context_drawer->set_visible(context_shown);
     overview_drawer->set_visible(overview_shown);
+}
+
+void colony_ui::fit_actions() {
+    // Long captions shrink to the drawer's width instead of widening the whole column.
+    constexpr float MIN_FONT = 9.0F;
+    const float room = DRAWER_WIDTH - 16.0F;
+    const std::function<void(Node&)> fit = [&](Node& node) {
+        for (Node* child : node.children()) {
+            if (auto* b = dynamic_cast<Button*>(child)) {
+                while (b->font() && b->minimum_size().x > room && b->font_size() > MIN_FONT)
+                    b->set_font_size(b->font_size() - 1.0F);
+            }
+            fit(*child);
+        }
+    };
+    if (actions) fit(*actions);
 }
 
 void colony_ui::release_retired() {

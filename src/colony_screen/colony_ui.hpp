@@ -149,6 +149,7 @@ class colony_ui : public Control {
     void build_content(Control& area);
     void refresh_frame();
     void retire_children(Control& parent);
+    void fit_actions();
     Dict cost_of_preview() const;
 
     std::shared_ptr<const colony_art> art_;

@@ -175,6 +175,7 @@ void colony_ui::rebuild_actions() {
                     model()->order_group(map_view->selection_ids(), cell_of(target), building_id);
             });
             refresh_detail();
+            fit_actions();
             show_context();
             return;
         }
@@ -312,6 +313,7 @@ void colony_ui::rebuild_actions() {
     }
 
     refresh_detail();
+    fit_actions();
     if (!map.placement().empty()) {
         context_drawer->set_visible(false);
         overview_drawer->set_visible(false);
