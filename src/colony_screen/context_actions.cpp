@@ -46,6 +46,19 @@ void append_utf8(std::string& out, char32_t c) {
 
 bool own_building(const Dict& b) { return get_string_view(b, "owner", "player") != "enemy"; }
 
+// The records of the map's selection: building, person, deposit, village and ship (empty when
+// nothing matches).
+struct Selected {
+    Dict building, person, deposit, village, ship;
+};
+
+Selected selected(campaign& c, const colony_model& m, const colony_map& map) {
+    return {m.get_building(map.selected_building), m.get_person(map.selected_person),
+            map.selected_deposit == colony_map::NO_CELL ? Dict{} : m.deposit_at(map.selected_deposit),
+            m.natives.get_village(map.selected_village),
+            map.selected_ship_id >= 0 ? fleet_ops::get_ship(c, map.selected_ship_id) : Dict{}};
+}
+
 }  // namespace
 
 // Upper case by the plain Unicode mapping, without language rules ("i" gives "I", never the
@@ -109,12 +122,7 @@ void colony_ui::rebuild_actions() {
     detail->set_font_size(15.0F);
     detail->set_wrap(true);
 
-    const Dict b = m->get_building(map.selected_building);
-    const Dict p = m->get_person(map.selected_person);
-    const Dict d = map.selected_deposit == colony_map::NO_CELL ? Dict{}
-                                                               : m->deposit_at(map.selected_deposit);
-    const Dict v = m->natives.get_village(map.selected_village);
-    const Dict s = map.selected_ship_id >= 0 ? fleet_ops::get_ship(c, map.selected_ship_id) : Dict{};
+    const auto [b, p, d, v, s] = selected(c, *m, map);
     construction_progress = nullptr;
     const Dict focus = !s.empty() ? m->get_building(get_int(s, "pad_id", -1)) : !b.empty() ? b : p;
     colony_accounts::focus(*m, focus);
@@ -515,12 +523,7 @@ void colony_ui::refresh_detail() {
         selection_summary->set_text(std::move(text));
     };
     summary(selection_caption());
-    const Dict b = m->get_building(map.selected_building);
-    const Dict p = m->get_person(map.selected_person);
-    const Dict d = map.selected_deposit == colony_map::NO_CELL ? Dict{}
-                                                               : m->deposit_at(map.selected_deposit);
-    const Dict v = m->natives.get_village(map.selected_village);
-    const Dict s = map.selected_ship_id >= 0 ? fleet_ops::get_ship(c, map.selected_ship_id) : Dict{};
+    const auto [b, p, d, v, s] = selected(c, *m, map);
     const std::int64_t technology = m->max_level("tech_center");
     std::string text;
     if (!s.empty()) {

@@ -205,9 +205,7 @@ bool colony_map::apply_context_order(const Dict& target, Cell cell) {
             }
         }
     }
-    const Ids ships = !selected_ship_ids.empty() ? selected_ship_ids
-                      : selected_ship_id >= 0 && id >= 0 ? Ids{selected_ship_id}
-                                                          : Ids{};
+    const Ids ships = selected_ships();
     const Ids people = selection_ids();
     if (rules.cancel_service)
         for (const std::int64_t pid : people) rules.cancel_service(pid);

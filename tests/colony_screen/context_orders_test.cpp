@@ -269,5 +269,50 @@ TEST_F(ContextOrdersTest, ReplayedPlacementReportsWhetherSomethingWasBuilt) {
     EXPECT_EQ(m().buildings.size(), before + 1);
 }
 
+TEST_F(ContextOrdersTest, ShipsAndPeopleOnOpenGroundShareOneNote) {
+    const std::int64_t pad = get_int(building({22, 25}), "id", -1);
+    map.selected_ship_id = get_int(fleet_ops::ship_on_pad(c, pad), "id", -1);
+    std::vector<Cell> flown;
+    map.rules.ships_move = [&](const Ids& ships, Cell cell) {
+        flown.push_back(cell);
+        m().note = "Gemiler yola çıktı.";
+        return static_cast<std::int64_t>(ships.size());
+    };
+    const std::int64_t worker = person("worker", {40, 40});
+    select({worker});
+    EXPECT_TRUE(map.apply_context_order(Dict{{"kind", "ground"}, {"id", -1}}, {45, 44}));
+    EXPECT_EQ(flown, (std::vector<Cell>{{45, 44}}));
+    const std::string people_note = m().note.substr(m().note.find('\n') + 1);
+    EXPECT_EQ(m().note, "Gemiler yola çıktı.\n" + people_note);
+    EXPECT_FALSE(people_note.empty());
+
+    // Without the air support's rule, ships alone are refused.
+    map.rules.ships_move = nullptr;
+    select({});
+    EXPECT_FALSE(map.apply_context_order(Dict{{"kind", "ground"}, {"id", -1}}, {45, 44}));
+}
+
+TEST_F(ContextOrdersTest, ShipyardPlacementRightClickOnAPadStartsTheBuild) {
+    c.iron = c.stone = c.water = c.oxygen = c.uranium = c.gold = c.fuel = 5000;
+    Dict tech = m().add_building("tech_center", {70, 40});
+    tech.set("level", 3);
+    const std::int64_t pad = get_int(m().add_building("launch_pad", {60, 30}), "id", -1);
+    ASSERT_TRUE(fleet_ops::ship_on_pad(c, pad).empty());
+    Array point;
+    point.push_back(60.0);
+    point.push_back(30.0);
+    const Dict command{{"op", "map"}, {"point", point}, {"button", 2},
+                       {"placement", "shipyard:cargo"}};
+    const bool started = map.replay_command(command);
+    EXPECT_EQ(started, map.placement().empty()) << m().note;
+    EXPECT_TRUE(started) << m().note;
+
+    // A right click under a building placement cancels it and places nothing.
+    Dict house = command.duplicate();
+    house.set("placement", "house");
+    EXPECT_FALSE(map.replay_command(house));
+    EXPECT_EQ(map.placement(), "");
+}
+
 }  // namespace
 }  // namespace vortana
