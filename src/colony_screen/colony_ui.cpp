@@ -25,6 +25,7 @@ constexpr Color NOTICE_RED{1.0F, 0.35F, 0.3F, 1.0F};
 constexpr Color NOTICE_CYAN{0.3F, 0.85F, 1.0F, 1.0F};
 constexpr Color WARNING_RED{1.0F, 0.4F, 0.35F, 1.0F};
 constexpr Color EXIT_TINT{1.0F, 0.9F, 0.35F, 1.0F};
+constexpr double SLIDE_SECONDS = 0.16;
 constexpr float OVERVIEW_WIDTH = 320.0F;
 
 // The words of a price, in resource order of the cost map.
@@ -155,6 +156,10 @@ void colony_ui::build() {
     build_toolbar();
     build_content(area);
 
+    slide_ = &emplace_child<Tween>("DrawerSlide");
+    own_parts_.emplace_back(slide_);
+    drawer_x_ = 0.0F;
+
     auto& layer = emplace_child<Control>("PlannerLayer");
     own_parts_.emplace_back(&layer);
     layer.set_mouse_filter(MouseFilter::ignore);
@@ -200,7 +205,7 @@ void colony_ui::build_toolbar() {
             button(*toolbar, tr(r.caption), [this, role = r.role] { select_idle_role(role); });
     }
     Button* leave = button(*toolbar, tr("KAYDET VE ÇIK"), [this] { exit_requested.emit(); });
-    leave->set_tint(EXIT_TINT);
+    leave->set_modulate(EXIT_TINT);
     toolbar->move_child(*status, toolbar->child_count() - 1);
     for (Node* n : toolbar->children()) own_parts_.emplace_back(n);
 }
@@ -265,7 +270,7 @@ void colony_ui::build_content(Control& area) {
                                  {std::max(0.0F, r.size.x - 212.0F), 46.0F}});
         research_overlay_->set_rect({{right - 290.0F, bottom - 95.0F}, {278.0F, 75.0F}});
         fill_children(*research_overlay_);
-        context_drawer->set_rect({{r.left(), r.top()}, {DRAWER_WIDTH, r.size.y}});
+        context_drawer->set_rect({{r.left() + drawer_x_, r.top()}, {DRAWER_WIDTH, r.size.y}});
         fill_children(*context_drawer);
         overview_drawer->set_rect({{right - OVERVIEW_WIDTH, r.top()}, {OVERVIEW_WIDTH, r.size.y}});
         fill_children(*overview_drawer);
@@ -411,7 +416,13 @@ void colony_ui::show_context() {
     overview_drawer->set_visible(false);
     if (context_drawer->is_visible()) return;
     context_drawer->set_visible(true);
-    queue_layout();
+    // Slides in from its own width to the left, easing out.
+    slide_->start(
+        [this](double t) {
+            drawer_x_ = static_cast<float>(-DRAWER_WIDTH * (1.0 - t) * (1.0 - t));
+            queue_layout();
+        },
+        0.0, 1.0, SLIDE_SECONDS);
 }
 
 void colony_ui::toggle_overview() {

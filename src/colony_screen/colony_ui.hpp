@@ -163,6 +163,8 @@ class colony_ui : public Control {
     ScrollBox* action_scroll_ = nullptr;
     VBox* training_header_ = nullptr;
     Control* research_overlay_ = nullptr;
+    Tween* slide_ = nullptr;
+    float drawer_x_ = 0.0F;
     std::vector<NodeHandle<Node>> own_parts_;
     std::vector<std::unique_ptr<Node>> retired_;
     int press_depth_ = 0;
