@@ -204,6 +204,10 @@ class campaign : public ColonyContext, public ActiveShip {
     // as a stranded ship (false), any other arrives.
     bool finish_outbound(double fuel_ratio);
 
+    // Fills the active ship's tank from the colony's fuel (surface_operations.cpp); a refusal
+    // leaves its reason in the colony's note.
+    bool refuel();
+
     bool storage() const { return storage_; }
 
   protected:

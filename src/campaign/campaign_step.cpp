@@ -98,7 +98,9 @@ bool campaign::claim_village_stores() {
     set_stock_fields(*this, stock);
     return true;
 }
-void campaign::loot_task_step(double) {}
+void campaign::loot_task_step(double dt) {
+    worlds->tick_loot(*this, dt);
+}
 void campaign::bot_factions_step(double) {}
 
 std::vector<std::int64_t> campaign::attacked_worlds() const {

@@ -354,37 +354,4 @@ bool colony_worlds::build_ship(campaign& c, std::string_view kind, Cell cell) {
     return fleet_ops::start_build(c, kind, cell);
 }
 
-bool colony_worlds::found_colony(campaign& c) {
-    colony_model& m = c.colony();
-    if (current < 0 || m.max_level("habitat") > 0) return false;
-    const auto first_on_surface = [&m](std::string_view role) -> std::int64_t {
-        for (const Value& v : m.people) {
-            const Dict* p = v.dict_ptr();
-            if (p && get_string_view(*p, "role", "") == role && !get_bool(*p, "aboard", false)) {
-                return get_int(*p, "id", -1);
-            }
-        }
-        return -1;
-    };
-    const std::int64_t worker = first_on_surface("worker");
-    if (worker < 0) {
-        m.note = tr("Koloni kurmak için yüzeyde bir işçi gerekiyor.");
-        return false;
-    }
-    if (first_on_surface("elite") < 0) {
-        m.note = tr("Yeni Koloni Merkezi için bu gezegene en az 1 Elit İnsan getirmelisiniz.");
-        return false;
-    }
-    if (!c.pay(colony_model::build_cost("habitat"))) {
-        m.note = tr("Koloni Merkezi için 25 demir, 55 taş, 8 su ve 8 oksijen gerekiyor.");
-        return false;
-    }
-    const Dict centre = m.add_building("habitat", {8, 8}, false);
-    m.assign(worker, get_int(centre, "id", -1));
-    if (WorldRecord* record = find(current)) record->colonized = true;
-    m.note = tr("Yeni Koloni Merkezi şantiyesi kuruldu.");
-    c.save_progress();
-    return true;
-}
-
 }  // namespace vortana

@@ -56,6 +56,7 @@ colony_map::colony_map(std::shared_ptr<const colony_art> art)
       art_(std::move(art)),
       links_(std::make_unique<colony_map_links>(*this)) {
     set_focus_mode(FocusMode::click);
+    command_stage = [this](const MouseButtonEvent& e, Cell c) { return command_click(e, c); };
 }
 
 colony_map::~colony_map() = default;
