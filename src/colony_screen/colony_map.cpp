@@ -517,15 +517,24 @@ void colony_map::notify_selection() {
 // ---- Frame work ----
 
 void colony_map::on_enter_tree() {
-    if (model()) {
-        model()->unit_reply.connect(lifetime(), [this](const std::string& role,
-                                                      const std::string& event) {
-            if (voice) voice(role, event);
-        });
-    }
+    follow_replies();
+}
+
+void colony_map::follow_replies() {
+    if (!campaign || !campaign->colony_model_ptr) return;
+    const std::shared_ptr<colony_model>& in_view = campaign->colony_model_ptr;
+    // A weak pointer, so that a new model where a freed one stood is not taken for it.
+    if (replies_from_.lock() == in_view) return;
+    replies_.reset();
+    replies_from_ = in_view;
+    in_view->unit_reply.connect(replies_,
+                                [this](const std::string& role, const std::string& event) {
+                                    if (voice) voice(role, event);
+                                });
 }
 
 void colony_map::process(double dt) {
+    follow_replies();
     if (!(dt > 0.0)) dt = 0.0;
     clock += dt;
     fire_clock = std::max(0.0, fire_clock - dt);

@@ -82,7 +82,7 @@ class colony_map : public Control {
     std::function<void(const Dict&)> network_action;
     std::function<void(Point)> preview_tap;
     // The unit voice (role, event "select", "accept" or "reject"), when the host has audio.
-    // Entering the tree connects the colony model's unit replies to it.
+    // The unit replies of the colony model in view reach it, whichever world that is.
     std::function<void(const std::string&, const std::string&)> voice;
 
     // The command stage of the input handler (orders, placements, network commands), given a
@@ -218,6 +218,8 @@ class colony_map : public Control {
     bool command_click(const MouseButtonEvent& e, Cell c);
     void send_map_command(Point q, int button);
     void offer_active_ship();
+    // Connects the unit replies of the model in view when it is not the one followed.
+    void follow_replies();
     Dict view_ship(std::int64_t id) const;
 
     std::shared_ptr<const colony_art> art_;
@@ -228,6 +230,8 @@ class colony_map : public Control {
     std::set<KeyCode> held_keys_;
     bool middle_down_ = false;
     bool centered_once_ = false;
+    std::weak_ptr<const colony_model> replies_from_;
+    Lifetime replies_;
     // What the last click of the command stage achieved, read by replay_command.
     bool placed_ = false;
     std::optional<bool> order_result_;

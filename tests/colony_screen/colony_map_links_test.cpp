@@ -204,6 +204,18 @@ TEST_F(ColonyMapLinks, RepliesAndSelectionsSpeakInTheCurrentLanguage) {
         EXPECT_EQ(voice.current_key(), "en-soldier-accept");
     }
 
+    // The replies follow the world in view, not the one the map entered the tree with.
+    colony_model& home = m();
+    c.worlds->bind(c, 1);
+    ASSERT_NE(&m(), &home);
+    voice.language_switched();
+    frames(1);
+    home.unit_reply.emit("soldier", "accept");
+    EXPECT_FALSE(voice.playing());
+    m().unit_reply.emit("soldier", "accept");
+    EXPECT_EQ(voice.current_key(), "tr-soldier-accept");
+    EXPECT_TRUE(voice.playing());
+
     Signal<std::string> language_changed;
     links().follow_language(language_changed);
     ASSERT_TRUE(voice.playing());
