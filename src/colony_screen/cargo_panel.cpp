@@ -48,8 +48,8 @@ Label& text_row(Control& parent, const char* name, float size) {
 
 }  // namespace
 
-cargo_panel::cargo_panel() : VBox("CargoPanel") {
-    set_separation(4.0F);
+cargo_panel::cargo_panel() : MarginContainer("CargoPanel") {
+    set_margins(SIDE_MARGIN, 2.0F, RIGHT_MARGIN, 10.0F);
 }
 
 bool cargo_panel::ensure_built() {
@@ -77,18 +77,21 @@ Button& cargo_panel::make_button(Control& parent, std::string caption,
 }
 
 void cargo_panel::build() {
+    column_ = &emplace_child<VBox>("Rows");
+    column_->set_separation(4.0F);
+    VBox& rows = *column_;
     if (selected_ship_ids.size() > 1) {
-        fleet_line_ = &text_row(*this, "FleetLine", 13.0F);
+        fleet_line_ = &text_row(rows, "FleetLine", 13.0F);
         fleet_button_ =
-            &make_button(*this, tr("SEÇİLİ GEMİLERİN YÜKÜNÜ İNDİR"), &cargo_panel::unload_fleet);
+            &make_button(rows, tr("SEÇİLİ GEMİLERİN YÜKÜNÜ İNDİR"), &cargo_panel::unload_fleet);
     }
-    summary_ = &text_row(*this, "Summary", 14.0F);
-    gauge_ = &emplace_child<ProgressBar>("Gauge");
+    summary_ = &text_row(rows, "Summary", 14.0F);
+    gauge_ = &rows.emplace_child<ProgressBar>("Gauge");
     gauge_->set_custom_minimum_size({0.0F, 14.0F});
     gauge_->set_range(0.0, DEFAULT_MAX);
-    manifest_ = &text_row(*this, "Manifest", 12.0F);
+    manifest_ = &text_row(rows, "Manifest", 12.0F);
 
-    auto& row = emplace_child<HBox>("Choice");
+    auto& row = rows.emplace_child<HBox>("Choice");
     choice_ = &row.emplace_child<OptionButton>("Resource");
     for (const std::string_view key : RESOURCE_KEYS)
         choice_->add_item(resource_costs::display_name(key), std::string(key));
@@ -101,15 +104,14 @@ void cargo_panel::build() {
     amount_->set_custom_minimum_size({84.0F, 30.0F});
     amount_->set_font_size(13.0F);
 
-    availability_ = &text_row(*this, "Availability", 12.0F);
-    auto& buttons = emplace_child<HBox>("LoadRow");
+    availability_ = &text_row(rows, "Availability", 12.0F);
+    auto& buttons = rows.emplace_child<HBox>("LoadRow");
     load_ = &make_button(buttons, tr("YÜKLE"), &cargo_panel::load_selected);
     unload_ = &make_button(buttons, tr("İNDİR"), &cargo_panel::unload_selected);
     load_->set_expand(true);
     unload_->set_expand(true);
-    package_ =
-        &make_button(*this, tr("KOLONİ KURULUM MALZEMESİ YÜKLE"), &cargo_panel::load_package);
-    hint_ = &text_row(*this, "Hint", 12.0F);
+    package_ = &make_button(rows, tr("KOLONİ KURULUM MALZEMESİ YÜKLE"), &cargo_panel::load_package);
+    hint_ = &text_row(rows, "Hint", 12.0F);
     hint_->set_text(trf("İlk paket: %s. Köy ganimetiyle merkez + su + oksijen tesisi kurulur.",
                         cargo_ops::contents(cargo_ops::starter_package(*campaign))));
     hint_->set_visible(campaign->ship_type == "cargo");

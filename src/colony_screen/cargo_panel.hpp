@@ -18,12 +18,14 @@ namespace vortana {
 
 class campaign;
 
-// Its controls are made when it is first shown (the room's hidden screen never shows it), and
-// the room's caption search never enters it: a "cargo" command names the resource and the
-// amount and goes through apply() instead.
-class cargo_panel : public VBox {
+// Its rows keep a margin inside the drawer. Its controls are made when it is first shown (the
+// room's hidden screen never shows it), and the room's caption search never enters it: a "cargo"
+// command names the resource and the amount and goes through apply() instead.
+class cargo_panel : public MarginContainer {
   public:
     static constexpr double REFRESH_INTERVAL = 0.15;
+    static constexpr float SIDE_MARGIN = 6.0F;
+    static constexpr float RIGHT_MARGIN = 12.0F;
     static constexpr double START_AMOUNT = 10.0;
     static constexpr double DEFAULT_MAX = 160.0;
     static constexpr Color WARNING_ORANGE{1.0F, 0.62F, 0.25F, 1.0F};
@@ -88,6 +90,7 @@ class cargo_panel : public VBox {
     Button& make_button(Control& parent, std::string caption, void (cargo_panel::*press)());
     void set_enabled(Button* b, bool enabled);
 
+    VBox* column_ = nullptr;
     Label* fleet_line_ = nullptr;
     Button* fleet_button_ = nullptr;
     Label* summary_ = nullptr;

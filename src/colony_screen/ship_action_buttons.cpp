@@ -15,6 +15,7 @@
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/training_queue.hpp"
 #include "core/translation.hpp"
+#include "engine/containers.hpp"
 #include "simulation/colony_model.hpp"
 
 namespace vortana {
@@ -148,7 +149,10 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
     if (ui.detail) ui.actions->move_child(*ui.detail, ui.actions->child_count() - 1);
 
     const auto ships = static_cast<std::int64_t>(map.selected_ship_ids.size());
-    auto& route = ui.actions->emplace_child<Label>(
+    // Text keeps the cargo panel's margin off the drawer's edges.
+    auto& route_box = ui.actions->emplace_child<MarginContainer>("Route");
+    route_box.set_margins(cargo_panel::SIDE_MARGIN, 0.0F, cargo_panel::RIGHT_MARGIN, 0.0F);
+    auto& route = route_box.emplace_child<Label>(
         "RouteLine", trf("%d seçili gemi • %s uçuşu: %s", std::max<std::int64_t>(1, ships),
                          colony_ui::world_name(c.home_planet),
                          time_text(get_float(home_quote(), "seconds", 0.0))));
