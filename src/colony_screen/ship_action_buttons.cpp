@@ -73,7 +73,9 @@ Button* ship_action_buttons::ship_action_button(std::string text, std::string ac
     const std::string op = action == "hover" ? "ship_hover" : "button";
     Button* b = ui.button(*ui.actions, std::move(text), std::move(callback), ActionKind::none, op);
     ship_buttons.push_back({handle_of(*b), std::move(action), ship_id});
-    refresh_ship_action_buttons();
+    // The others keep the state they were made with until the next refresh.
+    if (ui.campaign && ui.map_view && ui.model())
+        refresh_entry(ship_buttons.back(), ui.map_view->selection_ids());
     return b;
 }
 
@@ -199,31 +201,34 @@ void ship_action_buttons::return_home() {
 void ship_action_buttons::refresh_ship_action_buttons() {
     colony_ui& ui = *screen_;
     if (!ui.campaign || !ui.map_view || !ui.model()) return;
-    const campaign& c = *ui.campaign;
-    const colony_map& map = *ui.map_view;
-    const std::vector<std::int64_t> people = map.selection_ids();
-    for (const ShipEntry& entry : ship_buttons) {
-        Button* b = entry.button.get();
-        if (!b) continue;
-        std::string reason =
-            Rules::reason(entry.action, c, Rules::vessel(c, entry.ship_id), people);
-        if (entry.action == "return_home" && reason.empty()) {
-            const Dict quote = home_quote();
-            if (!get_bool(quote, "valid", false) || !get_bool(quote, "can_go", true)) {
-                reason = get_string(quote, "reason", "");
-                if (reason.empty()) reason = tr("Yakıt yetersiz.");
-            }
+    const std::vector<std::int64_t> people = ui.map_view->selection_ids();
+    for (const ShipEntry& entry : ship_buttons)
+        refresh_entry(entry, people);
+}
+
+void ship_action_buttons::refresh_entry(const ShipEntry& entry,
+                                        const std::vector<std::int64_t>& people) const {
+    Button* b = entry.button.get();
+    if (!b) return;
+    const campaign& c = *screen_->campaign;
+    const colony_map& map = *screen_->map_view;
+    std::string reason = Rules::reason(entry.action, c, Rules::vessel(c, entry.ship_id), people);
+    if (entry.action == "return_home" && reason.empty()) {
+        const Dict quote = home_quote();
+        if (!get_bool(quote, "valid", false) || !get_bool(quote, "can_go", true)) {
+            reason = get_string(quote, "reason", "");
+            if (reason.empty()) reason = tr("Yakıt yetersiz.");
         }
-        if (entry.action == "hover" && map.selected_ship_ids.size() > 1) {
-            const bool any = std::any_of(
-                map.selected_ship_ids.begin(), map.selected_ship_ids.end(), [&](std::int64_t id) {
-                    return Rules::reason("hover", c, Rules::vessel(c, id)).empty();
-                });
-            if (any) reason.clear();
-        }
-        show_state(*b, reason);
-        b->set_tooltip(reason);
     }
+    if (entry.action == "hover" && map.selected_ship_ids.size() > 1) {
+        const bool any = std::any_of(
+            map.selected_ship_ids.begin(), map.selected_ship_ids.end(), [&](std::int64_t id) {
+                return Rules::reason("hover", c, Rules::vessel(c, id)).empty();
+            });
+        if (any) reason.clear();
+    }
+    show_state(*b, reason);
+    b->set_tooltip(reason);
 }
 
 // ---- Training ----

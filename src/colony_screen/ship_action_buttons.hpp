@@ -82,6 +82,7 @@ class ship_action_buttons {
 
   private:
     void return_home();
+    void refresh_entry(const ShipEntry& entry, const std::vector<std::int64_t>& people) const;
     colony_ui* screen_;
 };
 
