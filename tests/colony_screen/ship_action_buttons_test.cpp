@@ -248,6 +248,16 @@ TEST(ShipActionButtons, PressesByCaptionInBothLanguagesAndOnline) {
     ASSERT_TRUE(h.ui.press_action("KARGOYU / GANİMETİ ENVANTERE BOŞALT"));
     EXPECT_DOUBLE_EQ(h.c.iron, iron + 4.0);
     EXPECT_FALSE(h.ui.press_action("KARGOYU / GANİMETİ ENVANTERE BOŞALT"));  // now disabled
+    // Hover lifts the ship; taking the pilot off rebuilds the column from inside the press.
+    ASSERT_TRUE(h.ui.press_action(HOVER));
+    EXPECT_FALSE(h.m().air.mission_of(1).empty());
+    ASSERT_TRUE(h.ui.press_action(HOVER));
+    ScreenShips crew;
+    crew.open();
+    crew.select_ship(1);
+    ASSERT_TRUE(crew.ui.press_action("PİLOTU GEMİDEN İNDİR"));
+    EXPECT_TRUE(fleet_ops::pilot(crew.c, crew.ship(1)).empty());
+    EXPECT_FALSE(crew.find("BU GEMİYE PİLOT ATA")->is_disabled());
 
     english();
     ScreenShips en;
@@ -262,17 +272,20 @@ TEST(ShipActionButtons, PressesByCaptionInBothLanguagesAndOnline) {
     set_locale("tr");
 
     // Online the hover leaves as its own op, the others as "button" with the caption.
+    ScreenShips online;
+    online.open();
     std::vector<Dict> sent;
-    h.ui.network_action = [&](const Dict& d) { sent.push_back(d); };
-    h.select_ship(1);
-    h.find(HOVER)->press();
-    h.find("TEKNİSYEN ATA")->press();
-    h.find("UÇUŞ HARİTASI")->press();  // acts locally
+    online.ui.network_action = [&](const Dict& d) { sent.push_back(d); };
+    online.select_ship(1);
+    online.find(HOVER)->press();
+    online.find("TEKNİSYEN ATA")->press();
+    online.find("UÇUŞ HARİTASI")->press();  // acts locally
     ASSERT_EQ(sent.size(), 2U);
     EXPECT_EQ(get_string(sent[0], "op", ""), "ship_hover");
     EXPECT_EQ(get_string(sent[0], "text", ""), HOVER);
     EXPECT_EQ(get_string(sent[1], "op", ""), "button");
     EXPECT_EQ(get_string(sent[1], "text", ""), "TEKNİSYEN ATA");
+    EXPECT_TRUE(online.m().air.mission_of(1).empty());  // the room decides
 }
 
 // ---- Training ----
