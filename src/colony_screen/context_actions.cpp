@@ -110,6 +110,7 @@ void colony_ui::rebuild_actions() {
     colony_map& map = *map_view;
     ship_preview_kind.clear();
     ship_actions->clear();
+    training_queue_view = nullptr;
     if (training_header_) {
         retire_children(*training_header_);
         if (auto* box = dynamic_cast<Control*>(training_header_->parent())) box->set_visible(false);
@@ -145,7 +146,7 @@ void colony_ui::rebuild_actions() {
     } else if (!v.empty()) {
         const std::string_view status = get_string_view(v, "status", "");
         if (status == "joined" || status == "conquered") {
-            ship_actions->add_training_queue(village_id);
+            add_training_queue(village_id, -1);
             ship_actions->add_training_button("native", village_id);
         } else {
             if (c.worlds && c.worlds->current >= 0) {
@@ -224,7 +225,7 @@ void colony_ui::rebuild_actions() {
                         "teknisyen seçip sağ tıklayın."));
         }
         if (kind == "habitat" && finished) {
-            ship_actions->add_training_queue(-1, building_id);
+            add_training_queue(-1, building_id);
             ship_actions->add_training_status();
             for (const colony_model::NamedKind& role : colony_model::ROLES())
                 ship_actions->add_training_button(role.kind, -1, building_id);
@@ -518,6 +519,15 @@ std::string colony_ui::ship_selection_caption() const {
         if (!s.empty()) names.push_back(ship_name(get_string_view(s, "type", "")));
     }
     return count_caption(names);
+}
+
+void colony_ui::add_training_queue(std::int64_t village_id, std::int64_t center_id) {
+    if (!training_header_ || !views.training) return;
+    auto view = views.training(*campaign, village_id, center_id);
+    if (!view) return;
+    if (auto* box = dynamic_cast<Control*>(training_header_->parent())) box->set_visible(true);
+    training_queue_view = view.get();
+    training_header_->add_child(std::move(view));
 }
 
 void colony_ui::refresh_detail() {

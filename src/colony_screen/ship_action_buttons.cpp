@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <utility>
 
 #include "campaign/campaign.hpp"
@@ -47,7 +46,6 @@ void show_state(Button& b, const std::string& reason) {
 void ship_action_buttons::clear() {
     ship_buttons.clear();
     training_buttons.clear();
-    queue_view.reset();
     training_status.reset();
     cargo.reset();
     route_line.reset();
@@ -237,19 +235,6 @@ std::string ship_action_buttons::training_caption(std::string_view role) {
     return trf("%s YETİŞTİR", colony_model::role_name(role));
 }
 
-void ship_action_buttons::add_training_queue(std::int64_t village_id, std::int64_t center_id) {
-    colony_ui& ui = *screen_;
-    VBox* header = ui.training_content();
-    if (!header) return;
-    if (auto* box = dynamic_cast<Control*>(header->parent())) box->set_visible(true);
-    auto& view = header->emplace_child<training_queue>();
-    // The screen does not own its campaign; the view only reads it while the screen lives.
-    view.campaign_ref = std::shared_ptr<campaign>(std::shared_ptr<void>(), ui.campaign);
-    view.village_id = village_id;
-    view.center_id = center_id;
-    queue_view = handle_of(view);
-}
-
 void ship_action_buttons::add_training_status() {
     VBox* header = screen_->training_content();
     if (!header) return;
@@ -263,20 +248,22 @@ void ship_action_buttons::add_training_status() {
 void ship_action_buttons::add_training_button(std::string_view role, std::int64_t village_id,
                                               std::int64_t center_id) {
     colony_ui& ui = *screen_;
-    Button* b = ui.button(*ui.actions, training_caption(role),
-                          [this, &ui, r = std::string(role), village_id, center_id] {
-                              colony_model& m = *ui.model();
-                              if (m.train(*ui.campaign, r, village_id, center_id)) {
-                                  if (training_queue* view = queue_view.get()) view->refresh();
-                                  if (VBox* header = ui.training_content())
-                                      if (auto* scroll = dynamic_cast<ScrollBox*>(header->parent()))
-                                          scroll->set_offset({0.0F, 0.0F});
-                              }
-                              // Saved whether queued or not: a refusal's note stands with the
-                              // model.
-                              ui.campaign->save_progress();
-                              refresh_training_buttons();
-                          });
+    Button* b =
+        ui.button(*ui.actions, training_caption(role),
+                  [this, &ui, r = std::string(role), village_id, center_id] {
+                      colony_model& m = *ui.model();
+                      if (m.train(*ui.campaign, r, village_id, center_id)) {
+                          if (auto* view = dynamic_cast<training_queue*>(ui.training_queue_view))
+                              view->refresh();
+                          if (VBox* header = ui.training_content())
+                              if (auto* scroll = dynamic_cast<ScrollBox*>(header->parent()))
+                                  scroll->set_offset({0.0F, 0.0F});
+                      }
+                      // Saved whether queued or not: a refusal's note stands with the
+                      // model.
+                      ui.campaign->save_progress();
+                      refresh_training_buttons();
+                  });
     training_buttons.push_back({handle_of(*b), std::string(role), village_id, center_id});
     refresh_training_buttons();
 }

@@ -1,7 +1,8 @@
 // The colony screen's ship actions and training buttons: the fixed list of buttons for a
 // selected ship with the rules' refusal as tooltip, the route line and the cargo panel, and a
-// colony centre's or village's training queue, status and buttons. Their captions are part of
-// the room protocol; their states are refreshed every 0.15 s by the screen's frame.
+// colony centre's or village's training status and buttons (the screen shows the queue). Their
+// captions are part of the room protocol; their states are refreshed every 0.15 s by the screen's
+// frame.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@ namespace vortana {
 
 class cargo_panel;
 class colony_ui;
-class training_queue;
 
 class ship_action_buttons {
   public:
@@ -47,7 +47,6 @@ class ship_action_buttons {
     // World index in view, ":" and the ship id of the last ship whose actions were built.
     std::string last_ship_context;
     std::vector<TrainingEntry> training_buttons;
-    NodeHandle<training_queue> queue_view;
     NodeHandle<Label> training_status;
     NodeHandle<cargo_panel> cargo;
     NodeHandle<Label> route_line;
@@ -63,7 +62,6 @@ class ship_action_buttons {
     // The fuel depot's refuelling of the active ship.
     void add_depot_refuel();
 
-    void add_training_queue(std::int64_t village_id = -1, std::int64_t center_id = -1);
     void add_training_status();
     void add_training_button(std::string_view role, std::int64_t village_id = -1,
                              std::int64_t center_id = -1);

@@ -1,7 +1,8 @@
 // The colony screen of the developed colony drawn through the OpenGL canvas offscreen with the
-// generated art, a building selected with its actions and detail, and a cargo ship selected
-// with its actions and cargo panel: the review pictures <build>/art-review/colony-screen.png,
-// colony-screen-en.png, colony-screen-ship.png and colony-screen-ship-cargo.png.
+// generated art, a technology centre selected with its actions, detail and research row, and
+// the research on the map, then a cargo ship selected with its actions and cargo panel: the
+// review pictures <build>/art-review/colony-screen.png, colony-screen-en.png,
+// colony-screen-ship.png and colony-screen-ship-cargo.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/colony_views.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
 #include "core/files.hpp"
 #include "core/translation.hpp"
@@ -22,6 +24,7 @@
 #include "engine/font.hpp"
 #include "engine/gl/gl_canvas.hpp"
 #include "engine/gl/gl_textures.hpp"
+#include "engine/scene_tree.hpp"
 #include "engine/sdl/window.hpp"
 #include "support/test_clock.hpp"
 
@@ -53,10 +56,15 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
     const std::shared_ptr<const Font> shared_font(std::move(font.font));
     Control::set_default_font(shared_font);
     {
-        campaign c{campaign::Options{81021, false, &test::test_clock()}};
+        const auto shared =
+            std::make_shared<campaign>(campaign::Options{81021, false, &test::test_clock()});
+        campaign& c = *shared;
         const developed::Colony colony = developed::develop(c);
         auto art = std::make_shared<colony_art>(*textures, root);
-        colony_ui ui(art, test::test_clock());
+        SceneTree tree;
+        auto made = std::make_unique<colony_ui>(art, test::test_clock());
+        made->views = colony_views(shared);
+        colony_ui& ui = *tree.root().add_child(std::move(made));
         ui.set_rect({{0, 0}, {W, H}});
         ui.initialize(c);
         ui.map_view->build_atlas(*textures);
@@ -67,7 +75,7 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         bool scroll_down = false;
         Vec2 focus = point_of(c.colony().get_building(colony.tech_center));
         const auto shoot = [&](const char* name) {
-            ui.process(0.2);
+            tree.step(0.2);
             // Wrapping rows report their height for the width of the previous pass.
             ui.layout();
             ui.layout();
@@ -109,7 +117,7 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         ui.map_view->selected_ship_ids = {9, get_int(record.ships.at(0).as_dict(), "id", -1)};
         ui.rebuild_actions();
         focus = point_of(c.colony().get_building(get_int(ship, "pad_id", -1)));
-        ui.process(0.01);  // the panel is made once it is shown
+        tree.step(0.01);  // the panel is made once it is shown
         cargo_panel* panel = ui.ship_actions->cargo.get();
         ASSERT_TRUE(panel && panel->built());
         // The column from its top (the ship actions), then scrolled to its end (the route and

@@ -301,7 +301,6 @@ TEST(TrainingButtons, ACentreTrainsEveryRoleWithPriceAndReason) {
     h.ui.rebuild_actions();
     ship_action_buttons& sa = *h.ui.ship_actions;
     ASSERT_EQ(sa.training_buttons.size(), colony_model::ROLES().size());
-    EXPECT_TRUE(sa.queue_view);
     std::vector<std::string> caps = h.captions();
     EXPECT_EQ(caps[2], "Köylü YETİŞTİR");
     EXPECT_EQ(caps[9], "Hemşire YETİŞTİR");
@@ -351,7 +350,6 @@ TEST(TrainingButtons, AJoinedVillageTrainsNatives) {
     h.map().selected_village = -1;
     h.ui.rebuild_actions();
     EXPECT_TRUE(h.ui.ship_actions->training_buttons.empty());
-    EXPECT_FALSE(h.ui.ship_actions->queue_view);
 }
 
 }  // namespace
