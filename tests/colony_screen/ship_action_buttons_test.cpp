@@ -180,13 +180,16 @@ TEST(ShipActionButtons, TheFlightHomeAddsTheQuotesReason) {
     EXPECT_EQ(asked, (std::vector<std::int64_t>{h.c.home_planet}));
     EXPECT_TRUE(h.ui.planner->is_visible());
 
-    // Short of fuel: the quote's own reason, else "Yakıt yetersiz."
+    // Short of fuel: the quote's own reason.
     h.c.ship_fuel = 0.0;
     h.ui.ship_actions->refresh_ship_action_buttons();
     const Dict short_quote = h.ui.ship_actions->home_quote();
+    // A fuel shortfall refuses the quote with the campaign's fuel warning.
+    ASSERT_FALSE(get_bool(short_quote, "valid", true));
     const std::string why = get_string(short_quote, "reason", "");
+    ASSERT_FALSE(why.empty());
     EXPECT_TRUE(fly->is_disabled());
-    EXPECT_EQ(fly->tooltip(), why.empty() ? "Yakıt yetersiz." : why);
+    EXPECT_EQ(fly->tooltip(), why);
 
     // The route line names the ships and the flight time.
     EXPECT_EQ(h.ui.ship_actions->route_line.get()->text(),
