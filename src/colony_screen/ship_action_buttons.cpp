@@ -71,7 +71,7 @@ Button* ship_action_buttons::ship_action_button(std::string text, std::string ac
     const std::string op = action == "hover" ? "ship_hover" : "button";
     Button* b = ui.button(*ui.actions, std::move(text), std::move(callback), ActionKind::none, op);
     ship_buttons.push_back({handle_of(*b), std::move(action), ship_id});
-    // The others keep the state they were made with until the next refresh.
+    // Its own state at once; the end of a build refreshes them all.
     if (ui.campaign && ui.map_view && ui.model())
         refresh_entry(ship_buttons.back(), ui.map_view->selection_ids());
     return b;
