@@ -35,25 +35,31 @@ void remove_row(Array& rows, const Dict& row) {
     });
 }
 
-}  // namespace
-
-Array air_defense::towers(const colony_model& m, std::string_view team) {
-    Array result;
+// Visits the side's finished, living towers in building order without gathering them.
+template <typename Visit>
+void for_each_tower(const colony_model& m, std::string_view team, Visit visit) {
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
         if (!b || !is_tower(*b)) continue;
         if (get_float(*b, "progress", 0.0) < 1.0 || get_float(*b, "hp", 0.0) <= 0.0) continue;
         if (get_string_view(*b, "owner", "player") != team) continue;
-        result.push_back(*b);
+        visit(*b);
     }
+}
+
+}  // namespace
+
+Array air_defense::towers(const colony_model& m, std::string_view team) {
+    Array result;
+    for_each_tower(m, team, [&result](const Dict& b) { result.push_back(b); });
     return result;
 }
 
 std::int64_t air_defense::threat(const colony_model& m, Vec2 point, std::string_view team) {
     std::int64_t count = 0;
-    for (const Value& v : towers(m, team)) {
-        if (distance(point_of(*v.dict_ptr()), point) <= RANGE) ++count;
-    }
+    for_each_tower(m, team, [&](const Dict& b) {
+        if (distance(point_of(b), point) <= RANGE) ++count;
+    });
     return count;
 }
 
@@ -111,19 +117,19 @@ double air_defense::fire_at(colony_model& m, const Dict& target, std::string_vie
     const Vec2 at = point_of(target);
     const double altitude = get_float(target, "height", lift * FULL_HEIGHT);
     double dealt = 0.0;
-    for (const Value& v : towers(m, team)) {
-        Dict tower = v.as_dict();
+    for_each_tower(m, team, [&](const Dict& row) {
+        Dict tower = row;
         const Vec2 anchor = point_of(tower);
         const Vec2 d = at - anchor;
         const double reach = std::hypot(d.x, d.y);
-        if (!(reach <= RANGE) || !(get_float(tower, "aa_charge", FULL_CHARGE) > 0.0)) continue;
+        if (!(reach <= RANGE) || !(get_float(tower, "aa_charge", FULL_CHARGE) > 0.0)) return;
 
         const double wanted = std::atan2((d.x + d.y) * 0.52, d.x - d.y);
         const double aim = get_float(tower, "aim_angle", wanted);
         const double diff = std::remainder(wanted - aim, 2.0 * std::numbers::pi);
         const double turn = std::clamp(diff, -TURN_RATE * dt, TURN_RATE * dt);
         tower.set("aim_angle", aim + turn);
-        if (std::abs(diff - turn) > AIM_TOLERANCE) continue;
+        if (std::abs(diff - turn) > AIM_TOLERANCE) return;
 
         const double elevation = std::atan2(altitude - MUZZLE_HEIGHT, std::max(1.0, reach * 25.0));
         tower.set("aim_pitch", elevation > 0.26 ? 2 : elevation < -0.12 ? 0 : 1);
@@ -131,7 +137,7 @@ double air_defense::fire_at(colony_model& m, const Dict& target, std::string_vie
         const double per_step = DAMAGE_PER_LEVEL * level_of(tower) * dt;
         const double budget = get_float(tower, "aa_budget", per_step);
         const double damage = std::min(per_step, budget);
-        if (!(damage > 0.0)) continue;
+        if (!(damage > 0.0)) return;
         tower.set("aa_budget", std::max(0.0, budget - damage));
         tower.set("aa_charge",
                   std::max(0.0, get_float(tower, "aa_charge", FULL_CHARGE) -
@@ -141,7 +147,7 @@ double air_defense::fire_at(colony_model& m, const Dict& target, std::string_vie
                                        {"to", pair(at.x, at.y)},
                                        {"lift", altitude},
                                        {"team", team}});
-    }
+    });
     return dealt;
 }
 
@@ -251,14 +257,14 @@ double air_defense::recharge(colony_model& m, double uranium, double dt) {
     // A step backwards in time must not drain batteries into the stock.
     const double per_tower = std::max(0.0, dt) * URANIUM_PER_SECOND;
     double spent = 0.0;
-    for (Value& v : towers(m, "player")) {
-        Dict& tower = *v.dict_ptr();
+    for_each_tower(m, "player", [&](const Dict& row) {
+        Dict tower = row;
         const double charge = get_float(tower, "aa_charge", FULL_CHARGE);
         const double use = std::min({std::max(0.0, uranium - spent), per_tower,
                                      std::max(0.0, FULL_CHARGE - charge) / CHARGE_PER_URANIUM});
         tower.set("aa_charge", charge + use * CHARGE_PER_URANIUM);
         spent += use;
-    }
+    });
     return spent;
 }
 
