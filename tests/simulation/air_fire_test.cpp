@@ -201,6 +201,33 @@ TEST(AirFire, LaserTroopsDownParkedShipsAndTheWalkSurvivesTheRemovals) {
     EXPECT_EQ(beams_of(sky.m, "player"), 1U);
 }
 
+// Every pad free, every pilot the one the ship names.
+class OpenPads final : public AirFleetRules {
+  public:
+    bool pad_free(const WorldRecord&, std::int64_t, std::int64_t) const override { return true; }
+    Dict pilot(const colony_model& m, const Dict& ship) const override {
+        return m.get_person(get_int(ship, "pilot", -1));
+    }
+};
+
+TEST(AirFire, EnemyTowersBringDownAFlyingMissionAndItsMissionEnds) {
+    AirWorld w;
+    w.tower({50, 40}, "enemy");
+    Dict ship = w.ship(1, {30, 40}, "scout", 1.5);
+    w.hover(ship, {45.0, 40.0});
+    const OpenPads pads;
+    w.m.air.tick(w.record, 0.1, pads);
+    EXPECT_NEAR(get_float(ship, "hp", 0.0), 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(w.m.attack_warning, 6.0);
+    ASSERT_EQ(w.m.defense.beams.size(), 1U);
+    EXPECT_EQ(get_string(w.m.defense.beams.at(0).as_dict(), "team", ""), "enemy");
+    w.m.air.tick(w.record, 0.1, pads);
+    EXPECT_TRUE(w.record.ships.empty());
+    EXPECT_TRUE(w.m.air.missions.empty());
+    EXPECT_TRUE(get_bool(ship, "wreck_resolved", false));
+    EXPECT_EQ(w.m.wrecks.effects.size(), 1U);
+}
+
 TEST(AirFire, LandingShipsFightAndTheClocksRunOncePerFrame) {
     AirWorld w;
     std::int64_t frame = 3;
