@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "air_war_fixture.hpp"
+#include "simulation/air_defense.hpp"
 
 namespace vortana {
 namespace {
@@ -69,8 +70,8 @@ TEST(AirFire, AnArmedGroundTargetFiresBackEveryStepUntilTheShipFalls) {
 
 TEST(AirFire, AVillageUnderFireTurnsHostileRaisesDefendersOnceAndFalls) {
     AirWorld w;
-    Dict village{{"id", 1},      {"x", 60.0},       {"y", 60.0},       {"status", "neutral"},
-                 {"hp", 40.0},   {"population", 4}, {"defended", false}, {"assault", false},
+    Dict village{{"id", 1},           {"x", 60.0},       {"y", 60.0},         {"status", "neutral"},
+                 {"hp", 40.0},        {"population", 4}, {"defended", false}, {"assault", false},
                  {"troops", Array{}}, {"loot", Dict{}}};
     w.m.natives.villages.push_back(village);
     Dict ship = w.ship(1, {40, 40}, "warship");
@@ -216,12 +217,20 @@ TEST(AirFire, EnemyTowersBringDownAFlyingMissionAndItsMissionEnds) {
     Dict ship = w.ship(1, {30, 40}, "scout", 1.5);
     w.hover(ship, {45.0, 40.0});
     const OpenPads pads;
-    w.m.air.tick(w.record, 0.1, pads);
+    // The colony step renews the towers' budget before the missions fly.
+    const auto step = [&] {
+        air_defense::tick(w.m, 0.1);
+        w.m.air.tick(w.record, 0.1, pads);
+    };
+    step();
     EXPECT_NEAR(get_float(ship, "hp", 0.0), 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(w.m.attack_warning, 6.0);
     ASSERT_EQ(w.m.defense.beams.size(), 1U);
     EXPECT_EQ(get_string(w.m.defense.beams.at(0).as_dict(), "team", ""), "enemy");
+    // Without a new step the spent budget keeps the towers silent.
     w.m.air.tick(w.record, 0.1, pads);
+    EXPECT_NEAR(get_float(ship, "hp", 0.0), 0.5, 1e-9);
+    step();
     EXPECT_TRUE(w.record.ships.empty());
     EXPECT_TRUE(w.m.air.missions.empty());
     EXPECT_TRUE(get_bool(ship, "wreck_resolved", false));
