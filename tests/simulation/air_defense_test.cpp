@@ -147,12 +147,32 @@ TEST(AirTransports, AShotDownTransportLeavesSurvivorsLootAndOneResolve) {
     EXPECT_TRUE(get_bool(cargo, "wreck_resolved", false));
     EXPECT_EQ(w.m.attackers.size(), 3U);  // below 100 m everyone lives, at half hit points
     ASSERT_EQ(w.m.wrecks.receipts.size(), 1U);
-    EXPECT_TRUE(get_dict(w.m.wrecks.receipts.at(0).as_dict(), "goods") ==
-                (Dict{{"iron", 5.0}}));
+    EXPECT_TRUE(get_dict(w.m.wrecks.receipts.at(0).as_dict(), "goods") == (Dict{{"iron", 5.0}}));
     EXPECT_EQ(w.m.wrecks.effects.size(), 1U);
     // Destroyed rows are never hit again.
     EXPECT_FALSE(air_defense::hit(w.m, cargo, 10.0));
     EXPECT_EQ(w.m.wrecks.receipts.size(), 1U);
+}
+
+TEST(AirTransports, TheColonyStepFliesThemUnderTheTowersAndAgesTheCrashes) {
+    AirWorld w;
+    w.tower({20, 20});
+    Dict cargo = w.aircraft({22.0, 20.0}, "cargo", "landing", 5.0);
+    cargo.erase("height_m");
+    w.m.wrecks.effects.push_back(Dict{{"x", 1.0}, {"y", 1.0}, {"height", 0.0}, {"time", 1.15}});
+    const std::size_t raiders = w.m.attackers.size();
+    w.m.tick(0.1);
+    EXPECT_TRUE(w.m.wrecks.effects.empty());
+    EXPECT_NEAR(get_float(cargo, "height_m", 0.0), (1.0 - 0.1 / 12.0) * 180.0, 1e-9);
+    EXPECT_NEAR(get_float(cargo, "hp", 0.0), 4.0, 1e-9);
+    for (int i = 0; i < 4; ++i)
+        w.m.tick(0.1);
+    // Down from about 172 m nobody but a robot lives, and this crew has none.
+    EXPECT_TRUE(w.m.defense.transports.empty());
+    EXPECT_EQ(w.m.attackers.size(), raiders);
+    ASSERT_EQ(w.m.wrecks.effects.size(), 1U);
+    EXPECT_NEAR(get_float(w.m.wrecks.effects.at(0).as_dict(), "height", 0.0),
+                (1.0 - 0.5 / 12.0) * 180.0, 1e-9);
 }
 
 TEST(AirTowers, ALandingsFireRenewsTheBudgetOnlyInAFrameWithoutTheStep) {
