@@ -174,6 +174,42 @@ TEST(AirFire, AHoveringShipDefendsItselfForTwoSecondsAfterTheLastShotAtIt) {
     EXPECT_DOUBLE_EQ(get_float(other, "defense_left", 0.0), 0.0);
 }
 
+TEST(AirFire, TheEnemysShotsAtShipsAndTroopsFollowTheDamageTable) {
+    // A cargo aircraft's light laser at a hovering ship.
+    {
+        AirWorld w;
+        Dict ship = w.ship(1, {40, 40}, "scout", 1000.0);
+        w.hover(ship, {40.0, 40.0});
+        w.aircraft({46.0, 40.0}, "cargo", "landing");
+        air_fire::counterfire(w.record, 0.05);
+        EXPECT_NEAR(get_float(ship, "hp", 0.0), 1000.0 - air_support::CARGO_DAMAGE, 1e-9);
+    }
+    // A warship takes a soldier nearer than the ship instead.
+    {
+        AirWorld w;
+        Dict ship = w.ship(1, {40, 40}, "scout", 1000.0);
+        w.hover(ship, {40.0, 40.0});
+        Dict soldier = w.m.add_person("soldier", {45.0, 40.0});
+        const double hp = get_float(soldier, "hp", 0.0);
+        Dict warship = w.aircraft({47.0, 40.0}, "warship", "escort");
+        air_fire::counterfire(w.record, 0.05);
+        EXPECT_NEAR(get_float(soldier, "hp", 0.0), hp - air_support::WARSHIP_DAMAGE, 1e-9);
+        EXPECT_DOUBLE_EQ(get_float(ship, "hp", 0.0), 1000.0);
+        EXPECT_EQ(get_int(warship, "fired_at_ship", 0), -1);
+        EXPECT_DOUBLE_EQ(w.m.attack_warning, 6.0);
+    }
+    // An enemy robot on foot at a parked ship: 12, not scaled.
+    {
+        AirWorld w;
+        w.m.weapon_level = 3;
+        Dict ship = w.ship(1, {40, 40}, "scout", 1000.0);
+        Dict robot = w.enemy({42.0, 40.0}, "robot", 120.0);
+        air_fire::counterfire(w.record, 0.05);
+        EXPECT_NEAR(get_float(ship, "hp", 0.0), 1000.0 - 12.0, 1e-9);
+        EXPECT_DOUBLE_EQ(get_float(robot, "air_fire_left", 0.0), 0.65);
+    }
+}
+
 TEST(AirFire, LaserTroopsDownParkedShipsAndTheWalkSurvivesTheRemovals) {
     AirWorld w;
     Dict first = w.ship(1, {40, 40}, "scout", 4.0);
