@@ -29,6 +29,13 @@ void count_down(Dict& row, Key key, double dt) {
     row.set(key, std::max(0.0, get_float(row, key, 0.0) - dt));
 }
 
+// A row in the air with the place and height it keeps through one pass of fire.
+struct Aloft {
+    Dict row;
+    Vec2 at;
+    double height;
+};
+
 bool is_cargo(const Dict& row) {
     return get_string_view(row, "type", "cargo") == "cargo";
 }
@@ -40,10 +47,6 @@ double air_damage(const Dict& shooter) {
 
 bool robot(const Dict& row) {
     return get_string_view(row, "role", "") == "robot";
-}
-
-bool has_pad(const colony_model& m, const Dict& ship) {
-    return !m.get_building(get_int(ship, "pad_id", -1)).empty();
 }
 
 void drop_mission(air_support& air, const Dict& mission) {
@@ -99,12 +102,11 @@ class AirFireRules final : public AirWarRules {
                      std::int64_t ship_id) const override {
         return combat_policy::ship_threat(m, at, range_limit, ship_id);
     }
-    bool mission_fire(air_support&, WorldRecord& record, Dict& mission, Dict& target,
-                      bool airborne, double dt) const override {
+    bool mission_fire(air_support&, WorldRecord& record, Dict& mission, Dict& target, bool airborne,
+                      double dt) const override {
         return air_fire::mission_fire(record, mission, target, airborne, dt);
     }
-    bool tower_fire(air_support&, WorldRecord& record, Dict& mission,
-                    double dt) const override {
+    bool tower_fire(air_support&, WorldRecord& record, Dict& mission, double dt) const override {
         return air_fire::tower_fire(record, mission, dt);
     }
     void counterfire(air_support&, WorldRecord& record, double dt) const override {
@@ -190,7 +192,15 @@ bool air_fire::order_ground(colony_model& m, const std::vector<std::int64_t>& id
 }
 
 void air_fire::ground_fire(colony_model& m, double dt) {
-    // The aircraft in reach do not move while the troops shoot; only hit points fall.
+    // The aircraft do not move while the troops shoot and only hit points fall, so the armed
+    // ones low enough are gathered once; a row shot down on the way is skipped by its hp.
+    std::vector<Aloft> low;
+    for (const Value& av : m.defense.transports) {
+        const Dict* a = av.dict_ptr();
+        if (!a || !combat_policy::armed_ship(*a)) continue;
+        const double h = height_of(*a);
+        if (h <= air_support::GROUND_AIR_HEIGHT) low.push_back({*a, point_of(*a), h});
+    }
     for (const Value& v : m.people.duplicate()) {
         if (!v.is_dict()) continue;
         Dict p = v.as_dict();
@@ -210,19 +220,13 @@ void air_fire::ground_fire(colony_model& m, double dt) {
                 p.erase("air_target");
                 continue;
             }
-        } else if (job == "idle" || job == "move" || job == "attack" ||
-                   job == "attack_structure") {
+        } else if (job == "idle" || job == "move" || job == "attack" || job == "attack_structure") {
             double best = INFANTRY_RANGE;
-            for (const Value& av : m.defense.transports) {
-                const Dict* a = av.dict_ptr();
-                if (!a || !combat_policy::armed_ship(*a) ||
-                    height_of(*a) > air_support::GROUND_AIR_HEIGHT) {
-                    continue;
-                }
-                const double d = distance(point_of(*a), at);
-                if (d < best) {
+            for (const Aloft& a : low) {
+                const double d = distance(a.at, at);
+                if (d < best && alive(a.row)) {
                     best = d;
-                    target = *a;
+                    target = a.row;
                 }
             }
         }
@@ -246,8 +250,8 @@ void air_fire::ground_fire(colony_model& m, double dt) {
         if (clock > 0.0) continue;
         p.set("air_fire", INFANTRY_INTERVAL);
         beam(m.air, at, INFANTRY_HEIGHT, aim, height_of(target), "player", "infantry", id);
-        air_defense::hit(m, target,
-                         INFANTRY_DAMAGE * (robot(p) ? 2.0 : 1.0) * m.weapon_factor(), "player");
+        air_defense::hit(m, target, INFANTRY_DAMAGE * (robot(p) ? 2.0 : 1.0) * m.weapon_factor(),
+                         "player");
     }
 }
 
@@ -256,6 +260,15 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
     air_support& air = m.air;
     // Rows may leave the lists under the fire (crashes): every walk goes over a copy.
     const Array ships = record.ships.duplicate();
+    // Pads stand through the fire: each ship's is looked up once.
+    std::vector<std::pair<std::int64_t, Dict>> pads;
+    const auto pad_of = [&](const Dict& ship) {
+        const std::int64_t id = get_int(ship, "pad_id", -1);
+        for (const auto& [pad_id, pad] : pads) {
+            if (pad_id == id) return pad;
+        }
+        return pads.emplace_back(id, m.get_building(id)).second;
+    };
     for (const Value& v : ships) {
         if (!v.is_dict()) continue;
         Dict ship = v.as_dict();
@@ -271,13 +284,17 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
     std::vector<Flying> flying;
     for (const Value& v : ships) {
         const Dict* ship = v.dict_ptr();
-        if (!ship || !alive(*ship) || !has_pad(m, *ship)) continue;
+        if (!ship || !alive(*ship) || pad_of(*ship).empty()) continue;
         const Dict mission = air.mission_of(get_int(*ship, "id", -1));
         if (mission.empty()) continue;
         const double h = get_float(mission, "height", 65.0 * get_float(mission, "lift", 0.0));
         if (h > 0.0) flying.push_back({*ship, mission, point_of(mission), h});
     }
 
+    // The troops a warship may take instead of a ship, gathered at its first shot; only a
+    // crash moves people, so one clears them.
+    std::vector<Aloft> troops;
+    bool troops_known = false;
     for (const Value& v : m.defense.transports.duplicate()) {
         if (!v.is_dict()) continue;
         Dict a = v.as_dict();
@@ -297,14 +314,19 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
         }
         Dict person;
         if (get_string_view(a, "type", "cargo") == "warship") {
-            for (const Value& pv : m.people) {
-                const Dict* p = pv.dict_ptr();
-                if (!p || get_bool(*p, "aboard", false) || !combat_policy::infantry_threat(*p))
-                    continue;
-                const double d = distance(point_of(*p), from);
-                if (d < best) {
+            if (!troops_known) {
+                for (const Value& pv : m.people) {
+                    const Dict* p = pv.dict_ptr();
+                    if (p && !get_bool(*p, "aboard", false) && combat_policy::infantry_threat(*p))
+                        troops.push_back({*p, point_of(*p), INFANTRY_HEIGHT});
+                }
+                troops_known = true;
+            }
+            for (const Aloft& p : troops) {
+                const double d = distance(p.at, from);
+                if (d < best && combat_policy::infantry_threat(p.row)) {
                     best = d;
-                    person = *p;
+                    person = p.row;
                 }
             }
         }
@@ -327,13 +349,15 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
         if (friendly_damage(record, ship, ship_target->at, ship_target->height, damage,
                             get_int(a, "origin", -1))) {
             drop_mission(air, ship_target->mission);
+            troops.clear();
+            troops_known = false;
         }
     }
 
     for (const Value& v : record.ships.duplicate()) {
         if (!v.is_dict()) continue;
         Dict ship = v.as_dict();
-        const Dict pad = m.get_building(get_int(ship, "pad_id", -1));
+        const Dict pad = pad_of(ship);
         if (pad.empty()) continue;
         const Dict mission = air.mission_of(get_int(ship, "id", -1));
         const Vec2 at = mission.empty() ? point_of(pad) : point_of(mission);
@@ -347,7 +371,7 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
     for (const Value& v : record.ships.duplicate()) {
         if (!v.is_dict()) continue;
         Dict ship = v.as_dict();
-        if (!alive(ship) || !(get_float(ship, "height_m", 0.0) > 0.0) || !has_pad(m, ship))
+        if (!alive(ship) || !(get_float(ship, "height_m", 0.0) > 0.0) || pad_of(ship).empty())
             continue;
         const std::int64_t id = get_int(ship, "id", -1);
         const std::string_view phase = get_string_view(air.mission_of(id), "phase", "");
@@ -366,9 +390,18 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
     }
 }
 
-void air_fire::ground_counterfire(WorldRecord& record, const Array& ships, double dt,
-                                  bool resolve, bool advance) {
+void air_fire::ground_counterfire(WorldRecord& record, const Array& ships, double dt, bool resolve,
+                                  bool advance) {
     colony_model& m = *record.model;
+    // A ship keeps its place under this fire (a crash writes back the same one); only hit
+    // points fall, so the low ones are gathered once.
+    std::vector<Aloft> low;
+    for (const Value& sv : ships) {
+        const Dict* ship = sv.dict_ptr();
+        if (!ship) continue;
+        const double h = height_of(*ship);
+        if (h <= air_support::GROUND_AIR_HEIGHT) low.push_back({*ship, point_of(*ship), h});
+    }
     for (const Value& v : m.attackers.duplicate()) {
         if (!v.is_dict()) continue;
         Dict unit = v.as_dict();
@@ -380,30 +413,28 @@ void air_fire::ground_counterfire(WorldRecord& record, const Array& ships, doubl
         if (advance) count_down(unit, "air_fire_left", dt);
         if (get_float(unit, "air_fire_left", 0.0) > 0.0) continue;
         const Vec2 from = point_of(unit);
-        Dict target;
+        const Aloft* target = nullptr;
         double best = INFANTRY_RANGE;
-        for (const Value& sv : ships) {
-            const Dict* ship = sv.dict_ptr();
-            if (!ship || !alive(*ship) || height_of(*ship) > air_support::GROUND_AIR_HEIGHT)
-                continue;
-            const double d = distance(point_of(*ship), from);
-            if (d < best) {
+        for (const Aloft& ship : low) {
+            const double d = distance(ship.at, from);
+            if (d < best && alive(ship.row)) {
                 best = d;
-                target = *ship;
+                target = &ship;
             }
         }
-        if (target.empty()) continue;
+        if (!target) continue;
         unit.set("air_fire_left", INFANTRY_INTERVAL);
         const double damage = INFANTRY_DAMAGE * (robot(unit) ? 2.0 : 1.0);
-        const Vec2 at = point_of(target);
-        const double height = height_of(target);
+        const Vec2 at = target->at;
+        const double height = target->height;
         beam(m.air, from, INFANTRY_HEIGHT, at, height, "enemy", "infantry", m.enemy_uid(unit));
         const std::int64_t origin = get_int(unit, "origin", -1);
+        Dict ship = target->row;
         if (resolve) {
-            friendly_damage(record, target, at, height, damage, origin);
+            friendly_damage(record, ship, at, height, damage, origin);
         } else {
-            target.set("hp", std::max(0.0, get_float(target, "hp", 0.0) - damage));
-            target.set("killer_origin", origin);
+            ship.set("hp", std::max(0.0, get_float(ship, "hp", 0.0) - damage));
+            ship.set("killer_origin", origin);
         }
     }
 }
@@ -506,9 +537,9 @@ bool air_fire::tower_fire(WorldRecord& record, Dict& mission, double dt) {
     const double damage = air_defense::fire_at(m, aim, "enemy", dt);
     if (!(damage > 0.0)) return false;
     Dict ship = air_support::get_ship(record, get_int(mission, "ship", -1));
-    return !ship.empty() && friendly_damage(record, ship, point_of(mission),
-                                            get_float(mission, "height", 0.0), damage,
-                                            m.world_index);
+    return !ship.empty() &&
+           friendly_damage(record, ship, point_of(mission), get_float(mission, "height", 0.0),
+                           damage, m.world_index);
 }
 
 }  // namespace vortana
