@@ -35,9 +35,9 @@ WorldRecord attack_run() {
                                     {"pilot", get_int(pilot, "id", -1)},
                                     {"local_sortie", true}});
         const double a = 2.0 * std::numbers::pi * i / SHIPS;
-        m.air.missions.push_back(bench::attack_mission(
-            id, "scout", get_int(pilot, "id", -1), get_int(raider, "uid", -1),
-            {target.x + 3.4 * std::cos(a), target.y + 3.4 * std::sin(a)}));
+        m.air.missions.push_back(
+            bench::attack_mission(id, "scout", get_int(pilot, "id", -1), get_int(raider, "uid", -1),
+                                  {target.x + 3.4 * std::cos(a), target.y + 3.4 * std::sin(a)}));
     }
     return record;
 }

@@ -48,18 +48,23 @@ struct Battle {
         const Vec2 spots[] = {{35.0, 86.0}, {40.0, 87.0}, {45.0, 86.0}, {38.0, 89.0}};
         std::int64_t leader = -1;
         for (const Vec2& at : spots) {
-            Dict a{{"uid", m.next_id++}, {"origin", 1},  {"type", "cargo"},
-                   {"phase", "landing"}, {"x", at.x},    {"y", at.y},
+            Dict a{{"uid", m.next_id++}, {"origin", 1},   {"type", "cargo"},
+                   {"phase", "landing"}, {"x", at.x},     {"y", at.y},
                    {"hp", 1e9},          {"max_hp", 1e9}, {"elapsed", 5.0}};
             if (leader < 0) leader = get_int(a, "uid", -1);
             m.defense.transports.push_back(a);
         }
         for (std::string_view type : {"warship", "scout"}) {
-            m.defense.transports.push_back(Dict{{"uid", m.next_id++}, {"origin", 1},
-                                                {"type", type},         {"phase", "escort"},
-                                                {"x", 38.0},            {"y", 86.0},
-                                                {"hp", 1e9},            {"max_hp", 1e9},
-                                                {"elapsed", 1.0},       {"follow", leader}});
+            m.defense.transports.push_back(Dict{{"uid", m.next_id++},
+                                                {"origin", 1},
+                                                {"type", type},
+                                                {"phase", "escort"},
+                                                {"x", 38.0},
+                                                {"y", 86.0},
+                                                {"hp", 1e9},
+                                                {"max_hp", 1e9},
+                                                {"elapsed", 1.0},
+                                                {"follow", leader}});
         }
 
         const Dict target = m.attackers.at(0).as_dict();
@@ -78,10 +83,10 @@ struct Battle {
                                         {"pilot", get_int(pilot, "id", -1)},
                                         {"local_sortie", true}});
             const double a = 2.0 * std::numbers::pi * i / SHIPS;
-            m.air.missions.push_back(bench::attack_mission(
-                id, i % 2 ? "warship" : "scout", get_int(pilot, "id", -1),
-                get_int(target, "uid", -1),
-                {aim.x + 3.4 * std::cos(a), aim.y + 3.4 * std::sin(a)}));
+            m.air.missions.push_back(
+                bench::attack_mission(id, i % 2 ? "warship" : "scout", get_int(pilot, "id", -1),
+                                      get_int(target, "uid", -1),
+                                      {aim.x + 3.4 * std::cos(a), aim.y + 3.4 * std::sin(a)}));
         }
         m.service_ships = record.ships;
         refresh();

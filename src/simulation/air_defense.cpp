@@ -12,8 +12,8 @@ namespace vortana {
 namespace {
 
 // Landing candidates, in the order that breaks ties.
-constexpr std::array<Cell, 6> LANDING_CELLS = {
-    Cell{28, 4}, Cell{32, 22}, Cell{6, 28}, Cell{36, 12}, Cell{22, 32}, Cell{4, 20}};
+constexpr std::array<Cell, 6> LANDING_CELLS = {Cell{28, 4},  Cell{32, 22}, Cell{6, 28},
+                                               Cell{36, 12}, Cell{22, 32}, Cell{4, 20}};
 constexpr double GONE = 0.0001;
 
 double level_of(const Dict& tower) {
@@ -93,7 +93,8 @@ void air_defense::manifest(Dict& ship) {
         const bool robots = get_int(ship, "level", 1) >= 4;
         const double hp = robots ? 120.0 : 60.0;
         for (int i = 0; i < 2; ++i)
-            crew.push_back(Dict{{"role", robots ? "robot" : "soldier"}, {"hp", hp}, {"max_hp", hp}});
+            crew.push_back(
+                Dict{{"role", robots ? "robot" : "soldier"}, {"hp", hp}, {"max_hp", hp}});
     }
     ship.set("crew", crew);
 }
@@ -110,8 +111,7 @@ bool air_defense::hit(colony_model& m, Dict& ship, double damage, std::string_vi
     return true;
 }
 
-double air_defense::fire_at(colony_model& m, const Dict& target, std::string_view team,
-                            double dt) {
+double air_defense::fire_at(colony_model& m, const Dict& target, std::string_view team, double dt) {
     const double lift = get_float(target, "lift", 0.0);
     if (!(lift > 0.0) || !(dt > 0.0)) return 0.0;
     const Vec2 at = point_of(target);
@@ -139,9 +139,8 @@ double air_defense::fire_at(colony_model& m, const Dict& target, std::string_vie
         const double damage = std::min(per_step, budget);
         if (!(damage > 0.0)) return;
         tower.set("aa_budget", std::max(0.0, budget - damage));
-        tower.set("aa_charge",
-                  std::max(0.0, get_float(tower, "aa_charge", FULL_CHARGE) -
-                                    damage * CHARGE_PER_DAMAGE));
+        tower.set("aa_charge", std::max(0.0, get_float(tower, "aa_charge", FULL_CHARGE) -
+                                                 damage * CHARGE_PER_DAMAGE));
         dealt += damage;
         m.defense.beams.push_back(Dict{{"from", pair(anchor.x, anchor.y)},
                                        {"to", pair(at.x, at.y)},
@@ -237,9 +236,8 @@ void air_defense::tick(colony_model& m, double dt) {
                 continue;
             }
         } else {
-            const double lift = phase == "landing"
-                                    ? std::max(0.01, 1.0 - elapsed / DESCENT_SECONDS)
-                                    : std::min(1.0, elapsed / CLIMB_SECONDS);
+            const double lift = phase == "landing" ? std::max(0.01, 1.0 - elapsed / DESCENT_SECONDS)
+                                                   : std::min(1.0, elapsed / CLIMB_SECONDS);
             ship.set("lift", lift);
             ship.set("height_m", lift * FULL_HEIGHT);
         }

@@ -57,8 +57,8 @@ class air_fire {
     static void counterfire(WorldRecord& record, double dt);
     // The enemy laser troops fire at the given ships; with resolve a destroyed ship crashes,
     // with advance the troops' clocks run down.
-    static void ground_counterfire(WorldRecord& record, const Array& ships, double dt,
-                                   bool resolve, bool advance);
+    static void ground_counterfire(WorldRecord& record, const Array& ships, double dt, bool resolve,
+                                   bool advance);
     // The air fight of ships descending onto the world, run every frame of a landing; the
     // clocks the air step also runs advance only in a frame without that step.
     static void engage_inbound(WorldRecord& record, const Array& ships, double dt);

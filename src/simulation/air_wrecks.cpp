@@ -96,9 +96,10 @@ bool air_wrecks::resolve_enemy(colony_model& m, Dict& ship, std::string_view win
     ship.set("crew", Array{});
     loot(ship, winner, winner_origin);
     add_effect(at, height);
-    m.note = trf("Hava aracı %.0f m yüksekte düştü • Sağ kalan %d • Taşınan ganimet kazanan "
-                 "tarafa aktarıldı.",
-                 height, survivors);
+    m.note =
+        trf("Hava aracı %.0f m yüksekte düştü • Sağ kalan %d • Taşınan ganimet kazanan "
+            "tarafa aktarıldı.",
+            height, survivors);
     return true;
 }
 
@@ -111,7 +112,8 @@ bool air_wrecks::resolve_friendly(colony_model& target, colony_model& source, Di
     const double height = height_m(ship);
 
     std::vector<std::int64_t> crew;
-    for (const Value& v : get_array(ship, "passengers")) crew.push_back(v.as_int(-1));
+    for (const Value& v : get_array(ship, "passengers"))
+        crew.push_back(v.as_int(-1));
     crew.push_back(get_int(ship, "pilot", -1));
     std::vector<std::int64_t> handled;
     std::int64_t survivors = 0;
@@ -157,9 +159,8 @@ bool air_wrecks::resolve_friendly(colony_model& target, colony_model& source, Di
     ship.set("local_sortie", false);
     loot(ship, winner, winner_origin);
     add_effect(at, height);
-    target.note =
-        trf("Gemimiz %.0f m yüksekte düştü • Sağ kalan %d • Geminin yükü düşmana geçti.", height,
-            survivors);
+    target.note = trf("Gemimiz %.0f m yüksekte düştü • Sağ kalan %d • Geminin yükü düşmana geçti.",
+                      height, survivors);
     return true;
 }
 

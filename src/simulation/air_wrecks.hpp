@@ -19,8 +19,8 @@ class air_wrecks {
     // Anyone but a robot dies in a crash from this height or higher.
     static constexpr double HUMAN_SURVIVAL_HEIGHT = 100.0;
     // The goods a receipt can hold, in receipt order.
-    static constexpr std::array<std::string_view, 8> KEYS = {
-        "iron", "stone", "uranium", "gold", "water", "oxygen", "food", "fuel"};
+    static constexpr std::array<std::string_view, 8> KEYS = {"iron",  "stone",  "uranium", "gold",
+                                                             "water", "oxygen", "food",    "fuel"};
     static constexpr double EFFECT_SECONDS = 1.2;
 
     // LootReceipt rows, saved as the snapshot's "air_loot".

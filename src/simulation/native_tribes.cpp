@@ -363,7 +363,8 @@ bool native_tribes::envoy_step(ColonyContext& c) {
 // The air strike of an old save
 
 double native_tribes::tower_fire(colony_model& m, Vec2 at, double height, double dt) {
-    const Dict target{{"x", at.x}, {"y", at.y}, {"lift", height / SORTIE_HEIGHT}, {"height", height}};
+    const Dict target{
+        {"x", at.x}, {"y", at.y}, {"lift", height / SORTIE_HEIGHT}, {"height", height}};
     return air_defense::fire_at(m, target, "enemy", dt);
 }
 

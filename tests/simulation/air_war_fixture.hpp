@@ -29,9 +29,9 @@ struct AirWorld {
         return t;
     }
     Dict aircraft(Vec2 at, std::string_view type, std::string_view phase, double hp = 1000.0) {
-        Dict a{{"uid", m.next_id++}, {"origin", 2},      {"type", type}, {"phase", phase},
-               {"x", at.x},          {"y", at.y},        {"hp", hp},     {"max_hp", hp},
-               {"elapsed", 0.0},     {"lift", 1.0},      {"height_m", 140.0}};
+        Dict a{{"uid", m.next_id++}, {"origin", 2}, {"type", type},     {"phase", phase},
+               {"x", at.x},          {"y", at.y},   {"hp", hp},         {"max_hp", hp},
+               {"elapsed", 0.0},     {"lift", 1.0}, {"height_m", 140.0}};
         m.defense.transports.push_back(a);
         return a;
     }
@@ -72,9 +72,9 @@ struct AirWorld {
         return mission;
     }
     Dict enemy(Vec2 at, std::string_view role = "soldier", double hp = 60.0) {
-        Dict a{{"x", at.x},     {"y", at.y},         {"hp", hp},      {"max_hp", hp},
-               {"role", role},  {"kind", "colonial"}, {"origin", 1}, {"weapon", "laser"},
-               {"civilian", false}};
+        Dict a{{"x", at.x},    {"y", at.y},         {"hp", hp},
+               {"max_hp", hp}, {"role", role},      {"kind", "colonial"},
+               {"origin", 1},  {"weapon", "laser"}, {"civilian", false}};
         m.enemy_uid(a);
         m.attackers.push_back(a);
         return a;

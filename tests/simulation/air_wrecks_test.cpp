@@ -54,9 +54,9 @@ TEST(AirWrecks, EnemyCrewSurvivesBelowOneHundredMetresSpreadBelowTheCrash) {
         w.enemy({100.0, 100.0 + i});
     Dict cargo = w.aircraft({40.6, 40.2}, "cargo", "landing", 0.0);
     cargo.set("height_m", 40.0);
-    cargo.set("crew", Array{Dict{{"role", "pilot"}, {"hp", 100.0}},
-                            Dict{{"role", "soldier"}, {"hp", 60.0}},
-                            Dict{{"role", "soldier"}, {"hp", 60.0}}});
+    cargo.set("crew",
+              Array{Dict{{"role", "pilot"}, {"hp", 100.0}}, Dict{{"role", "soldier"}, {"hp", 60.0}},
+                    Dict{{"role", "soldier"}, {"hp", 60.0}}});
     ASSERT_TRUE(w.m.wrecks.resolve_enemy(w.m, cargo));
     ASSERT_EQ(w.m.attackers.size(), 7U);
     const Cell places[] = {{41, 43}, {42, 43}, {40, 44}};
