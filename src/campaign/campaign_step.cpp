@@ -87,7 +87,12 @@ void campaign::air_missions_step(WorldRecord& record, double dt) {
     const Dict ship = find_ship(record.ships, active_ship_id);
     if (get_bool(ship, "local_sortie", false)) ship_fuel = get_float(ship, "fuel", ship_fuel);
 }
-void campaign::collect_loot_receipts() {}
+void campaign::collect_loot_receipts() {
+    if (colony().wrecks.receipts.empty()) return;
+    Dict stock = colony_worlds::stock(*this);
+    colony().wrecks.collect(stock, sector_state.planets);
+    set_stock_fields(*this, stock);
+}
 void campaign::natives_step(double dt) {
     colony().natives.tick(dt, *this);
 }

@@ -337,6 +337,7 @@ void colony_worlds::tick_background(campaign& c, double dt) {
             fleet_ops::tick(record, step);
         };
         phases.air = world_step::air_phase(record, FleetAirRules::instance());
+        phases.loot = world_step::loot_phase(c.sector_state.planets);
         phases.natives = [&record](colony_model& m, Dict&, double step) {
             if (!record.context) record.context = std::make_shared<BackgroundContext>();
             record.context->model = record.model;
