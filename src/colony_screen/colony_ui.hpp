@@ -23,6 +23,7 @@
 namespace vortana {
 
 class campaign;
+class capture_notice;
 class colony_art;
 class colony_map;
 class colony_model;
@@ -79,6 +80,8 @@ class colony_ui : public Control {
     Label* selection_summary = nullptr;
     Label* detail = nullptr;
     ProgressBar* construction_progress = nullptr;
+    // Over everything else; it keeps what it has seen through a language switch.
+    vortana::capture_notice* capture_notice = nullptr;
 
     std::string local_notice;
     bool local_notice_error = true;

@@ -1,6 +1,7 @@
 // The colony screen of the developed colony drawn through the OpenGL canvas offscreen with the
 // generated art, a building selected with its actions and detail: the review pictures
-// <build>/art-review/colony-screen.png and colony-screen-en.png.
+// <build>/art-review/colony-screen.png and colony-screen-en.png, and colony-screen-capture.png
+// with the capture banner over it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "colony_screen/capture_notice.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
@@ -82,6 +84,12 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         ui._language_changed("en");
         shoot("colony-screen-en.png");
         set_locale("tr");
+        ui._language_changed("tr");
+        // A colony taken while the screen shows: the banner over everything.
+        c.ownership.record("capture:0:0:81021:9:1:0", "bot_conquest", 0, 0, 9, 30.0);
+        ui.process(0.0);
+        ui.capture_notice->process(0.1);
+        shoot("colony-screen-capture.png");
     }
     Control::set_default_font(nullptr);
 }
