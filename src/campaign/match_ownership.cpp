@@ -50,7 +50,7 @@ constexpr BuildingPoints BUILDING_POINTS[] = {
 };
 constexpr std::size_t KIND_COUNT = std::size(BUILDING_POINTS);
 using KindSet = std::uint32_t;
-static_assert(KIND_COUNT <= 32);
+static_assert(KIND_COUNT < 32);
 
 constexpr KindSet core_kinds() {
     KindSet set = 0;
@@ -60,13 +60,17 @@ constexpr KindSet core_kinds() {
     return set;
 }
 constexpr KindSet CORE_KINDS = core_kinds();
+// Not a kind: marks a colony whose founding is recorded.
+constexpr KindSet FOUNDED = KindSet{1} << 31;
 
-int kind_index(std::string_view kind) {
+constexpr int kind_index(std::string_view kind) {
     for (std::size_t i = 0; i < KIND_COUNT; ++i) {
         if (BUILDING_POINTS[i].kind == kind) return static_cast<int>(i);
     }
     return -1;
 }
+constexpr int CARGO_YARD = kind_index("cargo_shipyard");
+constexpr int WARSHIP_YARD = kind_index("warship_shipyard");
 
 // Centres this far apart found separate colonies; a building belongs to a colony within reach.
 constexpr double BASE_SPACING = 32.0;
@@ -96,11 +100,6 @@ bool whole_number(std::string_view text, std::int64_t& out) {
     if (!std::isfinite(x) || x != std::floor(x) || std::fabs(x) > LIMIT) return false;
     out = static_cast<std::int64_t>(x);
     return true;
-}
-
-bool standing(const Dict& b) {
-    return get_float(b, "progress", 0.0) >= 1.0 && get_float(b, "hp", 0.0) > 0.0 &&
-           owned_by_player(b) && !get_bool(b, "captured", false);
 }
 
 struct Base {
@@ -178,6 +177,8 @@ bool match_ownership::seen(std::string_view key) const {
 bool match_ownership::record(std::string_view key, std::string_view kind, std::int64_t team,
                              std::int64_t planet, std::int64_t entity, double seconds,
                              double difficulty, std::int64_t previous) {
+    // Most keys arrive canonical already, and most have been recorded before.
+    if (seen_.contains(std::string(key))) return false;
     std::string canonical = canonical_key(key);
     if (seen_.contains(canonical)) return false;
     ++revision;
@@ -243,26 +244,30 @@ void match_ownership::scan_colonies(const campaign& c) {
     const double clock = c.sector_state.elapsed;
     building_level_total = 0;
     level_seconds = clock;
-    for (const auto& [index, record] : c.worlds->records) {
-        if (!record.model) continue;
-        for (const Value& v : record.model->buildings) {
-            const Dict* b = v.dict_ptr();
-            if (b && !has(*b, "net_key") && owned_by_player(*b) &&
-                get_float(*b, "progress", 0.0) >= 1.0 && get_float(*b, "hp", 0.0) > 0.0) {
-                building_level_total += get_int(*b, "level", 0);
-            }
-        }
-    }
-
-    std::vector<Base> bases;
+    // What the scan reads of a building, from one pass per world.
+    struct Standing {
+        int kind;  // index into BUILDING_POINTS, -1 for a kind without points
+        Vec2 at;
+    };
+    std::vector<Standing> standing_buildings;
+    std::vector<Base> centres, bases;
     for (const auto& [index, record] : c.worlds->records) {
         if (!record.model) continue;
         const colony_model& m = *record.model;
-        std::vector<Base> centres;
+        standing_buildings.clear();
+        centres.clear();
         for (const Value& v : m.buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && is_centre(*b) && standing(*b))
-                centres.push_back({get_int(*b, "id", -1), point_of(*b)});
+            if (!b || !owned_by_player(*b) || get_float(*b, "progress", 0.0) < 1.0 ||
+                !(get_float(*b, "hp", 0.0) > 0.0)) {
+                continue;
+            }
+            if (!has(*b, "net_key")) building_level_total += get_int(*b, "level", 0);
+            if (get_bool(*b, "captured", false)) continue;
+            const std::string_view kind = get_string_view(*b, "kind", "");
+            if (kind == "habitat") centres.push_back({get_int(*b, "id", -1), point_of(*b)});
+            const int points = kind_index(kind);
+            if (points >= 0) standing_buildings.push_back({points, point_of(*b)});
         }
         if (centres.empty()) continue;
         std::sort(centres.begin(), centres.end(),
@@ -275,41 +280,44 @@ void match_ownership::scan_colonies(const campaign& c) {
                 bases.push_back(centre);
             }
         }
-        for (const Value& v : m.buildings) {
-            const Dict* b = v.dict_ptr();
-            if (!b || !standing(*b)) continue;
-            const int kind = kind_index(get_string_view(*b, "kind", ""));
-            if (kind < 0) continue;
-            const Vec2 at = point_of(*b);
-            double nearest = distance_squared(bases.front().at, at);
+        for (const Standing& s : standing_buildings) {
+            double nearest = distance_squared(bases.front().at, s.at);
             for (const Base& base : bases)
-                nearest = std::min(nearest, distance_squared(base.at, at));
+                nearest = std::min(nearest, distance_squared(base.at, s.at));
             for (Base& base : bases) {
-                const double d2 = distance_squared(base.at, at);
+                const double d2 = distance_squared(base.at, s.at);
                 // A building as near to two bases belongs to both.
-                if (d2 <= nearest && std::sqrt(d2) <= COLONY_REACH)
-                    base.kinds |= KindSet{1} << kind;
+                if (d2 <= nearest && d2 <= COLONY_REACH * COLONY_REACH)
+                    base.kinds |= KindSet{1} << s.kind;
             }
         }
         for (std::size_t n = 0; n < bases.size(); ++n) {
             Base& base = bases[n];
             if (n > 0 && (base.kinds & CORE_KINDS) != CORE_KINDS) continue;
-            record_canonical(make_key({"foundation", index, base.id}), "colony_founded", index,
-                             base.id, clock);
             for (const Value& v : record.ships) {
                 const Dict* ship = v.dict_ptr();
                 if (!ship) continue;
-                const Dict pad = m.get_building(get_int(*ship, "pad_id", -1));
-                if (pad.empty() || get_bool(pad, "captured", false) ||
-                    distance(point_of(pad), base.at) > COLONY_REACH) {
-                    continue;
-                }
                 const std::string_view type = get_string_view(*ship, "type", "");
-                if (type == "cargo") base.kinds |= KindSet{1} << kind_index("cargo_shipyard");
-                if (type == "warship") base.kinds |= KindSet{1} << kind_index("warship_shipyard");
+                const int yard = type == "cargo"     ? CARGO_YARD
+                                 : type == "warship" ? WARSHIP_YARD
+                                                     : -1;
+                if (yard < 0 || (base.kinds & (KindSet{1} << yard))) continue;
+                const Dict pad = m.get_building(get_int(*ship, "pad_id", -1));
+                if (!pad.empty() && !get_bool(pad, "captured", false) &&
+                    distance(point_of(pad), base.at) <= COLONY_REACH) {
+                    base.kinds |= KindSet{1} << yard;
+                }
+            }
+            // Kinds this colony has recorded already need no key built again.
+            KindSet& known = recorded_[{index, base.id}];
+            if (!(known & FOUNDED)) {
+                record_canonical(make_key({"foundation", index, base.id}), "colony_founded", index,
+                                 base.id, clock);
+                known |= FOUNDED;
             }
             for (std::size_t k = 0; k < KIND_COUNT; ++k) {
-                if (!(base.kinds & (KindSet{1} << k))) continue;
+                const KindSet bit = KindSet{1} << k;
+                if (!(base.kinds & bit) || (known & bit)) continue;
                 const BuildingPoints& kind = BUILDING_POINTS[k];
                 if (record_canonical(make_key({"achievement", index, base.id, kind.kind}),
                                      "building_completed", index, base.id, clock)) {
@@ -317,6 +325,7 @@ void match_ownership::scan_colonies(const campaign& c) {
                     event.set("points", kind.points);
                     event.set("building_kind", kind.kind);
                 }
+                known |= bit;
             }
         }
     }
@@ -324,7 +333,6 @@ void match_ownership::scan_colonies(const campaign& c) {
 
 bool match_ownership::record_canonical(std::string key, std::string_view kind, std::int64_t planet,
                                        std::int64_t entity, double seconds) {
-    // Built from whole numbers, so already canonical; the scan asks every step.
     if (seen_.contains(key)) return false;
     return record(key, kind, 0, planet, entity, seconds);
 }
@@ -363,6 +371,7 @@ void match_ownership::restore(const Value& value) {
     teams = get_dict(*d, "teams").duplicate_deep();
     events = Array{};
     seen_.clear();
+    recorded_.clear();
     revision = 0;
     for (const Value& v : get_array(*d, "events")) {
         const Dict* saved = v.dict_ptr();

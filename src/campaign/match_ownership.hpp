@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "core/value.hpp"
@@ -78,6 +80,9 @@ class match_ownership {
                           std::int64_t entity, double seconds);
 
     std::unordered_set<std::string> seen_;
+    // Per colony (world, base id), what the scan knows is recorded: its founding and its
+    // building kinds. Derived from the log, so it never needs more than clearing on restore.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::uint32_t> recorded_;
     // Keys of the saved block this ledger does not own, written back as they came.
     Dict kept_;
 };
