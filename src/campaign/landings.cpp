@@ -319,7 +319,7 @@ void campaign::tick_stranded(double dt) {
         const Dict planet = sector_state.planet(location);
         if (!planet.empty() && !get_bool(planet, "owned", false) &&
             get_bool(planet, "settlement", false)) {
-            const double left = get_float(entry, "capture_left", 480.0) - dt;
+            const double left = get_float(entry, "capture_left", CAPTURE_SECONDS) - dt;
             entry.set("capture_left", left);
             if (left <= 0.0) entry.set("captured", true);
         }
