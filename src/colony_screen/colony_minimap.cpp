@@ -240,7 +240,9 @@ void colony_minimap::draw(Canvas& canvas) const {
     const Point at = position();
     canvas.draw_rect(rect(), PANEL);
     canvas.draw_rect(rect(), PANEL_EDGE, false, 1.0F);
-    if (const Font* font = this->font()) {
+    // Without a font of its own the caption takes the host map's.
+    const Font* font = this->font() ? this->font() : host->font();
+    if (font) {
         const TextMetrics metrics{font, CAPTION_SIZE};
         canvas.draw_string(*font, at + Point{8.0F, 6.0F + metrics.ascent()},
                            tr("GEZEGEN • MİNİ HARİTA"), CAPTION_SIZE, CAPTION);
