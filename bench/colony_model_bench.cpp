@@ -47,6 +47,28 @@ void BM_SnapshotRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotRoundTrip)->Unit(benchmark::kMicrosecond);
 
+// The model's own part of the round trip: the record out, and a new model restored from it.
+void BM_SnapshotDataAndRestore(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state) {
+        const Dict snapshot = m->data();
+        colony_model back(bench_clock());
+        const bool ok = back.restore(snapshot);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_SnapshotDataAndRestore)->Unit(benchmark::kMicrosecond);
+
+// The decision a placement makes before it changes anything: the site tried on a copy.
+void BM_PlacementDecision(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state) {
+        const bool ok = m->crew_reaches_site("house", {110, 30}, {});
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_PlacementDecision)->Unit(benchmark::kMicrosecond);
+
 void BM_VisionUpdateAfterAMove(benchmark::State& state) {
     auto m = developed();
     Dict walker = m->people.at(0).as_dict();

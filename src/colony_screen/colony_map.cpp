@@ -53,6 +53,7 @@ double alive(const Dict& d, double def) {
 colony_map::colony_map(std::shared_ptr<const colony_art> art)
     : Control("ColonyMap"), art_(std::move(art)) {
     set_focus_mode(FocusMode::click);
+    command_stage = [this](const MouseButtonEvent& e, Cell c) { return command_click(e, c); };
 }
 
 colony_map::~colony_map() = default;

@@ -18,6 +18,7 @@
 #include "core/value.hpp"
 #include "engine/control.hpp"
 #include "engine/input_event.hpp"
+#include "colony_screen/context_orders.hpp"
 #include "simulation/geometry.hpp"
 
 namespace vortana {
@@ -91,10 +92,40 @@ class colony_map : public Control {
     // Emitted by notify_selection.
     Signal<> changed;
 
+    // --- Orders, placements and map commands (context_orders.cpp) ---
+    // Set by the touch module while it drives the map; a right click then keeps a placement.
+    bool touch_controls = false;
+    // True on Windows builds, where a touch module never keeps a placement.
+    bool windows_build = false;
+    ContextRules rules;
+    // The ships an order moves: selected_ship_ids, else the single selected ship.
+    Ids selected_ships() const;
+    bool ships_selected() const { return selected_ship_id >= 0 || !selected_ship_ids.empty(); }
+    // What a right click at a screen point aims at ({"kind", "id"[, "key"]}).
+    Dict order_target(Point q);
+    // True when accepted; the outcome text is left in the model's note.
+    bool apply_context_order(const Dict& target, Cell cell);
+    // Fighters attack (the attack given the fighter ids), civilians walk to the target's
+    // surroundings; one unit reply for the whole order.
+    bool order_mixed(const Ids& ids, Cell cell, const std::function<bool(const Ids&)>& attack);
+    // The minimap's ground order; announces nothing.
+    void command_ground(Cell cell);
+    bool placement_order_pending() const;
+    void finish_placement_order(std::int64_t sequence, bool accepted);
+    // The room's replay of a "map" command through this map's input handler: true when it was
+    // carried out (for a placement: something was placed or started).
+    bool replay_command(const Dict& command);
+
     const std::string& placement() const { return placement_; }
     // Raises placement_revision when the value differs.
     void set_placement(std::string value);
     std::int64_t placement_revision() const { return placement_revision_; }
+    // A rebuilt screen's new map takes over the old one's placement with its revision, so that
+    // the pending orders still match.
+    void restore_placement(std::string value, std::int64_t revision) {
+        placement_ = std::move(value);
+        placement_revision_ = revision;
+    }
 
     const colony_art* art() const { return art_.get(); }
     const colony_model* model() const;
@@ -182,6 +213,8 @@ class colony_map : public Control {
     bool handle_button(const MouseButtonEvent& e);
     void handle_motion(const MouseMotionEvent& e);
     void selection_click(Point q, bool additive, bool same_type, bool shift);
+    bool command_click(const MouseButtonEvent& e, Cell c);
+    void send_map_command(Point q, int button);
     void offer_active_ship();
     Dict view_ship(std::int64_t id) const;
 
@@ -192,6 +225,9 @@ class colony_map : public Control {
     std::set<KeyCode> held_keys_;
     bool middle_down_ = false;
     bool centered_once_ = false;
+    // What the last click of the command stage achieved, read by replay_command.
+    bool placed_ = false;
+    std::optional<bool> order_result_;
 };
 
 }  // namespace vortana

@@ -372,7 +372,8 @@ bool colony_model::restore(const Value& snapshot) {
     vision_sources_.clear();
     update_vision();
     rebuild_lakes();
-    rebuild_paths();
+    // The lattice is rebuilt from the same buildings, so the saved walks mostly still hold.
+    rebuild_paths(true);
     return true;
 }
 
