@@ -69,7 +69,7 @@ void colony_attack_alert::process(double dt) {
 
 void colony_attack_alert::speak() {
     const std::string path =
-        alert_path(asset_root_.empty() ? install_dir() : asset_root_, language_);
+        alert_path(asset_root_.empty() ? install_dir() : asset_root_, locale());
     if (path != voice_path_) {
         // Only a loaded clip is kept, so a file that appears later is still found.
         voice_path_.clear();

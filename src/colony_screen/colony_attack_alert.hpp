@@ -1,6 +1,7 @@
 // The attack alert: while any colony is under attack, a red banner naming the attacked worlds,
 // the siren at once and then every 12 s, and the spoken alert 0.9 s after each siren in the
-// current language. The online client feeds it the attacked worlds of every state it applies.
+// current translation locale. The online client feeds it the attacked worlds of every state it
+// applies.
 #pragma once
 
 #include <memory>
@@ -36,8 +37,6 @@ class colony_attack_alert : public Node {
     void initialize(Label& target);
     // The attacked worlds' names in order; empty means no attack and cancels a pending voice.
     void set_locations(std::vector<std::string> names);
-    // The current interface language (the language service's code); "tr" until told.
-    void set_language(std::string language) { language_ = std::move(language); }
 
     void process(double dt) override;
 
@@ -56,7 +55,6 @@ class colony_attack_alert : public Node {
 
     AudioBackend* backend_;
     std::string asset_root_;
-    std::string language_ = "tr";
     NodeHandle<Label> label_;
     std::unique_ptr<AudioPlayer> siren_;
     std::unique_ptr<AudioPlayer> voice_;

@@ -274,7 +274,7 @@ bool colony_minimap::gui_input(const InputEvent& event) {
     if (e->button == MouseButton::left) {
         host->center_on(*world);
     } else {
-        if (command_ground) command_ground({whole_part(world->x), whole_part(world->y)});
+        host->command_ground({whole_part(world->x), whole_part(world->y)});
         host->changed.emit();
     }
     return true;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,9 +66,6 @@ class colony_minimap : public Control {
     // The registry the terrain picture is uploaded to; without one the terrain is not drawn
     // (headless), while the picture is still painted.
     TextureRegistry* textures = nullptr;
-    // The host's ground order at a cell (the minimap's right click); unset, the click is only
-    // consumed.
-    std::function<void(Cell)> command_ground;
 
     // Ground colours by world index (-1 home, 0 to 3 the sector), blended towards green by
     // fertility; water over both.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colony_screen/colony_alarm.hpp"
+#include "core/translation.hpp"
 #include "engine/audio.hpp"
 #include "engine/widgets.hpp"
 #include "support/temp_folder.hpp"
@@ -162,7 +163,7 @@ TEST_F(AttackAlertTest, TheSpokenAlertFollowsTheLanguage) {
         colony_attack_alert speaker(own, root_.string());
         Label label;
         speaker.initialize(label);
-        speaker.set_language(k.language);
+        const ScopedLocale language(k.language);
         speaker.set_locations({"Mars"});
         for (int i = 0; i < 20; ++i)
             speaker.process(DT);

@@ -48,7 +48,12 @@ class MinimapTest : public ::testing::Test {
         mini->host = &map;
         mini->textures = &textures;
         mini->set_rect({{910 - 192, 12}, colony_minimap::SIZE});
-        mini->command_ground = [this](Cell cell) { ordered.push_back(cell); };
+        // Online, the map's ground order leaves as a map command: the cell is easy to read.
+        map.network_action = [this](const Dict& command) {
+            const Array& point = get_array(command, "point");
+            ordered.push_back({static_cast<int>(point.at(0).as_int(-1)),
+                               static_cast<int>(point.at(1).as_int(-1))});
+        };
         map.changed.connect(lifetime, [this] { ++announced; });
     }
     colony_model& m() { return c.colony(); }
@@ -400,6 +405,22 @@ TEST_F(MinimapTest, ClicksCentreTheMapOrOrderTheGroundInsideTheMapAreaOnly) {
     EXPECT_NEAR(centre.x, 0.25 * 127, 1e-3);
     EXPECT_NEAR(centre.y, 0.25 * 127, 1e-3);
     EXPECT_TRUE(ordered.empty());
+}
+
+TEST(MinimapOfTheMap, TheMapKeepsItsMinimapInTheTopRightCornerAndSharesItsTextures) {
+    colony_map map;
+    ASSERT_NE(map.minimap, nullptr);
+    EXPECT_EQ(map.minimap->host, &map);
+    EXPECT_EQ(map.minimap->parent(), &map);
+    for (const Rect r : {Rect{{0, 0}, {910, 600}}, Rect{{12, 140}, {1256, 460}}}) {
+        map.set_rect(r);
+        map.layout();
+        EXPECT_EQ(map.minimap->rect(),
+                  (Rect{{r.left() + r.size.x - 192.0F, r.top() + 12.0F}, colony_minimap::SIZE}));
+    }
+    CpuTextureRegistry textures;
+    map.build_atlas(textures);
+    EXPECT_EQ(map.minimap->textures, &textures);
 }
 
 }  // namespace

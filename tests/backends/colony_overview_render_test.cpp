@@ -1,5 +1,6 @@
-// The developed colony's map with its minimap, drawn through the OpenGL canvas offscreen: the
-// review picture <build>/art-review/colony-minimap.png.
+// The developed colony's screen with the overview drawer open and the map's minimap, drawn
+// through the OpenGL canvas offscreen: the review pictures <build>/art-review/colony-overview.png
+// and colony-minimap.png (the minimap alone).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_minimap.hpp"
+#include "colony_screen/colony_ui.hpp"
 #include "core/files.hpp"
 #include "developed_colony.hpp"
 #include "engine/font.hpp"
@@ -24,7 +26,7 @@ namespace {
 constexpr int W = 1280;
 constexpr int H = 720;
 
-TEST(ColonyMinimapRender, DevelopedColonyReviewPicture) {
+TEST(ColonyOverviewRender, DrawerOpenWithTheMinimap) {
     const std::string root = VORTANA_BUILD_DIR;
     if (!dir_exists(join_path(root, colony_art::SHEET_FOLDER)))
         GTEST_SKIP() << root << " holds no generated art";
@@ -35,36 +37,39 @@ TEST(ColonyMinimapRender, DevelopedColonyReviewPicture) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
     auto window =
-        Window::create({.title = "minimap", .width = W, .height = H, .vsync = false}, &error);
+        Window::create({.title = "overview", .width = W, .height = H, .vsync = false}, &error);
     ASSERT_NE(window, nullptr) << error;
     auto textures = std::make_unique<GlTextureRegistry>();
     auto canvas = GlCanvas::create(*textures, &error);
     ASSERT_NE(canvas, nullptr) << error;
+    Control::set_default_font(std::shared_ptr<const Font>(std::move(font.font)));
     {
         campaign c{campaign::Options{81021, false, &test::test_clock()}};
         developed::develop(c);
         auto art = std::make_shared<colony_art>(*textures, root);
-        colony_map map(art);
-        map.set_font(std::shared_ptr<const Font>(std::move(font.font)));
-        map.campaign = &c;
-        map.set_rect({{0, 0}, {W, H}});
-        map.build_atlas(*textures);
-        map.center_on(c.colony().home_position());
-        map.prepare_redraw();
-        colony_minimap* mini = map.add_child(std::make_unique<colony_minimap>(test::test_clock()));
-        mini->host = &map;
-        mini->textures = textures.get();
-        mini->set_rect({{W - 192, 12}, colony_minimap::SIZE});
+        colony_ui ui(art, test::test_clock());
+        ui.set_rect({{0, 0}, {W, H}});
+        ui.initialize(c);
+        ui.map_view->build_atlas(*textures);
+        ui.toggle_overview();
+        ui.process(0.2);
+        // Wrapping rows report their height for the width of the previous pass.
+        ui.layout();
+        ui.layout();
+        ui.map_view->center_on(c.colony().home_position());
+        colony_minimap& mini = *ui.map_view->minimap;
         int frames = 0;
         do {
-            mini->process(1.0 / 60.0);
-        } while (mini->painting() && ++frames < 100);
-        ASSERT_FALSE(mini->painting());
-        ASSERT_TRUE(mini->terrain_texture().valid());
+            mini.process(1.0 / 60.0);
+        } while (mini.painting() && ++frames < 100);
+        ASSERT_FALSE(mini.painting());
+        ASSERT_TRUE(mini.terrain_texture().valid());
+        mini.redraw();
+        ui.map_view->prepare_redraw();
 
         for (int frame = 0; frame < 2; ++frame) {
             canvas->begin_frame(window->drawable_size());
-            Control::draw_tree(*canvas, map);
+            Control::draw_tree(*canvas, ui);
             canvas->end_frame();
         }
         EXPECT_EQ(canvas->rejected_calls(), 0U);
@@ -72,10 +77,13 @@ TEST(ColonyMinimapRender, DevelopedColonyReviewPicture) {
         ASSERT_EQ(shot.size(), (ImageSize{W, H}));
         const std::string folder = join_path(root, "art-review");
         std::filesystem::create_directories(folder);
-        ASSERT_TRUE(shot.save_png(join_path(folder, "colony-minimap.png"), &error)) << error;
-        const Image inset = shot.crop({W - 192, 12, 180, 142});
-        ASSERT_TRUE(inset.save_png(join_path(folder, "colony-minimap-inset.png"), &error)) << error;
+        ASSERT_TRUE(shot.save_png(join_path(folder, "colony-overview.png"), &error)) << error;
+        const Rect at = mini.rect();
+        const Image inset = shot.crop({static_cast<int>(at.left()), static_cast<int>(at.top()),
+                                       static_cast<int>(at.size.x), static_cast<int>(at.size.y)});
+        ASSERT_TRUE(inset.save_png(join_path(folder, "colony-minimap.png"), &error)) << error;
     }
+    Control::set_default_font(nullptr);
 }
 
 }  // namespace
