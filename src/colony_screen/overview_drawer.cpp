@@ -21,6 +21,7 @@ namespace {
 constexpr float WIDTH = 260.0F;
 constexpr float TOP_GAP = 164.0F;  // room for the minimap above the drawer
 constexpr float COLUMN_WIDTH = 228.0F;
+constexpr float PADDING = 6.0F;
 constexpr float LIST_WIDTH = 215.0F;
 constexpr float QUEUE_HEIGHT = 65.0F;
 constexpr float BUILDING_HEIGHT = 130.0F;
@@ -67,6 +68,31 @@ class PickList : public ItemList {
         return ItemList::gui_input(event);
     }
 };
+
+// The drawer's scroll box scrolls only down: its column takes the box's width less a margin,
+// and what is wider is clipped at the right edge.
+class ColumnScroll : public ScrollBox {
+  public:
+    using ScrollBox::ScrollBox;
+    void layout() override {
+        set_offset({0.0F, offset().y});
+        ScrollBox::layout();
+        if (children().empty()) return;
+        if (auto* column = dynamic_cast<Control*>(children().front())) {
+            const Rect r = column->rect();
+            column->set_rect({{rect().left() + PADDING, r.top()},
+                              {std::max(0.0F, rect().size.x - 2.0F * PADDING), r.size.y}});
+            column->layout();
+        }
+    }
+};
+
+// Long captions shrink to the column instead of running past the drawer's edge.
+void fit_caption(Button& b) {
+    constexpr float MIN_FONT = 9.0F;
+    while (b.font() && b.minimum_size().x > COLUMN_WIDTH && b.font_size() > MIN_FONT)
+        b.set_font_size(b.font_size() - 1.0F);
+}
 
 }  // namespace
 
@@ -177,7 +203,7 @@ Rect colony_ui::overview_rect(Rect area) {
 void colony_ui::build_overview(Control& parent) {
     planet_buttons.clear();
     overview_drawer = &parent.emplace_child<Panel>("OverviewDrawer", PANEL);
-    auto& scroll = overview_drawer->emplace_child<ScrollBox>("OverviewScroll");
+    auto& scroll = overview_drawer->emplace_child<ColumnScroll>("OverviewScroll");
     scroll.set_custom_minimum_size({COLUMN_WIDTH, 0.0F});
     auto& column = scroll.emplace_child<VBox>("OverviewColumn");
     column.set_separation(4.0F);
@@ -248,10 +274,11 @@ void colony_ui::build_overview(Control& parent) {
     ship_info = &column.emplace_child<Label>("ShipInfo");
     ship_info->set_wrap(true);
     ship_info->set_font_size(13.0F);
-    for (const ShipBuild& b : SHIP_BUILDS)
-        button(
+    for (const ShipBuild& b : SHIP_BUILDS) {
+        fit_caption(*button(
             column, tr(b.caption), [this, kind = b.kind] { choose_shipyard(kind); },
-            ActionKind::ship_build);
+            ActionKind::ship_build));
+    }
 
     refresh_overview();
 }

@@ -1,6 +1,7 @@
 // The developed colony's screen with the overview drawer open and the map's minimap, drawn
-// through the OpenGL canvas offscreen: the review pictures <build>/art-review/colony-overview.png
-// and colony-minimap.png (the minimap alone).
+// through the OpenGL canvas offscreen: the review pictures <build>/art-review/colony-overview.png,
+// colony-overview-lists.png (the drawer scrolled to its end) and colony-minimap.png (the minimap
+// alone).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,21 +68,32 @@ TEST(ColonyOverviewRender, DrawerOpenWithTheMinimap) {
         mini.redraw();
         ui.map_view->prepare_redraw();
 
-        for (int frame = 0; frame < 2; ++frame) {
-            canvas->begin_frame(window->drawable_size());
-            Control::draw_tree(*canvas, ui);
-            canvas->end_frame();
-        }
-        EXPECT_EQ(canvas->rejected_calls(), 0U);
-        const Image shot = window->read_pixels();
-        ASSERT_EQ(shot.size(), (ImageSize{W, H}));
         const std::string folder = join_path(root, "art-review");
         std::filesystem::create_directories(folder);
-        ASSERT_TRUE(shot.save_png(join_path(folder, "colony-overview.png"), &error)) << error;
+        Image shot;
+        const auto shoot = [&](const char* name) {
+            for (int frame = 0; frame < 2; ++frame) {
+                canvas->begin_frame(window->drawable_size());
+                Control::draw_tree(*canvas, ui);
+                canvas->end_frame();
+            }
+            EXPECT_EQ(canvas->rejected_calls(), 0U);
+            shot = window->read_pixels();
+            ASSERT_EQ(shot.size(), (ImageSize{W, H}));
+            ASSERT_TRUE(shot.save_png(join_path(folder, name), &error)) << error;
+        };
+        shoot("colony-overview.png");
         const Rect at = mini.rect();
         const Image inset = shot.crop({static_cast<int>(at.left()), static_cast<int>(at.top()),
                                        static_cast<int>(at.size.x), static_cast<int>(at.size.y)});
         ASSERT_TRUE(inset.save_png(join_path(folder, "colony-minimap.png"), &error)) << error;
+
+        // The drawer scrolled to its end: the lists, the ship line and the ship builds.
+        auto* scroll = dynamic_cast<ScrollBox*>(ui.overview_drawer->children().front());
+        ASSERT_NE(scroll, nullptr);
+        scroll->set_offset({0.0F, scroll->max_offset().y});
+        ui.layout();
+        shoot("colony-overview-lists.png");
     }
     Control::set_default_font(nullptr);
 }
