@@ -12,6 +12,7 @@
 #include "core/translation.hpp"
 #include "engine/input_event.hpp"
 #include "simulation/colony_model.hpp"
+#include "simulation/walking_paths.hpp"
 
 namespace vortana {
 
@@ -138,14 +139,51 @@ void colony_minimap::refresh_terrain() {
     painting_ = Picture{Image(GRID, GRID, BACKGROUND.to_rgba8()), std::move(s), 0};
 }
 
-void colony_minimap::paint_row(const colony_model& m, int row) {
+colony_minimap::Reach colony_minimap::reach_of(const colony_model& m) {
+    Reach r;
+    // Every plant with a lake, finished or not: the model decides which of them green the land.
+    for (const Value& v : m.buildings) {
+        const Dict* b = v.dict_ptr();
+        if (!b || get_string_view(*b, "kind", "") != "water_plant" || !b->find("lake_x")) continue;
+        r.green.emplace_back(Vec2{get_float(*b, "lake_x", 0.0), get_float(*b, "lake_y", 0.0)},
+                             colony_model::green_radius(*b) + 1.0);
+    }
+    for (const Value& v : m.lake_shapes) {
+        const Dict* lake = v.dict_ptr();
+        if (!lake) continue;
+        const std::vector<Vec2> polygon = walking_paths::polygon_of(lake->get("polygon"));
+        if (polygon.empty()) continue;
+        Vec2 lo = polygon.front();
+        Vec2 hi = polygon.front();
+        for (const Vec2 p : polygon) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        r.water.emplace_back(Vec2{lo.x - 1.0, lo.y - 1.0}, Vec2{hi.x + 1.0, hi.y + 1.0});
+    }
+    return r;
+}
+
+void colony_minimap::paint_row(const colony_model& m, const Reach& reach, int row) {
     Image& image = painting_->image;
     const std::int64_t world = painting_->signature.world;
+    const Color barren = ground_color(world);
     for (int x = 0; x < GRID; ++x) {
         const Cell cell{x, row};
         if (!m.known(cell)) continue;
         const Vec2 p = to_point(cell);
-        image.set_pixel_color(x, row, terrain_color(world, m.fertility_at(p), m.is_water(p)));
+        const bool wet = std::any_of(reach.water.begin(), reach.water.end(), [&](const auto& w) {
+            return p.x >= w.first.x && p.y >= w.first.y && p.x <= w.second.x && p.y <= w.second.y;
+        });
+        const bool green = std::any_of(reach.green.begin(), reach.green.end(), [&](const auto& g) {
+            return distance(p, g.first) < g.second;
+        });
+        if (!wet && !green) {
+            image.set_pixel_color(x, row, barren);
+            continue;
+        }
+        image.set_pixel_color(
+            x, row, terrain_color(world, green ? m.fertility_at(p) : 0.0, wet && m.is_water(p)));
     }
 }
 
@@ -174,8 +212,9 @@ void colony_minimap::process(double dt) {
         return;
     }
     const std::int64_t start = clock_->ticks_usec();
+    const Reach reach = reach_of(*m);
     for (int n = 0; n < ROWS_PER_FRAME && painting_->next_row < GRID; ++n) {
-        paint_row(*m, painting_->next_row++);
+        paint_row(*m, reach, painting_->next_row++);
         if (clock_->ticks_usec() - start >= FRAME_BUDGET_USEC) break;
     }
     if (painting_->next_row >= GRID) finish_picture();

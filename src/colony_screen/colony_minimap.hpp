@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/clock.hpp"
@@ -112,10 +113,17 @@ class colony_minimap : public Control {
         int next_row = 0;
     };
 
+    // Where the model's terrain answers can differ from barren dry ground: near a plant's lake
+    // and inside a lake's bounds. Taken once a frame, so a row asks the model only there.
+    struct Reach {
+        std::vector<std::pair<Vec2, double>> green;  // centre, radius with a cell to spare
+        std::vector<std::pair<Vec2, Vec2>> water;    // low and high corners, a cell to spare
+    };
     const colony_model* model() const;
     std::uint64_t track_model();
     Signature signature_of(const colony_model& m) const;
-    void paint_row(const colony_model& m, int row);
+    static Reach reach_of(const colony_model& m);
+    void paint_row(const colony_model& m, const Reach& reach, int row);
     void finish_picture();
 
     const Clock* clock_;

@@ -270,6 +270,44 @@ TEST_F(MinimapTest, TerrainColoursFollowFogGroundFertilityAndWater) {
     EXPECT_EQ(shade(1, 0.5, true), colony_minimap::WATER.to_rgba8());
 }
 
+TEST_F(MinimapTest, EveryKnownCellTakesTheColourOfTheModelsTerrainThere) {
+    // Two old lakes greening their shores, one young plant, and a plant still being built.
+    std::vector<Dict> plants;
+    for (const Cell at : {Cell{40, 40}, Cell{90, 70}, Cell{60, 100}})
+        plants.push_back(m().add_building("water_plant", at, true));
+    m().add_building("water_plant", {100, 20}, false);
+    m().rebuild_lakes();
+    for (Dict& plant : plants) {
+        const bool young = get_float(plant, "x", 0.0) == 60.0;
+        plant.set("lake_age", young ? 10.0 : 200.0);
+        plant.set("green_radius", young ? 2.0 : 7.5);
+    }
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            m().explored[static_cast<std::size_t>(y * 128 + x)] = (x + 2 * y) % 7 != 0;
+    check_and_paint();
+
+    int water = 0;
+    int green = 0;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            if (!m().known({x, y})) {
+                ASSERT_EQ(pixel({x, y}), colony_minimap::BACKGROUND.to_rgba8());
+                continue;
+            }
+            const Vec2 p = to_point(Cell{x, y});
+            const double f = m().fertility_at(p);
+            const bool wet = m().is_water(p);
+            ASSERT_EQ(pixel({x, y}), colony_minimap::terrain_color(-1, f, wet).to_rgba8())
+                << x << "," << y;
+            water += wet ? 1 : 0;
+            green += f > 0.0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(water, 0);
+    EXPECT_GT(green, 0);
+}
+
 TEST_F(MinimapTest, MarkersShowWhatIsKnownAndPeopleOnTheSurface) {
     m().people.clear();
     m().buildings.clear();
