@@ -14,6 +14,7 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "colony_screen/colony_map.hpp"
+#include "core/project_settings.hpp"
 #include "engine/canvas_textures.hpp"
 #include "engine/recording_canvas.hpp"
 #include "simulation/colony_model.hpp"
@@ -459,6 +460,14 @@ TEST(MinimapOfTheMap, TheMapKeepsItsMinimapInTheTopRightCornerAndSharesItsTextur
     CpuTextureRegistry textures;
     map.build_atlas(textures);
     EXPECT_EQ(map.minimap->textures, &textures);
+
+    // The room shows no map, so its maps paint no minimap.
+    const ScopedProjectSetting room(project_settings::SERVER_AUTHORITY, true);
+    colony_map headless;
+    EXPECT_EQ(headless.minimap, nullptr);
+    headless.set_rect({{0, 0}, {910, 600}});
+    headless.layout();
+    headless.build_atlas(textures);
 }
 
 }  // namespace
