@@ -159,6 +159,15 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
         b->erase("ownership_done");
     }
 
+    // Ships: faction id -> id from the campaign's ship counter. The faction's ship ids mean
+    // nothing among the player's ships, so every reference to one is mapped.
+    std::unordered_map<std::int64_t, std::int64_t> ships;
+    for (const Value& v : taken.ships) {
+        const Dict* source = v.dict_ptr();
+        if (source && get_float(*source, "hp", 0.0) > 0.0)
+            ships.emplace(id_of(*source), c.worlds->next_ship_id++);
+    }
+
     // People: faction id -> new world id.
     std::unordered_map<std::int64_t, std::int64_t> people;
     std::unordered_set<std::int64_t> faction_people;
@@ -177,6 +186,9 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
         p.erase("mirrored");
         p.set("target", mapped(buildings, get_int(*source, "target", -1)));
         if (is_troop(p)) make_idle(p);
+        for (const Key k : {Key("assigned_ship"), Key("board_ship")}) {
+            if (p.has(k)) p.set(k, mapped(ships, get_int(p, k, -1)));
+        }
         if (!get_bool(p, "aboard", false) && world.walking &&
             !world.walking->walkable(point_of(p))) {
             const Cell free = world.free_cell(round_to_cell(point_of(p)));
@@ -187,8 +199,6 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
         people.emplace(id_of(*source), own_id.as_int(-1));
     }
 
-    // Ships: faction id -> id from the campaign's ship counter.
-    std::unordered_map<std::int64_t, std::int64_t> ships;
     std::unordered_set<std::int64_t> faction_ships;
     std::unordered_set<std::int64_t> crewed;
     for (const Value& v : taken.ships) {
@@ -198,7 +208,7 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
         if (!(get_float(*source, "hp", 0.0) > 0.0)) continue;
         Dict ship = source->duplicate_deep();
         ship.erase("mirrored");
-        const std::int64_t id = c.worlds->next_ship_id++;
+        const std::int64_t id = mapped(ships, id_of(*source));
         ship.set("id", id);
         ship.set("pad_id", mapped(buildings, get_int(*source, "pad_id", -1)));
         const std::int64_t pilot = mapped(people, get_int(*source, "pilot", -1));
@@ -218,15 +228,10 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
             crewed.insert(pilot);
         }
         record.ships.push_back(ship);
-        ships.emplace(id_of(*source), id);
     }
-    // The faction's ship ids mean nothing among the player's ships: each reference is mapped,
-    // and nobody stays aboard a ship that was not handed over.
+    // Nobody stays aboard a ship that was not handed over.
     for (const auto& [from, to] : people) {
         Dict p = world.get_person(to);
-        for (const Key k : {Key("assigned_ship"), Key("board_ship")}) {
-            if (p.has(k)) p.set(k, mapped(ships, get_int(p, k, -1)));
-        }
         if (get_bool(p, "aboard", false) && !crewed.contains(to)) {
             p.set("aboard", false);
             p.set("assigned_ship", -1);

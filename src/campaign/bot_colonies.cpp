@@ -643,13 +643,26 @@ void bot_colonies::restore(const Value& value) {
 
 namespace vortana {
 
-// Until the ledger keeps teams and events, changes of hands are recorded nowhere.
-void bot_colonies::register_team(campaign&, std::int64_t, std::string_view, std::int64_t) {}
-void bot_colonies::set_team_account(campaign&, std::int64_t, std::int64_t) {}
-std::string bot_colonies::team_kind(const campaign&, std::int64_t) {
-    return {};
+void bot_colonies::register_team(campaign& c, std::int64_t team, std::string_view kind,
+                                 std::int64_t planet) {
+    c.ownership.register_team(team, kind, planet);
 }
-void bot_colonies::record_event(campaign&, std::string_view, std::string_view, std::int64_t,
-                                std::int64_t, std::int64_t, double, std::int64_t) {}
+
+void bot_colonies::set_team_account(campaign& c, std::int64_t team, std::int64_t account) {
+    if (Value* record = c.ownership.teams.find(Key::runtime(std::to_string(team)))) {
+        if (Dict* d = record->dict_ptr()) d->set("account_id", account);
+    }
+}
+
+std::string bot_colonies::team_kind(const campaign& c, std::int64_t team) {
+    return get_string(get_dict(c.ownership.teams, Key::runtime(std::to_string(team))), "kind", "");
+}
+
+void bot_colonies::record_event(campaign& c, std::string_view key, std::string_view kind,
+                                std::int64_t team, std::int64_t planet, std::int64_t entity,
+                                double difficulty, std::int64_t previous) {
+    c.ownership.record(key, kind, team, planet, entity, c.sector_state.elapsed, difficulty,
+                       previous);
+}
 
 }  // namespace vortana

@@ -55,6 +55,11 @@ class bot_colonies {
     // Whether a world record (building, unit or aircraft) is a copy of the faction at `index`.
     static bool is_mirror(const Dict& record, std::int64_t index);
     faction_colony* find(std::int64_t index);
+    // A faction of that planet exists and is not defeated.
+    bool faction_stands(std::int64_t planet) const {
+        const faction_colony* bot = find(planet);
+        return bot && !bot->defeated;
+    }
     const faction_colony* find(std::int64_t index) const;
 
     // Makes the factions once; later calls attach restored factions to their worlds.
