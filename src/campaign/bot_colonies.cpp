@@ -96,6 +96,7 @@ bool is_mirror(const Dict& record, std::int64_t index) {
 std::unordered_map<std::int64_t, Dict> mirrors_by_source(const Array& rows, std::int64_t index,
                                                          Key source) {
     std::unordered_map<std::int64_t, Dict> out;
+    out.reserve(rows.size());
     for (const Value& v : rows) {
         const Dict* r = v.dict_ptr();
         if (!r || !is_mirror(*r, index)) continue;
@@ -376,8 +377,11 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
             rebuilt = true;
         }
         const Value own_id = copy.get("id");
-        for (const auto& [key, value] : *source)
-            copy.insert_or_assign(key, value.duplicate_deep());
+        // Most keys are as they were at the last mirror; only changed ones are written.
+        for (const auto& [key, value] : *source) {
+            const Value* now = copy.find(Key::runtime(key));
+            if (!now || !(*now == value)) copy.insert_or_assign(key, value.duplicate_deep());
+        }
         copy.set("id", own_id);
         copy.set("owner", "enemy");
         copy.set("owner_id", bot.faction_id);
@@ -391,30 +395,39 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
         if (!p || get_bool(*p, "aboard", false)) continue;
         const std::int64_t id = get_int(*p, "id", -1);
         Dict unit;
+        bool made = false;
         if (const auto it = units.find(id); it != units.end()) {
             unit = it->second;
         } else {
             unit.set("uid", world.next_id++);
             world.attackers.push_back(unit);
+            made = true;
         }
         const std::string_view role = get_string_view(*p, "role", "");
-        const bool armed = is_troop(*p);
         const std::string_view job = get_string_view(*p, "job", "");
-        unit.set("bot_faction", index);
-        unit.set("bot_source", id);
-        unit.set("owner_id", bot.faction_id);
+        // What only a new role or a moved centre changes is set only then: a step updates
+        // 150 units in place.
+        if (made || get_string_view(unit, "role", "") != role ||
+            get_int(unit, "home_x", -1) != bot.center.x ||
+            get_int(unit, "home_y", -1) != bot.center.y ||
+            get_int(unit, "owner_id", -1) != bot.faction_id) {
+            const bool armed = is_troop(*p);
+            unit.set("bot_faction", index);
+            unit.set("bot_source", id);
+            unit.set("owner_id", bot.faction_id);
+            unit.set("role", role);
+            unit.set("kind", "colonial");
+            unit.set("origin", index);
+            unit.set("weapon", armed ? "laser" : "none");
+            unit.set("civilian", !armed);
+            unit.set("bot_guard", armed);
+            unit.set("home_x", bot.center.x);
+            unit.set("home_y", bot.center.y);
+        }
         unit.set("x", get_float(*p, "x", 0.0));
         unit.set("y", get_float(*p, "y", 0.0));
         unit.set("hp", get_float(*p, "hp", 100.0));
         unit.set("max_hp", get_float(*p, "max_hp", 100.0));
-        unit.set("role", role);
-        unit.set("kind", "colonial");
-        unit.set("origin", index);
-        unit.set("weapon", armed ? "laser" : "none");
-        unit.set("civilian", !armed);
-        unit.set("bot_guard", armed);
-        unit.set("home_x", bot.center.x);
-        unit.set("home_y", bot.center.y);
         unit.set("walk", get_float(*p, "walk", 0.0));
         unit.set("working", job == "work" || job == "build");
         unit.set("face", p->get("face"));
