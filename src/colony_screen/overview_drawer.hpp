@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "campaign/match_ownership.hpp"
+
 namespace vortana {
 
 class campaign;
@@ -30,6 +32,8 @@ struct OverviewRow {
     std::int64_t id = -1;
 };
 
+// The ledger's summary as the drawer shows it.
+ScorePreview score_preview(const OwnershipSummary& s);
 // The preview text; the score rounded to the nearest whole number, halves away from zero.
 std::string overview_score_text(const ScorePreview& s);
 // One row per kind of colony_model::NAMES, in that order, counting the player's buildings; each

@@ -136,6 +136,16 @@ TEST_F(OverviewDrawerTest, ScorePreviewRoundsHalvesAwayFromZero) {
     }
 }
 
+// Without a score view of its own the drawer previews the campaign's ledger for the player.
+TEST_F(OverviewDrawerTest, ScorePreviewReadsTheLedgerWhenNoScoreViewIsSet) {
+    ASSERT_TRUE(c.ownership.record("capture:0:0:81021:9:1:0", "bot_conquest", 0, 0, 9, 30.0));
+    ASSERT_EQ(c.ownership.summary(0).bot_colonies, 1);
+    ui.refresh_overview();
+    EXPECT_EQ(ui.achievement_info->text(),
+              overview_score_text(score_preview(c.ownership.summary(0))));
+    EXPECT_NE(ui.achievement_info->text().find("Bot 1"), std::string::npos);
+}
+
 TEST_F(OverviewDrawerTest, QueueLinesNameTheFirstRoleThenTheWaitingOnesByFirstAppearance) {
     EXPECT_TRUE(overview_queue_lines(m()).empty());
     m().training = Array{};
