@@ -12,7 +12,7 @@ target_link_libraries(vortana PRIVATE vortana_client)
 target_compile_options(vortana PRIVATE ${VORTANA_WARNINGS})
 set_target_properties(vortana PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-file(GLOB vortana_copied_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+file(GLOB_RECURSE vortana_copied_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/assets/i18n/*.json ${PROJECT_SOURCE_DIR}/assets/scripts/*)
 set(vortana_copied_outputs)
 foreach(file ${vortana_copied_assets})
