@@ -3,12 +3,12 @@
 # the executable's folder; the catalogue and the session scripts are copied there too.
 file(GLOB vortana_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/apps/*.cpp)
 list(REMOVE_ITEM vortana_app_sources ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
-add_library(vortana_client STATIC ${vortana_app_sources})
-target_link_libraries(vortana_client PUBLIC vortana_shell vortana_engine_backends)
-target_compile_options(vortana_client PRIVATE ${VORTANA_WARNINGS})
+add_library(vortana_apps STATIC ${vortana_app_sources})
+target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_engine_backends)
+target_compile_options(vortana_apps PRIVATE ${VORTANA_WARNINGS})
 
 add_executable(vortana ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
-target_link_libraries(vortana PRIVATE vortana_client)
+target_link_libraries(vortana PRIVATE vortana_apps)
 target_compile_options(vortana PRIVATE ${VORTANA_WARNINGS})
 set_target_properties(vortana PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
