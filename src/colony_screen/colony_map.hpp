@@ -26,6 +26,7 @@ namespace vortana {
 class campaign;
 class colony_art;
 class colony_map_atlas;
+class colony_map_links;
 class colony_model;
 struct ArtFrame;
 
@@ -81,7 +82,7 @@ class colony_map : public Control {
     std::function<void(const Dict&)> network_action;
     std::function<void(Point)> preview_tap;
     // The unit voice (role, event "select", "accept" or "reject"), when the host has audio.
-    // Entering the tree connects the colony model's unit replies to it.
+    // The unit replies of the colony model in view reach it, whichever world that is.
     std::function<void(const std::string&, const std::string&)> voice;
 
     // The command stage of the input handler (orders, placements, network commands), given a
@@ -203,8 +204,9 @@ class colony_map : public Control {
     void build_atlas(TextureRegistry& textures);
     const colony_map_atlas* atlas() const { return atlas_.get(); }
 
-    // The health colour ramp: above 0.7 green, above 0.45 yellow, above 0.2 orange, else red.
-    static Color health_color(double ratio);
+    // The laser bolts, the unit voice and the touch gestures of this map.
+    colony_map_links& links() { return *links_; }
+    const colony_map_links& links() const { return *links_; }
 
   protected:
     bool gui_input(const InputEvent& event) override;
@@ -216,15 +218,20 @@ class colony_map : public Control {
     bool command_click(const MouseButtonEvent& e, Cell c);
     void send_map_command(Point q, int button);
     void offer_active_ship();
+    // Connects the unit replies of the model in view when it is not the one followed.
+    void follow_replies();
     Dict view_ship(std::int64_t id) const;
 
     std::shared_ptr<const colony_art> art_;
     std::unique_ptr<colony_map_atlas> atlas_;
+    std::unique_ptr<colony_map_links> links_;
     std::string placement_;
     std::int64_t placement_revision_ = 0;
     std::set<KeyCode> held_keys_;
     bool middle_down_ = false;
     bool centered_once_ = false;
+    std::weak_ptr<const colony_model> replies_from_;
+    Lifetime replies_;
     // What the last click of the command stage achieved, read by replay_command.
     bool placed_ = false;
     std::optional<bool> order_result_;

@@ -12,6 +12,7 @@
 #include "campaign/fleet_ops.hpp"
 #include "campaign/sector.hpp"
 #include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_map_links.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
@@ -216,6 +217,8 @@ void colony_ui::build_content(Control& area) {
     map_view = &map;
     map_lifetime_.reset();
     map.changed.connect(map_lifetime_, [this] { rebuild_actions(); });
+    if (touch_build) map.links().attach_touch();
+    if (views.map) views.map(map);
 
     placement_bar = &area.emplace_child<HBox>("PlacementBar");
     placement_bar->set_mouse_filter(MouseFilter::ignore);

@@ -44,11 +44,18 @@ class colony_ui : public Control {
     static const std::vector<IdleRole>& IDLE_ROLES();
 
     // Views that other units make (research progress, training queues, the overview's lists);
-    // an unset factory leaves its place empty.
+    // an unset factory leaves its place empty. Set before initialize.
     struct Views {
         // The research progress of one technology centre (-1: all tasks).
-        std::function<std::unique_ptr<Control>(vortana::campaign&, std::int64_t centre_id)>
+        std::function<std::unique_ptr<Control>(vortana::campaign&, std::int64_t center_id)>
             research;
+        // The training queue of a native village or a colony centre (the other one -1).
+        std::function<std::unique_ptr<Control>(vortana::campaign&, std::int64_t village_id,
+                                               std::int64_t center_id)>
+            training;
+        // Called with every map the screen builds (the first, and each after a language
+        // switch): where the host gives it sound.
+        std::function<void(colony_map&)> map;
     };
 
     explicit colony_ui(std::shared_ptr<const colony_art> art = nullptr,
@@ -79,6 +86,8 @@ class colony_ui : public Control {
     Label* selection_summary = nullptr;
     Label* detail = nullptr;
     ProgressBar* construction_progress = nullptr;
+    // The training queue view in the training header, or null.
+    Control* training_queue_view = nullptr;
 
     std::string local_notice;
     bool local_notice_error = true;
@@ -121,6 +130,8 @@ class colony_ui : public Control {
     // --- Context actions and the detail panel (context_actions.cpp) ---
     void rebuild_actions();
     void refresh_detail();
+    // Shows the training header with a queue view of the village or the centre.
+    void add_training_queue(std::int64_t village_id = -1, std::int64_t center_id = -1);
     void add_build_choices();
     void choose_build(std::string_view kind);
     void choose_shipyard(std::string_view kind);

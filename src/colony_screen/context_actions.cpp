@@ -107,6 +107,7 @@ void colony_ui::rebuild_actions() {
     vortana::campaign& c = *campaign;
     colony_map& map = *map_view;
     ship_preview_kind.clear();
+    training_queue_view = nullptr;
     if (training_header_) {
         retire_children(*training_header_);
         if (auto* box = dynamic_cast<Control*>(training_header_->parent())) box->set_visible(false);
@@ -142,7 +143,8 @@ void colony_ui::rebuild_actions() {
     } else if (!v.empty()) {
         const std::string_view status = get_string_view(v, "status", "");
         if (status == "joined" || status == "conquered") {
-            // The village's training queue and button come with the training buttons.
+            add_training_queue(village_id, -1);
+            // The village's training button comes with the training buttons.
         } else {
             if (c.worlds && c.worlds->current >= 0) {
                 button(*actions, tr("KÖYDEN GANİMET TOPLA"), [this, village_id] {
@@ -220,7 +222,8 @@ void colony_ui::rebuild_actions() {
                         "teknisyen seçip sağ tıklayın."));
         }
         if (kind == "habitat" && finished) {
-            // The centre's training queue, status and buttons come with the training buttons.
+            add_training_queue(-1, building_id);
+            // The centre's training status and buttons come with the training buttons.
             button(*actions, tr("KARGO GEMİSİ ÜRET"), [this] { choose_shipyard("cargo"); },
                    ActionKind::ship_build);
             button(*actions, tr("SAVAŞ GEMİSİ ÜRET"), [this] { choose_shipyard("warship"); },
@@ -511,6 +514,15 @@ std::string colony_ui::ship_selection_caption() const {
         if (!s.empty()) names.push_back(ship_name(get_string_view(s, "type", "")));
     }
     return count_caption(names);
+}
+
+void colony_ui::add_training_queue(std::int64_t village_id, std::int64_t center_id) {
+    if (!training_header_ || !views.training) return;
+    auto view = views.training(*campaign, village_id, center_id);
+    if (!view) return;
+    if (auto* box = dynamic_cast<Control*>(training_header_->parent())) box->set_visible(true);
+    training_queue_view = view.get();
+    training_header_->add_child(std::move(view));
 }
 
 void colony_ui::refresh_detail() {

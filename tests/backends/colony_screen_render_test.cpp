@@ -1,6 +1,7 @@
 // The colony screen of the developed colony drawn through the OpenGL canvas offscreen with the
-// generated art, a building selected with its actions and detail: the review pictures
-// <build>/art-review/colony-screen.png and colony-screen-en.png.
+// generated art, a technology centre selected with its actions, detail and research row, and
+// the research on the map: the review pictures <build>/art-review/colony-screen.png and
+// colony-screen-en.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,12 +12,14 @@
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/colony_views.hpp"
 #include "core/files.hpp"
 #include "core/translation.hpp"
 #include "developed_colony.hpp"
 #include "engine/font.hpp"
 #include "engine/gl/gl_canvas.hpp"
 #include "engine/gl/gl_textures.hpp"
+#include "engine/scene_tree.hpp"
 #include "engine/sdl/window.hpp"
 #include "support/test_clock.hpp"
 
@@ -48,10 +51,15 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
     const std::shared_ptr<const Font> shared_font(std::move(font.font));
     Control::set_default_font(shared_font);
     {
-        campaign c{campaign::Options{81021, false, &test::test_clock()}};
+        const auto shared =
+            std::make_shared<campaign>(campaign::Options{81021, false, &test::test_clock()});
+        campaign& c = *shared;
         const developed::Colony colony = developed::develop(c);
         auto art = std::make_shared<colony_art>(*textures, root);
-        colony_ui ui(art, test::test_clock());
+        SceneTree tree;
+        auto made = std::make_unique<colony_ui>(art, test::test_clock());
+        made->views = colony_views(shared);
+        colony_ui& ui = *tree.root().add_child(std::move(made));
         ui.set_rect({{0, 0}, {W, H}});
         ui.initialize(c);
         ui.map_view->build_atlas(*textures);
@@ -60,7 +68,7 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         const std::string folder = join_path(root, "art-review");
         std::filesystem::create_directories(folder);
         const auto shoot = [&](const char* name) {
-            ui.process(0.2);
+            tree.step(0.2);
             // Wrapping rows report their height for the width of the previous pass.
             ui.layout();
             ui.layout();
