@@ -127,6 +127,7 @@ bool client::open(std::string* error) {
     launch.art = std::make_shared<colony_art>(*textures_, root);
     launch.textures = textures_.get();
     launch.audio = audio_.get();
+    launch.asset_root = root;
     scene_ = tree_->root().add_child(std::make_unique<vortana::main>(*localization_, launch));
     timer_ = std::make_unique<FrameTimer>(*clock_);
     return true;

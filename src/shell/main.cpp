@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/colony_views.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
@@ -169,6 +171,14 @@ void main::_build_hangar() {
     auto& ui = hangar_layer_->emplace_child<colony_ui>(options_.art, clock());
     ui.touch_build = options_.tags.has(BuildTags::ANDROID);
     ui.set_rect({{0.0F, 0.0F}, options_.screen_size});
+    ui.views = colony_views(campaign);
+    // Every map the screen builds (a language switch builds a new one) gets the sound.
+    if (options_.audio) {
+        ui.views.map = [this](colony_map& map) {
+            map.links().attach_audio(*options_.audio, clock(), options_.asset_root);
+            map.links().follow_language(localization_.language_changed);
+        };
+    }
     ui.initialize(*campaign);
     if (options_.textures && options_.art) ui.map_view->build_atlas(*options_.textures);
     // The map centres on the colony the first time it has a size, so it gets its final one now:

@@ -77,8 +77,11 @@ struct LaunchOptions {
     // The colony sprites and the textures the map's atlas goes into; none in headless runs.
     std::shared_ptr<const colony_art> art;
     TextureRegistry* textures = nullptr;
-    // Null: a silent backend of the scene's own.
+    // The sound of the maps and of later units; null: the maps stay silent and the scene keeps
+    // a silent backend of its own.
     AudioBackend* audio = nullptr;
+    // Where assets/ lies for the sounds; empty: the installation folder.
+    std::string asset_root;
 };
 
 class main : public Node {

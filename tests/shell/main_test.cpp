@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
+#include "engine/audio.hpp"
 #include "engine/scene_tree.hpp"
 #include "engine/widgets.hpp"
 #include "shell/localization.hpp"
 #include "shell/shell_fixture.hpp"
+#include "support/quiet_log.hpp"
 
 namespace vortana {
 namespace {
@@ -70,8 +73,9 @@ Button* find_button(Node& root, std::string_view caption) {
 class MainTest : public test::ShellTest {
   protected:
     WatchedMain& start(std::vector<std::string> args = {"--script", "scripts/test_shell.json"},
-                       BuildTags tags = {}) {
+                       BuildTags tags = {}, AudioBackend* audio = nullptr) {
         LaunchOptions options;
+        options.audio = audio;
         options.args = std::move(args);
         options.tags = std::move(tags);
         options.clock = &clock_;
@@ -524,6 +528,28 @@ TEST_F(MainTest, ALanguageSwitchShowsThePanelAgainWithItsDetail) {
     localization_->set_language("tr");
     EXPECT_EQ(title->text(), "BİLİNMEYEN BAŞLIK");
     EXPECT_EQ(detail->text(), "");
+}
+
+TEST_F(MainTest, EveryMapOfTheColonyScreenGetsTheScenesSound) {
+    NullAudioBackend backend;
+    test::QuietLog quiet;  // the temporary installation holds no sound files
+    WatchedMain& scene = start({"--script", "test_shell.json"}, {}, &backend);
+    EXPECT_EQ(&scene.audio(), &backend);
+    const auto has_sound = [&] {
+        colony_map& map = *scene.hangar.usable()->map_view;
+        return map.links().audio() != nullptr && map.links().voice() != nullptr;
+    };
+    EXPECT_TRUE(has_sound());
+    // The language switch builds a new map; so does a new campaign's screen.
+    localization_->set_language("en");
+    EXPECT_TRUE(has_sound());
+    scene._start_new_campaign(2);
+    EXPECT_TRUE(has_sound());
+
+    // Headless runs without a backend keep their maps silent.
+    tree_ = std::make_unique<SceneTree>();
+    WatchedMain& silent = start();
+    EXPECT_EQ(silent.hangar.usable()->map_view->links().audio(), nullptr);
 }
 
 }  // namespace
