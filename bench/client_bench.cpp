@@ -139,7 +139,7 @@ void BM_SceneFrameDevelopedColonyHeadless(benchmark::State& state) {
         tree.step(1.0 / 60.0);
     for (auto _ : state) {
         tree.step(1.0 / 60.0);
-        Control::layout_queued(tree.root());
+        lay_out_scene(tree.root());
         draw_scene(canvas, tree);
     }
 }

@@ -32,6 +32,16 @@ Point point_of(ImageSize size) {
 
 }  // namespace
 
+void lay_out_scene(Node& root) {
+    if (auto* c = dynamic_cast<Control*>(&root); c && c->is_layout_queued()) {
+        c->layout();
+        c->layout();
+        return;
+    }
+    for (Node* n : root.children())
+        lay_out_scene(*n);
+}
+
 void draw_scene(Canvas& canvas, SceneTree& tree) {
     std::vector<const Control*> clips;
     for (Node* node : tree.draw_order()) {
@@ -168,7 +178,7 @@ int client::run() {
 }
 
 void client::draw() {
-    Control::layout_queued(tree_->root());
+    lay_out_scene(tree_->root());
     const ImageSize pixels = window_->drawable_size();
     const ImageSize points = window_->window_size();
     canvas_->begin_frame(pixels, BACKGROUND);

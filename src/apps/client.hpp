@@ -19,6 +19,7 @@ class AudioBackend;
 class Canvas;
 class GlCanvas;
 class GlTextureRegistry;
+class Node;
 class SceneTree;
 class Window;
 class session_script;
@@ -33,6 +34,10 @@ struct ClientOptions {
     // Null: the system clock.
     const Clock* clock = nullptr;
 };
+
+// Lays out every queued control under root twice: wrapped texts report their height for the
+// width of the previous pass, so one pass leaves a new label overlapping what follows it.
+void lay_out_scene(Node& root);
 
 // Draws the shown controls of a tree by screen layer and drawing order, each inside the
 // clipping rectangles of its ancestors.

@@ -60,5 +60,23 @@ TEST(DrawScene, LayersDrawInDepthOrderInsideTheirClips) {
     EXPECT_EQ(canvas.clip_depth(), 0U);
 }
 
+// A new wrapped text in a column: one layout pass measures it at the width it had before, and
+// the button below would sit on its second line.
+TEST(DrawScene, AWrappedTextPushesDownWhatFollowsItInTheFirstFrame) {
+    SceneTree tree;
+    auto& column = tree.root().emplace_child<VBox>("Column");
+    column.set_rect({{0, 0}, {200, 400}});
+    auto& text = column.emplace_child<Label>(
+        "Hint", "a hint long enough to need several lines in a column this narrow");
+    text.set_wrap(true);
+    auto& below = column.emplace_child<Button>("Exit", "EXIT");
+    column.queue_layout();
+
+    lay_out_scene(tree.root());
+    EXPECT_GT(text.rect().size.y, 2.0F * text.metrics().line_height());
+    EXPECT_GE(below.rect().top(), text.rect().bottom());
+    EXPECT_FALSE(column.is_layout_queued());
+}
+
 }  // namespace
 }  // namespace vortana
