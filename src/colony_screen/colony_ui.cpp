@@ -11,6 +11,7 @@
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "campaign/sector.hpp"
+#include "colony_screen/capture_notice.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
@@ -96,6 +97,9 @@ void colony_ui::initialize(vortana::campaign& c) {
     campaign = &c;
     mobile_layout = touch_build;
     build();
+    // Made after the screen's own parts, so it is drawn above them all.
+    capture_notice = &emplace_child<vortana::capture_notice>();
+    capture_notice->reset_to(c.ownership.events);
 }
 
 void colony_ui::build() {
@@ -546,6 +550,7 @@ void colony_ui::refresh_frame() {
 void colony_ui::process(double dt) {
     release_retired();
     if (!campaign || !model() || !is_visible()) return;
+    if (capture_notice) capture_notice->observe(campaign->ownership.events);
     ship_action_clock += dt;
     const bool ship_actions_due = ship_action_clock >= REFRESH_INTERVAL;
     if (ship_actions_due) ship_action_clock = 0.0;

@@ -23,6 +23,7 @@
 namespace vortana {
 
 class campaign;
+class capture_notice;
 class colony_art;
 class colony_map;
 class colony_model;
@@ -89,6 +90,8 @@ class colony_ui : public Control {
     ProgressBar* construction_progress = nullptr;
     // The ship actions, training buttons and cargo panel of the current column.
     std::unique_ptr<ship_action_buttons> ship_actions;
+    // Over everything else; it keeps what it has seen through a language switch.
+    vortana::capture_notice* capture_notice = nullptr;
     // The training queue view in the training header, or null.
     Control* training_queue_view = nullptr;
 

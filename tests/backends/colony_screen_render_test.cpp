@@ -1,8 +1,9 @@
 // The colony screen of the developed colony drawn through the OpenGL canvas offscreen with the
 // generated art, a technology centre selected with its actions, detail and research row, and
-// the research on the map, then a cargo ship selected with its actions and cargo panel: the
-// review pictures <build>/art-review/colony-screen.png, colony-screen-en.png,
-// colony-screen-ship.png and colony-screen-ship-cargo.png.
+// the research on the map, then the capture banner over it, then a cargo ship selected with its
+// actions and cargo panel: the review pictures <build>/art-review/colony-screen.png,
+// colony-screen-en.png, colony-screen-capture.png, colony-screen-ship.png and
+// colony-screen-ship-cargo.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "colony_screen/capture_notice.hpp"
 #include "colony_screen/cargo_panel.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
@@ -102,6 +104,11 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         shoot("colony-screen-en.png");
         set_locale("tr");
         ui._language_changed("tr");
+        // A colony taken while the screen shows: the banner over everything.
+        c.ownership.record("capture:0:0:81021:9:1:0", "bot_conquest", 0, 0, 9, 30.0);
+        ui.process(0.0);
+        ui.capture_notice->process(0.1);
+        shoot("colony-screen-capture.png");
 
         // A loaded cargo ship beside the scout on its sortie, both selected.
         WorldRecord& record = *c.worlds->find(c.worlds->current);
