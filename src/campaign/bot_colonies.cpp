@@ -332,11 +332,17 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
     }
     std::unordered_map<std::int64_t, Dict> surface;
     std::unordered_map<std::int64_t, Dict> people;
-    for (const Value& v : m.people) {
-        const Dict* p = v.dict_ptr();
+    for (Value& v : m.people) {
+        Dict* p = v.dict_ptr();
         if (!p) continue;
         people.emplace(get_int(*p, "id", -1), *p);
-        if (!get_bool(*p, "aboard", false)) surface.emplace(get_int(*p, "id", -1), *p);
+        if (!get_bool(*p, "aboard", false)) {
+            surface.emplace(get_int(*p, "id", -1), *p);
+        } else if (p->has("mirrored")) {
+            // Its copy goes below; back on the ground it must count as never shown, or the
+            // read-back would take the missing copy for a death.
+            p->erase("mirrored");
+        }
     }
     std::unordered_set<std::int64_t> parked;
     for (const Value& v : bot.ships) {

@@ -194,6 +194,19 @@ TEST(BotFactions, DamageReadBackFromTheMirrors) {
     EXPECT_TRUE(f.m().get_person(id_of(villager)).empty());
 }
 
+TEST(BotFactions, APersonBackFromAboardIsNotTakenForDead) {
+    Factions f;
+    Dict soldier = first_of(f.m().people, "role", "soldier");
+    soldier.set("aboard", true);
+    bot_colonies::mirror(*f.bot, *f.world);
+    EXPECT_TRUE(mirror_of(f.w().attackers, "bot_source", id_of(soldier)).empty());
+    soldier.set("aboard", false);
+    bot_colonies::consume_damage(*f.bot, f.w());
+    EXPECT_FALSE(f.m().get_person(id_of(soldier)).empty());
+    bot_colonies::mirror(*f.bot, *f.world);
+    EXPECT_FALSE(mirror_of(f.w().attackers, "bot_source", id_of(soldier)).empty());
+}
+
 TEST(BotFactions, ACentreFallsAtTenPercentAndNotAtEleven) {
     for (const auto& [share, falls] : {std::pair{0.10, true}, std::pair{0.11, false}}) {
         SCOPED_TRACE(share);
