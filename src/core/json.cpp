@@ -460,16 +460,21 @@ constexpr std::array<char, 256> ESCAPES = [] {
 }();
 constexpr char HEX[] = "0123456789ABCDEF";
 
-// The high bit of every byte of w (eight bytes of text) that JSON escapes or that is past
-// ASCII: a control character, '"', '\\' or a byte from 0x80. Exact about whether there is
-// one, not always about which.
-constexpr std::uint64_t special_bytes(std::uint64_t w) noexcept {
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// The high bit of every byte of w (eight bytes of text) that JSON escapes: a control
+// character, '"' or '\\'. Exact about whether there is one, not always about which.
+constexpr std::uint64_t escaped_bytes(std::uint64_t w) noexcept {
     constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
     const auto zero_byte = [](std::uint64_t v) { return (v - ONES) & ~v; };
     const std::uint64_t below_space = (w - ONES * 0x20) & ~w;
-    return (zero_byte(w ^ (ONES * '"')) | zero_byte(w ^ (ONES * '\\')) | below_space | w) & HIGHS;
+    return (zero_byte(w ^ (ONES * '"')) | zero_byte(w ^ (ONES * '\\')) | below_space) & HIGH_BITS;
 }
+static_assert(escaped_bytes(0x6867666564636261ULL) == 0);  // "abcdefgh"
+static_assert(escaped_bytes(0xC3A7C3A7C3A7C3A7ULL) == 0);  // "çççç"
+static_assert(escaped_bytes(0x6867666564632261ULL) != 0);  // a '"'
+static_assert(escaped_bytes(0x1F67666564636261ULL) != 0);  // a control character last
+static_assert(escaped_bytes(0x686766655C636261ULL) != 0);  // a '\\'
 
 // The compact form's layout. The loops below know where its commas and colons go, so it keeps
 // no stack of levels as RapidJSON's Writer does; its characters are the Writer's.
@@ -493,10 +498,7 @@ class ValueWriter : public Layout {
   public:
     explicit ValueWriter(TextOut& out) : Layout(out) {}
 
-    void write_all(const Value& v) {
-        end_ = out().end();
-        out().advance_to(write(v, 1, 0, out().next()));
-    }
+    void write_all(const Value& v) { out().advance_to(write(v, 1, 0, resume())); }
 
   private:
     static constexpr bool PRETTY = std::is_same_v<Layout, rapidjson::PrettyWriter<TextOut>>;
@@ -559,54 +561,71 @@ class ValueWriter : public Layout {
     }
 
     // A key (with the colon after it in the compact layout) or a string value.
-    char8_t* write_text(std::string_view s, char before, char after, char8_t* p) {
-        p = start(rapidjson::kStringType, before, 0, p);
-        // The buffer may move while the text goes in.
-        const auto at = static_cast<std::size_t>(p - out().start());
-        unsigned seen = 0;
-        p = quote(s, after, p, seen);
-        if (seen >= 0x80 && !simdjson::validate_utf8(s.data(), s.size())) {
-            p = quote(repaired_utf8(s), after, out().start() + at, seen);
-        }
-        return p;
+    [[gnu::always_inline]] char8_t* write_text(std::string_view s, char before, char after,
+                                               char8_t* p) {
+        if constexpr (PRETTY)
+            p = through_layout(p, [&] { Layout::PrettyPrefix(rapidjson::kStringType); });
+        bool past_ascii = false;
+        char8_t* const end = quote(s, before, after, p, past_ascii);
+        if (!past_ascii || simdjson::validate_utf8(s.data(), s.size())) return end;
+        // The buffer may have moved while the text went in, but not before its start.
+        return quote(repaired_utf8(s), before, after, start_ + text_at_, past_ascii);
     }
 
-    // Writes s quoted and escaped, and `after` (a colon or nothing); or's its bytes into
-    // `seen`, which tells whether any was past ASCII.
-    char8_t* quote(std::string_view s, char after, char8_t* p, unsigned& seen) {
-        p = room(p, std::min(s.size(), SLICE) * 6 + 3);
+    // Writes `before` (a comma or nothing), s quoted and escaped, and `after` (a colon or
+    // nothing); sets `past_ascii` when a byte of s is.
+    [[gnu::always_inline]] char8_t* quote(std::string_view s, char before, char after, char8_t* p,
+                                          bool& past_ascii) {
+        p = room(p, std::min(s.size(), SLICE) * 6 + 4);
+        text_at_ = static_cast<std::size_t>(p - start_);
+        p = put_optional(p, before);
         *p++ = u8'"';
-        for (std::size_t at = 0;;) {
-            const std::size_t n = std::min(SLICE, s.size() - at);
-            p = escape(s.data() + at, n, p, seen);
-            at += n;
-            if (at == s.size()) break;
-            p = room(p, std::min(s.size() - at, SLICE) * 6 + 2);
+        if (s.size() <= SLICE) [[likely]] {
+            p = escape(s.data(), s.size(), p, past_ascii);
+        } else {
+            for (std::size_t at = 0; at < s.size(); at += SLICE) {
+                const std::size_t n = std::min(SLICE, s.size() - at);
+                p = escape(s.data() + at, n, room(p, n * 6 + 2), past_ascii);
+            }
         }
         *p++ = u8'"';
         return put_optional(p, after);
     }
 
-    static char8_t* escape(const char* in, std::size_t n, char8_t* p, unsigned& seen) noexcept {
+    [[gnu::always_inline]] static char8_t* escape(const char* in, std::size_t n, char8_t* p,
+                                                  bool& past_ascii) noexcept {
+        std::uint64_t all = 0;  // the bytes copied as they are, or'ed together
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) {
             std::uint64_t w;
             std::memcpy(&w, in + i, 8);
-            if (special_bytes(w) == 0) {
+            if (escaped_bytes(w) == 0) {
                 std::memcpy(p, &w, 8);
                 p += 8;
+                all |= w;
                 continue;
             }
             for (std::size_t k = i; k < i + 8; ++k)
-                p = escape_byte(static_cast<unsigned char>(in[k]), p, seen);
+                p = escape_byte(static_cast<unsigned char>(in[k]), p, past_ascii);
         }
+        // The last bytes are copied as they are and checked on the way; escaped one by one
+        // only when one needs it.
+        unsigned escapes = 0;
+        for (std::size_t k = i; k < n; ++k) {
+            const auto c = static_cast<unsigned char>(in[k]);
+            p[k - i] = static_cast<char8_t>(c);
+            escapes |= static_cast<unsigned char>(ESCAPES[c]);
+            all |= c;
+        }
+        past_ascii |= (all & HIGH_BITS) != 0;
+        if (escapes == 0) return p + (n - i);
         for (; i < n; ++i)
-            p = escape_byte(static_cast<unsigned char>(in[i]), p, seen);
+            p = escape_byte(static_cast<unsigned char>(in[i]), p, past_ascii);
         return p;
     }
 
-    static char8_t* escape_byte(unsigned char c, char8_t* p, unsigned& seen) noexcept {
-        seen |= c;
+    static char8_t* escape_byte(unsigned char c, char8_t* p, bool& past_ascii) noexcept {
+        past_ascii |= c >= 0x80;
         const char e = ESCAPES[c];
         if (e == 0) {
             *p++ = static_cast<char8_t>(c);
@@ -637,8 +656,7 @@ class ValueWriter : public Layout {
             return p;
         out().advance_to(p);
         out().Reserve(n);
-        end_ = out().end();
-        return out().next();
+        return resume();
     }
 
     // The layout's prefix for a value of this type (or the compact layout's `before`), and
@@ -658,6 +676,12 @@ class ValueWriter : public Layout {
     char8_t* through_layout(char8_t* p, Write&& write_layout) {
         out().advance_to(p);
         write_layout();
+        return resume();
+    }
+
+    // Picks up the buffer again after it was handed back.
+    char8_t* resume() noexcept {
+        start_ = out().start();
         end_ = out().end();
         return out().next();
     }
@@ -706,7 +730,9 @@ class ValueWriter : public Layout {
         return true;
     }
 
+    char8_t* start_ = nullptr;  // the buffer's, as last seen
     char8_t* end_ = nullptr;
+    std::size_t text_at_ = 0;  // where the last text began, from the start
     bool warned_ = false;
 };
 
