@@ -200,18 +200,24 @@ bool colony_worlds::switch_view(campaign& c, std::int64_t index) {
         return false;
     }
     if (index == current) return true;
-    // The flying ship's fields are not replaced by the new world's parked ship.
-    const bool flying = c.mission_active;
-    const Dict flight = flying ? flight_state(c) : Dict{};
-    commit(c);
-    bind(c, index);
-    if (flying) {
-        c.active_ship() = ActiveShip::from_fields(flight, c.active_ship());
-        c.ship_available_flag = get_bool(flight, "ship_available", c.ship_available_flag);
-        c.reserve_ships = get_int(flight, "reserve_ships", c.reserve_ships);
-        c.current_location = get_int(flight, "current_location", c.current_location);
+    if (c.mission_active) {
+        bind_flying(c, index);
+    } else {
+        commit(c);
+        bind(c, index);
     }
     return true;
+}
+
+void colony_worlds::bind_flying(campaign& c, std::int64_t index) {
+    // The flying ship's fields are not replaced by the new world's parked ship.
+    const Dict flight = flight_state(c);
+    commit(c);
+    bind(c, index);
+    c.active_ship() = ActiveShip::from_fields(flight, c.active_ship());
+    c.ship_available_flag = get_bool(flight, "ship_available", c.ship_available_flag);
+    c.reserve_ships = get_int(flight, "reserve_ships", c.reserve_ships);
+    c.current_location = get_int(flight, "current_location", c.current_location);
 }
 
 bool colony_worlds::select_ship(campaign& c, std::int64_t id) {
@@ -337,6 +343,7 @@ void colony_worlds::tick_background(campaign& c, double dt) {
             fleet_ops::tick(record, step);
         };
         phases.air = world_step::air_phase(record, FleetAirRules::instance());
+        phases.loot = world_step::loot_phase(c.sector_state.planets);
         phases.natives = [&record](colony_model& m, Dict&, double step) {
             if (!record.context) record.context = std::make_shared<BackgroundContext>();
             record.context->model = record.model;
@@ -352,39 +359,6 @@ void colony_worlds::tick_background(campaign& c, double dt) {
 
 bool colony_worlds::build_ship(campaign& c, std::string_view kind, Cell cell) {
     return fleet_ops::start_build(c, kind, cell);
-}
-
-bool colony_worlds::found_colony(campaign& c) {
-    colony_model& m = c.colony();
-    if (current < 0 || m.max_level("habitat") > 0) return false;
-    const auto first_on_surface = [&m](std::string_view role) -> std::int64_t {
-        for (const Value& v : m.people) {
-            const Dict* p = v.dict_ptr();
-            if (p && get_string_view(*p, "role", "") == role && !get_bool(*p, "aboard", false)) {
-                return get_int(*p, "id", -1);
-            }
-        }
-        return -1;
-    };
-    const std::int64_t worker = first_on_surface("worker");
-    if (worker < 0) {
-        m.note = tr("Koloni kurmak için yüzeyde bir işçi gerekiyor.");
-        return false;
-    }
-    if (first_on_surface("elite") < 0) {
-        m.note = tr("Yeni Koloni Merkezi için bu gezegene en az 1 Elit İnsan getirmelisiniz.");
-        return false;
-    }
-    if (!c.pay(colony_model::build_cost("habitat"))) {
-        m.note = tr("Koloni Merkezi için 25 demir, 55 taş, 8 su ve 8 oksijen gerekiyor.");
-        return false;
-    }
-    const Dict centre = m.add_building("habitat", {8, 8}, false);
-    m.assign(worker, get_int(centre, "id", -1));
-    if (WorldRecord* record = find(current)) record->colonized = true;
-    m.note = tr("Yeni Koloni Merkezi şantiyesi kuruldu.");
-    c.save_progress();
-    return true;
 }
 
 }  // namespace vortana

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "campaign/campaign.hpp"
@@ -10,6 +11,9 @@
 #include "campaign/fleet_ops.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map_atlas.hpp"
+#include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/colony_minimap.hpp"
+#include "core/project_settings.hpp"
 #include "core/translation.hpp"
 #include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
@@ -51,8 +55,16 @@ double alive(const Dict& d, double def) {
 }  // namespace
 
 colony_map::colony_map(std::shared_ptr<const colony_art> art)
-    : Control("ColonyMap"), art_(std::move(art)) {
+    : Control("ColonyMap"),
+      art_(std::move(art)),
+      links_(std::make_unique<colony_map_links>(*this)) {
     set_focus_mode(FocusMode::click);
+    // The room never shows its maps: no minimap to paint there.
+    if (!project_settings::server_authority()) {
+        minimap = add_child(std::make_unique<colony_minimap>());
+        minimap->host = this;
+    }
+    command_stage = [this](const MouseButtonEvent& e, Cell c) { return command_click(e, c); };
 }
 
 colony_map::~colony_map() = default;
@@ -155,8 +167,8 @@ Dict colony_map::building_under_mouse(Point q) const {
         if (!m->known(cell)) continue;
         const Point c = project(to_point(cell));
         const bool finished = get_float(b, "progress", 1.0) >= 1.0;
-        const ArtFrame frame = art_ ? art_->building_frame(get_string_view(b, "kind", ""))
-                                    : ArtFrame{};
+        const ArtFrame frame =
+            art_ ? art_->building_frame(get_string_view(b, "kind", "")) : ArtFrame{};
         if (finished && frame.valid()) {
             const Fitted f = fit(frame, BUILDING_FRAME_BOX, c + Point{0, 7 * s});
             if (f.rect.contains(q)) {
@@ -383,8 +395,10 @@ void colony_map::offer_active_ship() {
 void colony_map::select_box(Rect box, bool additive) {
     if (!campaign || !model()) return;
     // A box dragged up or left spans the same rectangle.
-    if (box.size.x < 0) box = {{box.position.x + box.size.x, box.position.y}, {-box.size.x, box.size.y}};
-    if (box.size.y < 0) box = {{box.position.x, box.position.y + box.size.y}, {box.size.x, -box.size.y}};
+    if (box.size.x < 0)
+        box = {{box.position.x + box.size.x, box.position.y}, {-box.size.x, box.size.y}};
+    if (box.size.y < 0)
+        box = {{box.position.x, box.position.y + box.size.y}, {box.size.x, -box.size.y}};
     auto inside = [&box](Point p) {
         return p.x >= box.left() && p.x <= box.right() && p.y >= box.top() && p.y <= box.bottom();
     };
@@ -434,8 +448,7 @@ void colony_map::select_ship(std::int64_t id, bool additive, bool same_type) {
         if (const WorldRecord* record = campaign->worlds->find(campaign->worlds->current)) {
             for (const Value& v : record->ships) {
                 const Dict* ship = v.dict_ptr();
-                if (ship && get_string(*ship, "type", "scout") == type &&
-                    alive(*ship, 0.0) > 0.0)
+                if (ship && get_string(*ship, "type", "scout") == type && alive(*ship, 0.0) > 0.0)
                     selected_ship_ids.push_back(get_int(*ship, "id", -1));
             }
         }
@@ -513,18 +526,28 @@ void colony_map::notify_selection() {
 // ---- Frame work ----
 
 void colony_map::on_enter_tree() {
-    if (model()) {
-        model()->unit_reply.connect(lifetime(), [this](const std::string& role,
-                                                      const std::string& event) {
-            if (voice) voice(role, event);
-        });
-    }
+    follow_replies();
+}
+
+void colony_map::follow_replies() {
+    if (!campaign || !campaign->colony_model_ptr) return;
+    const std::shared_ptr<colony_model>& in_view = campaign->colony_model_ptr;
+    // A weak pointer, so that a new model where a freed one stood is not taken for it.
+    if (replies_from_.lock() == in_view) return;
+    replies_.reset();
+    replies_from_ = in_view;
+    in_view->unit_reply.connect(replies_,
+                                [this](const std::string& role, const std::string& event) {
+                                    if (voice) voice(role, event);
+                                });
 }
 
 void colony_map::process(double dt) {
+    follow_replies();
     if (!(dt > 0.0)) dt = 0.0;
     clock += dt;
     fire_clock = std::max(0.0, fire_clock - dt);
+    if (is_shown_in_tree() && campaign && model()) links_->process(dt);
     if (!centered_once_ && model() && model()->layout_seed != 0 && size().x > 0) {
         centered_once_ = true;
         center_on(model()->home_position());
@@ -539,6 +562,7 @@ void colony_map::process(double dt) {
         }
     }
     if (is_shown_in_tree() && model()) prepare_redraw();
+    place_minimap();
 }
 
 void colony_map::prepare_redraw() {
@@ -546,16 +570,21 @@ void colony_map::prepare_redraw() {
         campaign->bind_research_centers();
 }
 
-void colony_map::build_atlas(TextureRegistry& textures) {
-    if (!art_ || atlas_) return;
-    atlas_ = std::make_unique<colony_map_atlas>(*art_, textures);
+void colony_map::place_minimap() {
+    if (minimap)
+        minimap->set_rect({position() + Point{size().x - MINIMAP_INSET.x, MINIMAP_INSET.y},
+                           colony_minimap::SIZE});
 }
 
-Color colony_map::health_color(double ratio) {
-    if (ratio > 0.7) return {0.25F, 0.9F, 0.35F, 1.0F};
-    if (ratio > 0.45) return {0.95F, 0.85F, 0.2F, 1.0F};
-    if (ratio > 0.2) return {1.0F, 0.55F, 0.15F, 1.0F};
-    return {0.95F, 0.2F, 0.15F, 1.0F};
+void colony_map::layout() {
+    place_minimap();
+    Control::layout();
+}
+
+void colony_map::build_atlas(TextureRegistry& textures) {
+    if (minimap && !minimap->textures) minimap->textures = &textures;
+    if (!art_ || atlas_) return;
+    atlas_ = std::make_unique<colony_map_atlas>(*art_, textures);
 }
 
 // ---- Input handler ----

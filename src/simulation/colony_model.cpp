@@ -295,7 +295,7 @@ bool colony_model::restore(const Value& snapshot) {
     reactor_level = get_int(s, "reactor_level", 0);
     labor_efficiency = std::clamp(get_float(s, "labor_efficiency", 1.0), 0.01, 1.0);
     air.restore(s.get("air_missions"));
-    wrecks.receipts = get_array(s, "air_loot");
+    wrecks.restore_receipts(get_array(s, "air_loot"));
     defense.transports = get_array(s, "air_transports");
     defense.departed = get_array(s, "air_returns");
     enemy_controlled = get_bool(s, "enemy_controlled", false);
