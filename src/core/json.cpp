@@ -328,6 +328,9 @@ constexpr std::size_t KEPT_BUFFER_BYTES = std::size_t{4} << 20;
 // Room a number's text may take: a float's shortest digits, a sign and ".0".
 constexpr std::size_t NUMBER_ROOM = 40;
 
+// The digit writers below lay words out for a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+
 // The eight decimal digits of v < 10^8, leading zeros included, one a byte with its value
 // (0 to 9) in memory order, the first digit lowest. The halves, then the pairs, then the
 // digits are split in all lanes of the word at once: 10486 / 2^20 divides by 100 exactly
@@ -351,9 +354,9 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The digits of v < 10^8 at out, without a branch on their count; writes eight characters
-// and returns the end of the number. The count comes from v rather than from the digits, so
-// the next write need not wait for them.
+// The digits of v < 10^8 at out, without a branch on their count; writes up to eight
+// characters and returns the end of the number. The count comes from v rather than from the
+// digits, so the next write need not wait for them.
 [[gnu::always_inline]] inline char* write_small_unsigned(std::uint32_t v, char* out) noexcept {
     if (v < 10000) {
         std::uint16_t high, low;
