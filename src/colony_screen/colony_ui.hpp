@@ -74,8 +74,8 @@ class colony_ui : public Control {
     bool touch_build = false;
     bool mobile_layout = false;
     Views views;
-    // The ownership ledger's summary for team 0 (online: the score view's). Unset until the
-    // ledger keeps one, the drawer previews zeros.
+    // The score the drawer previews. Unset: the campaign's ownership ledger for team 0; online
+    // play puts the room's score view here.
     std::function<ScorePreview(const vortana::campaign&)> score_summary;
 
     // --- Parts of the screen (owned by the tree; replaced by a language switch) ---

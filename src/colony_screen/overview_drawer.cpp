@@ -286,8 +286,8 @@ void colony_ui::build_overview(Control& parent) {
 void colony_ui::refresh_overview() {
     if (!building_list || !campaign || !model()) return;
     const colony_model& m = *model();
-    achievement_info->set_text(
-        overview_score_text(score_summary ? score_summary(*campaign) : ScorePreview{}));
+    achievement_info->set_text(overview_score_text(score_summary ? score_summary(*campaign)
+                                                                 : campaign->ownership.summary(0)));
 
     building_list->clear();
     for (OverviewRow& row : overview_building_rows(m))

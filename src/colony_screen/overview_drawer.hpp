@@ -8,21 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "campaign/match_ownership.hpp"
+
 namespace vortana {
 
 class campaign;
 class colony_model;
 
 // What the ownership ledger sums up for one team; the drawer shows it as a preview.
-struct ScorePreview {
-    std::int64_t colonies_built = 0;
-    std::int64_t distinct_planets = 0;
-    std::int64_t native_villages = 0;
-    std::int64_t bot_colonies = 0;
-    std::int64_t human_colonies = 0;
-    std::int64_t building_level_total = 0;
-    double score_preview = 0.0;
-};
+using ScorePreview = OwnershipSummary;
 
 // A list row and the id it stands for (-1: none).
 struct OverviewRow {
