@@ -23,6 +23,7 @@
 #include "shell/game_alarms.hpp"
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
+#include "shell/tutorial.hpp"
 
 namespace vortana {
 namespace {
@@ -155,7 +156,10 @@ main::main(Localization& localization, LaunchOptions options)
     if (options_.tags.qa()) _make_qa_runtime();
 }
 
-main::~main() = default;
+main::~main() {
+    // The players stop their voices on the backend, which may be our own.
+    alarms.reset();
+}
 
 const Clock& main::clock() const {
     return options_.clock ? *options_.clock : SystemClock::instance();
@@ -172,6 +176,7 @@ void main::resize(Point size) {
     place(hangar.usable(), {{0.0F, 0.0F}, size});
     place(panel_, {(size - PANEL_SIZE) * 0.5F, PANEL_SIZE});
     place(match_result_panel.usable(), {{0.0F, 0.0F}, size});
+    place(tutorial_panel.usable(), {{0.0F, 0.0F}, size});
     if (Label* line = attack_label.usable()) {
         const Point at = line->minimum_size();
         line->set_rect({{(size.x - at.x) * 0.5F, ALARM_MARGIN}, at});
@@ -594,6 +599,19 @@ void main::show_match_summary(bool won) {
         if (vortana::match_result* open = match_result_panel.usable()) open->queue_free();
         match_result_panel.reset();
     });
+}
+
+void main::_show_tutorial() {
+    if (tutorial_panel.usable()) return;
+    if (!tutorial_layer_) {
+        tutorial_layer_ = &emplace_child<CanvasLayer>("TutorialLayer", TUTORIAL_LAYER);
+    }
+    auto& panel = tutorial_layer_->emplace_child<vortana::tutorial>(options_.art, clock());
+    panel.portal = tutorial_portal;
+    panel.set_rect({{0.0F, 0.0F}, options_.screen_size});
+    panel.open();
+    panel.layout();
+    tutorial_panel = handle_of(panel);
 }
 
 std::string main::backup_folder() {

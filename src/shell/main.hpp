@@ -34,6 +34,8 @@ class colony_art;
 class colony_ui;
 class game_alarms;
 class match_result;
+class tutorial;
+class TutorialPortal;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -137,6 +139,10 @@ class main : public Node {
     NodeHandle<Label> alert_label;
     // The open match summary of the local campaign.
     NodeHandle<vortana::match_result> match_result_panel;
+    // The open tutorial, and the account portal's side of it (the account unit sets it).
+    NodeHandle<vortana::tutorial> tutorial_panel;
+    TutorialPortal* tutorial_portal = nullptr;
+    static constexpr int TUTORIAL_LAYER = 120;
 
     // The frame step, with the uncapped frame time.
     void process(double dt) override;
@@ -248,7 +254,7 @@ class main : public Node {
     void _clear_landing_view();
     // The account portal, the online panel, the tutorial, the updater and the QA runtime.
     void _make_account_portal() {}
-    void _show_tutorial() {}
+    void _show_tutorial();
     void _open_online(int bots, const std::string& code) { (void)bots, (void)code; }
     void _open_ranked_bots(int count) { (void)count; }
     void _make_updater() {}
@@ -270,6 +276,7 @@ class main : public Node {
     Label* panel_detail_ = nullptr;
     Button* defeat_menu_ = nullptr;
     CanvasLayer* alarm_layer_ = nullptr;
+    CanvasLayer* tutorial_layer_ = nullptr;
 };
 
 }  // namespace vortana

@@ -554,9 +554,6 @@ TEST_F(MainTest, EveryMapOfTheColonyScreenGetsTheScenesSound) {
     EXPECT_EQ(silent.hangar.usable()->map_view->links().audio(), nullptr);
 }
 
-}  // namespace
-}  // namespace vortana
-
 // ---- Alarms and the end of the match ----
 
 // A control of this name under `root`, depth-first.
@@ -633,3 +630,6 @@ TEST_F(MainTest, VictoryKeepsTheColonyUnderThePanelAndSilencesTheAttack) {
     scene.defeat_menu_button()->press();
     EXPECT_TRUE(scene.menu_shown());
 }
+
+}  // namespace
+}  // namespace vortana
