@@ -43,9 +43,9 @@ std::vector<Vec2f> rounded_outline(const Rect& r, float radius) {
 }
 
 // The centred box: a dark fill under a border in the result's colour.
-class ResultBox : public Control {
+class ResultBox : public MarginContainer {
   public:
-    ResultBox() : Control("ResultBox") {}
+    ResultBox() : MarginContainer("ResultBox", BOX_MARGIN) {}
     Color border = match_result::WON_COLOR;
     void draw(Canvas& canvas) const override {
         std::vector<Vec2f> outline = rounded_outline(rect(), match_result::CORNER_RADIUS);
@@ -77,24 +77,24 @@ void match_result::initialize(bool victory, const Dict& stats, double seconds, b
     auto& box = emplace_child<ResultBox>();
     box.border = accent;
     box_ = &box;
-    auto& margin = box.emplace_child<MarginContainer>("Margin", BOX_MARGIN);
-    auto& column = margin.emplace_child<VBox>("Column");
+    auto& column = box.emplace_child<VBox>("Column");
     column.set_separation(12.0F);
     auto& title =
         column.emplace_child<Label>("ResultTitle", won ? tr("KAZANDINIZ") : tr("KAYBETTİNİZ"));
     title.set_font_size(TITLE_SIZE);
     title.set_color(accent);
     title.set_align(HAlign::center);
-    auto& table = column.emplace_child<Grid>("Table", 2);
-    table.set_separation(18.0F, 6.0F);
+    auto& table = column.emplace_child<VBox>("Table");
+    table.set_separation(6.0F);
     for (const Row& row : ROWS) {
-        auto& name = table.emplace_child<Label>("", tr(row.label));
+        auto& line = table.emplace_child<HBox>("");
+        line.set_separation(18.0F);
+        auto& name = line.emplace_child<Label>("", tr(row.label));
         name.set_font_size(ROW_SIZE);
         name.set_expand(true);
-        auto& value = table.emplace_child<Label>(row.field, value_text(row.field));
+        auto& value = line.emplace_child<Label>(row.field, value_text(row.field));
         value.set_font_size(ROW_SIZE);
         value.set_align(HAlign::right);
-        value.set_expand(true);
     }
     auto& info = column.emplace_child<Label>("ResultInfo", info_text(ranked, won));
     info.set_wrap(true);

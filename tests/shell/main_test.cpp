@@ -19,6 +19,7 @@
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
 #include "shell/shell_fixture.hpp"
+#include "shell/tutorial.hpp"
 #include "support/quiet_log.hpp"
 
 namespace vortana {
@@ -629,6 +630,20 @@ TEST_F(MainTest, VictoryKeepsTheColonyUnderThePanelAndSilencesTheAttack) {
     // The defeat button of the panel leads to the menu as well.
     scene.defeat_menu_button()->press();
     EXPECT_TRUE(scene.menu_shown());
+}
+
+TEST_F(MainTest, TheMenusTutorialButtonOpensTheTutorialInATestingSession) {
+    WatchedMain& scene = start();
+    Button* button = find_button(*scene.main_menu, "ÖĞRETİCİ • NASIL OYNANIR?");
+    ASSERT_NE(button, nullptr);
+    button->press();
+    ASSERT_NE(scene.tutorial_panel.usable(), nullptr);
+    EXPECT_EQ(scene.tutorial_panel.usable()->page, 0);
+    frame(0.1);
+    EXPECT_GT(scene.tutorial_panel.usable()->scenes.clock, 0.0);
+    scene.tutorial_panel.usable()->close_tutorial();
+    frame(0.1);
+    EXPECT_EQ(scene.tutorial_panel.usable(), nullptr);
 }
 
 }  // namespace
