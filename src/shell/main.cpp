@@ -610,6 +610,7 @@ void main::_show_tutorial() {
     panel.portal = tutorial_portal;
     panel.set_rect({{0.0F, 0.0F}, options_.screen_size});
     panel.open();
+    if (options_.textures && options_.art) panel.map->build_atlas(*options_.textures);
     panel.layout();
     tutorial_panel = handle_of(panel);
 }
