@@ -170,6 +170,8 @@ void tutorial::open() {
     options.clock = clock_;
     demo = std::make_shared<vortana::campaign>(options);
     demo->save_path.clear();
+    // No rival factions are made on the demonstration's sector.
+    demo->bots.initialized = true;
 
     auto& demo_map = stage->emplace_child<colony_map>(art_);
     demo_map.set_mouse_filter(MouseFilter::ignore);

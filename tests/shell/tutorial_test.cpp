@@ -196,6 +196,7 @@ TEST_F(TutorialTest, EveryDemonstrationRunsItsLoopAndNeverWritesASave) {
     EXPECT_EQ(panel.scenes.route_chart, nullptr);
 
     panel.demo->save_progress();
+    EXPECT_TRUE(panel.demo->bots.colonies.empty());
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
         EXPECT_NE(entry.path().extension(), ".json") << entry.path();
     }
