@@ -356,7 +356,10 @@ void colony_worlds::restore(campaign& c, const Value& value) {
 }
 
 void colony_worlds::tick_background(campaign& c, double dt) {
-    for (auto& [index, record] : records) {
+    for (auto& entry : records) {
+        const auto index = entry.first;
+        // A named reference, not a structured binding: lambdas capture it on every compiler.
+        WorldRecord& record = entry.second;
         if (index == current || !record.model || kept(index)) continue;
         WorldPhases phases;
         phases.fleet = [&record](colony_model&, Dict&, double step) {
