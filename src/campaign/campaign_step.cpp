@@ -314,7 +314,9 @@ void campaign::recover_remote(Dict remote) {
         p.set("aboard", false);
         p.set("job", "idle");
     }
-    const std::int64_t ship_id = get_int(remote, "ship_id", worlds->next_ship_id);
+    std::int64_t ship_id = get_int(remote, "ship_id", worlds->next_ship_id);
+    // The ship's id comes from the save; a wild one would overflow the counter below.
+    if (colony_model::wild_id(ship_id)) ship_id = worlds->next_ship_id;
     worlds->next_ship_id = std::max(worlds->next_ship_id, ship_id + 1);
     worlds->put_ship(origin, Dict{{"id", ship_id},
                                   {"type", get_string(remote, "ship_type", "scout")},

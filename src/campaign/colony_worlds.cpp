@@ -310,7 +310,8 @@ void colony_worlds::restore(campaign& c, const Value& value) {
     const Dict state = given->duplicate_deep();
     records.clear();
     kept_blocks_.clear();
-    next_ship_id = get_int(state, "next_ship_id", 2);
+    next_ship_id =
+        std::clamp<std::int64_t>(get_int(state, "next_ship_id", 2), 2, colony_model::MAX_RECORD_ID);
     loot_task = get_dict(state, "loot_task");
     const std::int64_t stored_current = get_int(state, "current", -1);
 

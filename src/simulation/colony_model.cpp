@@ -30,9 +30,7 @@ void drop_wild_ids(Array& records, Key key) {
     std::erase_if(records.items(), [key](const Value& v) {
         const Dict* d = v.dict_ptr();
         const Value* id = d ? d->find(key) : nullptr;
-        if (!id || !id->is_number()) return false;
-        const std::int64_t n = id->as_int(0);
-        return n > colony_model::MAX_RECORD_ID || n < -colony_model::MAX_RECORD_ID;
+        return id && id->is_number() && colony_model::wild_id(id->as_int(0));
     });
 }
 

@@ -33,6 +33,9 @@ class colony_model {
     // Ids count up from small numbers. A record of a snapshot whose id lies beyond this either
     // way comes from a damaged or edited file and is dropped: the rules do arithmetic on ids.
     static constexpr std::int64_t MAX_RECORD_ID = std::int64_t{1} << 40;
+    static constexpr bool wild_id(std::int64_t id) {
+        return id > MAX_RECORD_ID || id < -MAX_RECORD_ID;
+    }
 
     struct NamedKind {
         std::string_view kind;

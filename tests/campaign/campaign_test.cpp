@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "campaign/colony_worlds.hpp"
@@ -253,6 +254,22 @@ TEST_F(SaveFile, TemporaryFileOfAKilledSaveIsRemoved) {
     EXPECT_FALSE(refused->save_progress());
     EXPECT_FALSE(fs::exists(tmp));
     EXPECT_EQ(read_file(path()), to_json(Dict{{"account_id", 8}}));
+}
+
+// Ship ids and the ship counter from a save are counted on: wild ones are replaced, never
+// incremented past the largest integer.
+TEST_F(SaveFile, WildShipIdsAreReplaced) {
+    constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
+    auto c = loaded(Dict{{"worlds", Dict{{"next_ship_id", HUGE}}},
+                         {"stranded_ships", Array{Dict{{"location", 1},
+                                                       {"returning", 0.5},
+                                                       {"ship_id", HUGE},
+                                                       {"origin", -1}}}}});
+    ASSERT_TRUE(c->last_error.empty()) << c->last_error;
+    EXPECT_EQ(c->worlds->next_ship_id, colony_model::MAX_RECORD_ID);
+    c->tick_stranded(1.0);
+    EXPECT_FALSE(find_ship(c->worlds->find(-1)->ships, colony_model::MAX_RECORD_ID).empty());
+    EXPECT_EQ(c->worlds->next_ship_id, colony_model::MAX_RECORD_ID + 1);
 }
 
 TEST_F(SaveFile, ThrowAwayCampaignNeverWrites) {

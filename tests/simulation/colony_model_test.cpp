@@ -319,7 +319,7 @@ TEST(ColonyModel, LookupsAndIdleness) {
         Value value;
     };
     for (const Case& c :
-         {Case{"job", "work"}, Case{"path", Array{pair(1, 1)}}, Case{"auto_service", false},
+         {Case{"job", "work"}, Case{"path", Array{Value(pair(1, 1))}}, Case{"auto_service", false},
           Case{"aboard", true}, Case{"diplomatic", true}, Case{"looting", true},
           Case{"assigned_ship", 0}}) {
         Dict p = base.duplicate();
