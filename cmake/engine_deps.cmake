@@ -1,19 +1,15 @@
-# Third-party headers of the engine layer: stb_image, stb_image_write and stb_truetype from
-# Debian's libstb-dev, included as <stb/...>. The implementations are compiled into the engine
-# (image.cpp, font.cpp), so there is no library to link. Include after the engine layer exists.
-find_path(VORTANA_STB_INCLUDE_DIR NAMES stb/stb_image.h
-          DOC "folder holding stb/stb_image.h (Debian: libstb-dev)")
-if(NOT VORTANA_STB_INCLUDE_DIR)
-    message(FATAL_ERROR "stb headers not found: install libstb-dev (or set VORTANA_STB_INCLUDE_DIR)")
-endif()
-foreach(header stb_image_write.h stb_truetype.h)
-    if(NOT EXISTS "${VORTANA_STB_INCLUDE_DIR}/stb/${header}")
-        message(FATAL_ERROR "stb/${header} missing under ${VORTANA_STB_INCLUDE_DIR}: install libstb-dev")
-    endif()
-endforeach()
-# SYSTEM keeps the headers' own warnings out of our -Werror build; CMake leaves out the folder
-# when it is a default one such as /usr/include.
-target_include_directories(vortana_engine SYSTEM PRIVATE ${VORTANA_STB_INCLUDE_DIR})
+# Third-party libraries of the engine layer, found through pkg-config. Fonts come through
+# FreeType and PNG through libspng: readers of outside input that their makers fuzz continuously.
+find_package(PkgConfig REQUIRED)
+
+# Debian: libfreetype-dev; only font.cpp includes its headers. 24.0.18 is FreeType 2.11, the
+# first with signed-distance rendering.
+pkg_check_modules(VORTANA_FREETYPE REQUIRED IMPORTED_TARGET freetype2>=24.0.18)
+target_link_libraries(vortana_engine PRIVATE PkgConfig::VORTANA_FREETYPE)
+
+# Debian: libspng-dev (zlib underneath); only image.cpp includes its header.
+pkg_check_modules(VORTANA_SPNG REQUIRED IMPORTED_TARGET spng)
+target_link_libraries(vortana_engine PRIVATE PkgConfig::VORTANA_SPNG)
 
 # The interface font, copied from the system package into the build's assets, where the game
 # and the rendering tests find it beside the executables' asset folder.
@@ -27,6 +23,5 @@ else()
 endif()
 
 # MP3 decoding through libmpg123 (Debian: libmpg123-dev); only audio.cpp includes its header.
-find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORTANA_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 target_link_libraries(vortana_engine PRIVATE PkgConfig::VORTANA_MPG123)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -12,11 +13,12 @@
 #include "core/log.hpp"
 #include "engine/font_utf8.hpp"
 
-// The only translation unit with the TrueType rasteriser; static, so it cannot clash with
-// another copy of the library linked into the program.
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 namespace vortana {
 
@@ -31,14 +33,9 @@ std::uint32_t read_u32(const std::string& d, std::size_t at) {
     return (read_u16(d, at) << 16U) | read_u16(d, at + 2);
 }
 
-struct TableSpan {
-    std::size_t offset = 0;
-    std::size_t length = 0;
-};
-
-// stb_truetype trusts the file's offsets. Before handing it the file, check that the table
-// directory and the tables it reads for metrics and glyph lookup lie inside the file and agree
-// with each other, so that a damaged or foreign file is refused instead of read out of bounds.
+// FreeType reads the tables themselves defensively; this refuses what it would accept but we do
+// not want: other outline formats, tables outside the file, a tag given twice (whichever copy a
+// reader takes, the file says two things), or a TrueType font without its glyph tables.
 std::string check_tables(const std::string& d) {
     if (d.size() < 12) return "file too short for a font";
     const std::uint32_t version = read_u32(d, 0);
@@ -46,112 +43,183 @@ std::string check_tables(const std::string& d) {
     if (version != 0x00010000U && version != 0x74727565U) return "not a TrueType font";
     const std::size_t tables = read_u16(d, 4);
     if (12 + tables * 16 > d.size()) return "table directory runs past the end of the file";
-    std::optional<TableSpan> cmap, head, hhea, hmtx, loca, glyf, maxp;
+    std::vector<std::string_view> tags;
     for (std::size_t i = 0; i < tables; ++i) {
         const std::size_t rec = 12 + i * 16;
-        const TableSpan span{read_u32(d, rec + 8), read_u32(d, rec + 12)};
-        if (span.offset > d.size() || span.length > d.size() - span.offset) {
+        const std::size_t offset = read_u32(d, rec + 8);
+        const std::size_t length = read_u32(d, rec + 12);
+        if (offset > d.size() || length > d.size() - offset) {
             return "a table runs past the end of the file";
         }
-        const std::string_view tag(d.data() + rec, 4);
-        if (tag == "cmap") cmap = span;
-        if (tag == "head") head = span;
-        if (tag == "hhea") hhea = span;
-        if (tag == "hmtx") hmtx = span;
-        if (tag == "loca") loca = span;
-        if (tag == "glyf") glyf = span;
-        if (tag == "maxp") maxp = span;
+        tags.emplace_back(d.data() + rec, 4);
     }
-    if (!cmap || !head || !hhea || !hmtx || !loca || !glyf || !maxp) {
-        return "a required table is missing";
-    }
-    if (head->length < 54 || hhea->length < 36 || maxp->length < 6 || cmap->length < 4) {
-        return "a table is too short";
-    }
-    const std::size_t glyphs = read_u16(d, maxp->offset + 4);
-    const std::size_t long_metrics = read_u16(d, hhea->offset + 34);
-    const std::uint32_t loc_format = read_u16(d, head->offset + 50);
-    if (glyphs == 0 || long_metrics == 0 || long_metrics > glyphs) return "bad glyph counts";
-    if (hmtx->length < long_metrics * 4 + (glyphs - long_metrics) * 2) return "hmtx too short";
-    if (loc_format > 1) return "unknown glyph location format";
-    const std::size_t entry = loc_format == 0 ? 2 : 4;
-    if (loca->length < (glyphs + 1) * entry) return "loca too short";
-    std::size_t previous = 0;
-    for (std::size_t g = 0; g <= glyphs; ++g) {
-        const std::size_t at = loca->offset + g * entry;
-        const std::size_t where = loc_format == 0 ? read_u16(d, at) * 2U : read_u32(d, at);
-        if (where < previous || where > glyf->length)
-            return "glyph locations out of order or range";
-        previous = where;
+    std::sort(tags.begin(), tags.end());
+    if (std::adjacent_find(tags.begin(), tags.end()) != tags.end()) return "a table is given twice";
+    for (const std::string_view tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"}) {
+        if (!std::binary_search(tags.begin(), tags.end(), tag))
+            return "a required table is missing";
     }
     return {};
 }
 
-// The subtable stb_truetype chose for code point lookup must fit inside the file with the
-// arrays its header announces.
-bool index_map_fits(const std::string& d, std::size_t at) {
-    if (at == 0 || at + 8 > d.size()) return false;
-    const std::uint32_t format = read_u16(d, at);
-    switch (format) {
-        case 0:
-            return at + 6 + 256 <= d.size();
-        case 4: {
-            if (at + 14 > d.size()) return false;
-            const std::size_t seg_x2 = read_u16(d, at + 6);
-            return at + 16 + seg_x2 * 4 <= d.size();
-        }
-        case 6: {
-            if (at + 10 > d.size()) return false;
-            return at + 10 + read_u16(d, at + 8) * 2U <= d.size();
-        }
-        case 12:
-        case 13: {
-            if (at + 16 > d.size()) return false;
-            const std::size_t groups = read_u32(d, at + 12);
-            return groups <= d.size() / 12 && at + 16 + groups * 12 <= d.size();
-        }
-        default:
-            return false;
-    }
-}
+// Code points below this are looked up once at load, so that measuring text (the hot path, and
+// one that several threads may share) never enters FreeType.
+constexpr char32_t CACHED_CODE_POINTS = 0x3000;
+
+// A glyph whose box is wider or taller than this many em, or pixels, (a damaged or hostile
+// outline) gets no distance field: the field's cost grows with its area.
+constexpr float MAX_GLYPH_EMS = 4.0F;
+constexpr float MAX_GLYPH_PIXELS = 1024.0F;
 
 std::atomic<std::uint64_t> next_font_id{1};
+
+// One glyph's distance field, rows top to bottom, and its top-left corner from the pen on the
+// baseline (y down).
+struct GlyphField {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    bool too_large = false;
+};
 
 bool takes_room(char32_t cp) {
     return cp >= 0x20;
 }
 
-// Walks the glyphs of one line with kerning, in font units so the sum carries no rounding per
-// glyph: visit(code point, byte offset, pen before the glyph, advance). Returns the end pen.
-template <class GlyphOf, class Visit>
-int walk_line(const stbtt_fontinfo& info, std::string_view line, GlyphOf glyph_of, Visit visit) {
-    int pen = 0;
-    int previous = -1;
-    for (std::size_t pos = 0; pos < line.size();) {
-        const std::size_t start = pos;
-        const char32_t cp = next_code_point(line, pos);
-        if (!takes_room(cp)) continue;
-        const int g = glyph_of(cp);
-        if (previous >= 0) pen += stbtt_GetGlyphKernAdvance(&info, previous, g);
-        int advance = 0;
-        int bearing = 0;
-        stbtt_GetGlyphHMetrics(&info, g, &advance, &bearing);
-        visit(cp, start, pen, advance);
-        pen += advance;
-        previous = g;
-    }
-    return pen;
-}
-
 }  // namespace
 
+// The face reads data in place. FreeType allows one thread at a time on a face and its library,
+// so every call into it after loading holds the mutex; each font has a library of its own.
 struct Font::Impl {
     std::string data;
-    stbtt_fontinfo info{};
-    float em_scale = 0.0F;  // font units to pixels at size 1
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::mutex mutex;
+    int glyph_count = 0;
+    int units_per_em = 0;
+    bool has_kerning = false;
+    std::vector<std::uint16_t> cached_glyphs;  // by code point, below CACHED_CODE_POINTS
+    std::vector<int> advances;                 // by glyph, font units
+    float em_scale = 0.0F;                     // font units to pixels at size 1
     int ascent = 0;
     int descent = 0;  // negative, as in the file
     int line_gap = 0;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+
+    // Under the mutex, or while loading.
+    int lookup_glyph(char32_t code_point) {
+        const FT_UInt g = FT_Get_Char_Index(face, code_point);
+        // A damaged map may name a glyph the font does not have: take the missing-glyph box.
+        return g < static_cast<FT_UInt>(glyph_count) ? static_cast<int>(g) : 0;
+    }
+
+    int glyph(char32_t code_point) {
+        if (code_point < CACHED_CODE_POINTS) return cached_glyphs[code_point];
+        if (code_point > 0x10FFFF) return 0;
+        const std::lock_guard lock(mutex);
+        return lookup_glyph(code_point);
+    }
+    // As glyph(), for a caller that holds the mutex.
+    int glyph_held(char32_t code_point) {
+        if (code_point < CACHED_CODE_POINTS) return cached_glyphs[code_point];
+        return code_point > 0x10FFFF ? 0 : lookup_glyph(code_point);
+    }
+
+    int advance(int glyph) const { return advances[static_cast<std::size_t>(glyph)]; }
+
+    // Font units; 0 for a pair without kerning.
+    int kerning(int left, int right) {
+        if (!has_kerning) return 0;
+        const std::lock_guard lock(mutex);
+        FT_Vector k{};
+        if (FT_Get_Kerning(face, static_cast<FT_UInt>(left), static_cast<FT_UInt>(right),
+                           FT_KERNING_UNSCALED, &k) != 0) {
+            return 0;
+        }
+        return static_cast<int>(std::clamp<FT_Pos>(k.x, -0x8000, 0x7FFF));
+    }
+
+    // Walks the glyphs of one line with kerning, in font units so the sum carries no rounding
+    // per glyph: visit(code point, byte offset, pen before the glyph, advance). Returns the end
+    // pen; 64 bits, as a damaged font's advances times a long line can pass an int.
+    template <class Visit>
+    std::int64_t walk_line(std::string_view line, Visit visit) {
+        std::int64_t pen = 0;
+        int previous = -1;
+        for (std::size_t pos = 0; pos < line.size();) {
+            const std::size_t start = pos;
+            const char32_t cp = next_code_point(line, pos);
+            if (!takes_room(cp)) continue;
+            const int g = glyph(cp);
+            if (previous >= 0) pen += kerning(previous, g);
+            visit(cp, start, pen, advance(g));
+            pen += advance(g);
+            previous = g;
+        }
+        return pen;
+    }
+
+    // The glyph's distance field at scale (pixels per font unit), `spread` pixels of it outside
+    // the outline; the caller holds the mutex and has set the bitmap renderer's spread. Empty for a
+    // glyph without ink, one FreeType cannot draw, or one wider or taller than max_side pixels.
+    GlyphField render_field(int glyph, float scale, float max_side) {
+        GlyphField out;
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(glyph),
+                          FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) != 0) {
+            return out;
+        }
+        FT_GlyphSlot slot = face->glyph;
+        FT_Outline& outline = slot->outline;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_points == 0 ||
+            outline.n_contours == 0) {
+            return out;
+        }
+        // Measured in font units before scaling, so a box of the whole coordinate range is
+        // refused before anything is drawn.
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&outline, &box);
+        const auto side = static_cast<float>(std::max(box.xMax - box.xMin, box.yMax - box.yMin));
+        if (side * scale > max_side) {
+            out.too_large = true;
+            return out;
+        }
+        // Outline points to 26.6 pixels at the exact scale, rather than a rounded pixel size.
+        const auto fixed = static_cast<FT_Fixed>(std::lround(scale * 64.0 * 65536.0));
+        FT_Matrix matrix{fixed, 0, 0, fixed};
+        FT_Outline_Transform(&outline, &matrix);
+        // Coverage first, then the distance field of that bitmap: FreeType's field straight from
+        // the outline takes overlapping contours (a letter and its cedilla, as in ç and ş) for
+        // edges inside the ink, and its mode for overlaps loses whole glyphs.
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) != 0) return out;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr ||
+            bitmap.width == 0 || bitmap.rows == 0) {
+            return out;
+        }
+        out.width = static_cast<int>(bitmap.width);
+        out.height = static_cast<int>(bitmap.rows);
+        out.left = slot->bitmap_left;
+        out.top = -slot->bitmap_top;
+        out.pixels.resize(static_cast<std::size_t>(out.width) * bitmap.rows);
+        const std::size_t pitch = static_cast<std::size_t>(std::abs(bitmap.pitch));
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            // A negative pitch stores the rows bottom up.
+            const unsigned from = bitmap.pitch >= 0 ? row : bitmap.rows - 1 - row;
+            std::copy_n(bitmap.buffer + from * pitch, bitmap.width,
+                        out.pixels.begin() + static_cast<std::ptrdiff_t>(row * bitmap.width));
+        }
+        return out;
+    }
 };
 
 Font::Font(std::unique_ptr<Impl> impl, std::string name)
@@ -166,31 +234,55 @@ FontResult Font::load(const std::string& path) {
 }
 
 FontResult Font::from_bytes(std::string bytes, std::string name) {
+    const auto fail = [&name](const std::string& problem) {
+        return FontResult{nullptr, "cannot load font " + name + ": " + problem};
+    };
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return {nullptr, "font too large"};
-    if (std::string problem = check_tables(bytes); !problem.empty()) {
-        return {nullptr, "cannot load font " + name + ": " + problem};
-    }
+    if (std::string problem = check_tables(bytes); !problem.empty()) return fail(problem);
     auto impl = std::make_unique<Impl>();
     impl->data = std::move(bytes);
-    // stb_truetype only reads the bytes; the cast drops the char signedness.
-    auto* data = reinterpret_cast<unsigned char*>(impl->data.data());
-    if (stbtt_InitFont(&impl->info, data, 0) == 0 ||
-        !index_map_fits(impl->data, static_cast<std::size_t>(impl->info.index_map))) {
-        return {nullptr, "cannot load font " + name + ": unusable tables"};
+    if (FT_Init_FreeType(&impl->library) != 0) return fail("FreeType cannot start");
+    // FreeType only reads the bytes; the cast drops the char signedness.
+    const auto* data = reinterpret_cast<const FT_Byte*>(impl->data.data());
+    if (FT_New_Memory_Face(impl->library, data, static_cast<FT_Long>(impl->data.size()), 0,
+                           &impl->face) != 0) {
+        impl->face = nullptr;
+        return fail("unusable tables");
     }
-    impl->em_scale = stbtt_ScaleForMappingEmToPixels(&impl->info, 1.0F);
-    stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &impl->line_gap);
-    if (!(impl->em_scale > 0.0F) || !std::isfinite(impl->em_scale)) {
-        return {nullptr, "cannot load font " + name + ": bad em size"};
+    FT_Face face = impl->face;
+    // FreeType picks the Unicode map when the font has one.
+    if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || face->charmap == nullptr ||
+        face->charmap->encoding != FT_ENCODING_UNICODE || face->num_glyphs <= 0) {
+        return fail("unusable tables");
+    }
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (hhea == nullptr || face->units_per_EM == 0) return fail("bad em size");
+    impl->glyph_count = static_cast<int>(std::min<FT_Long>(face->num_glyphs, 0xFFFF));
+    impl->has_kerning = FT_HAS_KERNING(face);
+    impl->units_per_em = face->units_per_EM;
+    impl->em_scale = 1.0F / static_cast<float>(face->units_per_EM);
+    impl->ascent = hhea->Ascender;
+    impl->descent = hhea->Descender;
+    impl->line_gap = hhea->Line_Gap;
+
+    std::vector<FT_Fixed> advances(static_cast<std::size_t>(impl->glyph_count));
+    if (FT_Get_Advances(face, 0, static_cast<FT_UInt>(impl->glyph_count), FT_LOAD_NO_SCALE,
+                        advances.data()) != 0) {
+        return fail("unusable horizontal metrics");
+    }
+    impl->advances.reserve(advances.size());
+    for (const FT_Fixed a : advances) {
+        impl->advances.push_back(static_cast<int>(std::clamp<FT_Fixed>(a, -0x8000, 0xFFFF)));
+    }
+    impl->cached_glyphs.resize(CACHED_CODE_POINTS);
+    for (char32_t cp = 0; cp < CACHED_CODE_POINTS; ++cp) {
+        impl->cached_glyphs[cp] = static_cast<std::uint16_t>(impl->lookup_glyph(cp));
     }
     return {std::shared_ptr<const Font>(new Font(std::move(impl), std::move(name))), {}};
 }
 
 int Font::glyph_index(char32_t code_point) const {
-    if (code_point > 0x10FFFF) return 0;
-    const int g = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(code_point));
-    // A damaged map may name a glyph the font does not have: take the missing-glyph box.
-    return g > 0 && g < impl_->info.numGlyphs ? g : 0;
+    return impl_->glyph(code_point);
 }
 
 float Font::scale(float size) const {
@@ -224,35 +316,27 @@ float Font::line_height(float size) const {
 
 float Font::advance(char32_t code_point, float size) const {
     if (!takes_room(code_point)) return 0.0F;
-    int advance = 0;
-    int bearing = 0;
-    stbtt_GetGlyphHMetrics(&impl_->info, glyph_index(code_point), &advance, &bearing);
-    return static_cast<float>(advance) * scale(size);
+    return static_cast<float>(impl_->advance(glyph_index(code_point))) * scale(size);
 }
 
 float Font::kerning(char32_t left, char32_t right, float size) const {
     if (!takes_room(left) || !takes_room(right)) return 0.0F;
-    const int k = stbtt_GetGlyphKernAdvance(&impl_->info, glyph_index(left), glyph_index(right));
-    return static_cast<float>(k) * scale(size);
+    return static_cast<float>(impl_->kerning(glyph_index(left), glyph_index(right))) * scale(size);
 }
 
 std::vector<GlyphPlacement> Font::layout_line(std::string_view line, float size) const {
     std::vector<GlyphPlacement> out;
     const float s = scale(size);
-    walk_line(
-        impl_->info, line, [this](char32_t cp) { return glyph_index(cp); },
-        [&](char32_t cp, std::size_t start, int pen, int advance) {
-            out.push_back(
-                {cp, start, static_cast<float>(pen) * s, static_cast<float>(advance) * s});
-        });
+    impl_->walk_line(line, [&](char32_t cp, std::size_t start, std::int64_t pen, int advance) {
+        out.push_back({cp, start, static_cast<float>(pen) * s, static_cast<float>(advance) * s});
+    });
     return out;
 }
 
 float Font::line_width(std::string_view line, float size) const {
     // As layout_line without building the list: wrapping calls this for every candidate line.
-    const int pen = walk_line(
-        impl_->info, line, [this](char32_t cp) { return glyph_index(cp); },
-        [](char32_t, std::size_t, int, int) {});
+    const std::int64_t pen =
+        impl_->walk_line(line, [](char32_t, std::size_t, std::int64_t, int) {});
     return static_cast<float>(pen) * scale(size);
 }
 
@@ -368,11 +452,13 @@ GlyphAtlas Font::build_atlas(std::span<const char32_t> code_points,
     atlas.base_size = options.base_size > 0.0F && std::isfinite(options.base_size)
                           ? std::min(options.base_size, 512.0F)
                           : 48.0F;
-    atlas.padding = std::clamp(options.padding, 1, 64);
+    atlas.padding =
+        std::clamp(options.padding, GlyphAtlasOptions::MIN_PADDING, GlyphAtlasOptions::MAX_PADDING);
     atlas.distance_scale =
         static_cast<float>(GlyphAtlas::EDGE_VALUE) / static_cast<float>(atlas.padding);
     const int max_width = std::clamp(options.max_width, 64, Image::MAX_SIDE);
     const float s = scale(atlas.base_size);
+    const float max_side = std::min(MAX_GLYPH_EMS * atlas.base_size, MAX_GLYPH_PIXELS);
 
     std::vector<char32_t> cps(code_points.begin(), code_points.end());
     std::sort(cps.begin(), cps.end());
@@ -381,42 +467,43 @@ GlyphAtlas Font::build_atlas(std::span<const char32_t> code_points,
               cps.end());
 
     // Distance fields first, then shelf packing of the tallest first.
-    struct Bitmap {
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-    };
-    std::vector<Bitmap> bitmaps(cps.size());
+    std::vector<GlyphField> fields(cps.size());
     atlas.glyphs.resize(cps.size());
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-        AtlasGlyph& glyph = atlas.glyphs[i];
-        const int g = glyph_index(cps[i]);
-        glyph.code_point = cps[i];
-        glyph.in_font = g != 0;
-        int advance = 0;
-        int bearing = 0;
-        stbtt_GetGlyphHMetrics(&impl_->info, g, &advance, &bearing);
-        glyph.advance = static_cast<float>(advance) * s;
-        int xoff = 0;
-        int yoff = 0;
-        Bitmap& b = bitmaps[i];
-        b.pixels = stbtt_GetGlyphSDF(&impl_->info, s, g, atlas.padding, GlyphAtlas::EDGE_VALUE,
-                                     atlas.distance_scale, &b.width, &b.height, &xoff, &yoff);
-        if (b.pixels == nullptr) b.width = b.height = 0;
-        glyph.offset_x = static_cast<float>(xoff);
-        glyph.offset_y = static_cast<float>(yoff);
+    int too_large = 0;
+    {
+        const std::lock_guard lock(impl_->mutex);
+        const FT_Int spread = atlas.padding;
+        if (FT_Property_Set(impl_->library, "bsdf", "spread", &spread) != 0) {
+            log_error("font " + name_ + ": this FreeType has no signed-distance renderer");
+            return atlas;
+        }
+        for (std::size_t i = 0; i < cps.size(); ++i) {
+            AtlasGlyph& glyph = atlas.glyphs[i];
+            const int g = impl_->glyph_held(cps[i]);
+            glyph.code_point = cps[i];
+            glyph.in_font = g != 0;
+            glyph.advance = static_cast<float>(impl_->advance(g)) * s;
+            fields[i] = impl_->render_field(g, s, max_side);
+            if (fields[i].too_large) ++too_large;
+            glyph.offset_x = static_cast<float>(fields[i].left);
+            glyph.offset_y = static_cast<float>(fields[i].top);
+        }
+    }
+    if (too_large > 0) {
+        log_error("font " + name_ + ": " + std::to_string(too_large) +
+                  " glyphs too large to draw; left without regions");
     }
 
     std::vector<std::size_t> order(cps.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return bitmaps[a].height > bitmaps[b].height;
+        return fields[a].height > fields[b].height;
     });
     long long area = 0;
     int widest = 0;
-    for (const Bitmap& b : bitmaps) {
-        area += static_cast<long long>(b.width + 1) * (b.height + 1);
-        widest = std::max(widest, b.width);
+    for (const GlyphField& f : fields) {
+        area += static_cast<long long>(f.width + 1) * (f.height + 1);
+        widest = std::max(widest, f.width);
     }
     int width = 64;
     const double wanted = std::max(std::sqrt(static_cast<double>(area)) * 1.15, widest + 1.0);
@@ -430,16 +517,16 @@ GlyphAtlas Font::build_atlas(std::span<const char32_t> code_points,
     int shelf = 0;
     std::vector<ImageRect> places(cps.size());
     for (std::size_t i : order) {
-        const Bitmap& b = bitmaps[i];
-        if (b.width == 0 || b.height == 0) continue;
-        if (x + b.width > width) {
+        const GlyphField& f = fields[i];
+        if (f.width == 0 || f.height == 0) continue;
+        if (x + f.width > width) {
             x = 0;
             y += shelf + 1;
             shelf = 0;
         }
-        places[i] = {x, y, b.width, b.height};
-        x += b.width + 1;
-        shelf = std::max(shelf, b.height);
+        places[i] = {x, y, f.width, f.height};
+        x += f.width + 1;
+        shelf = std::max(shelf, f.height);
     }
     const int height = std::max(4, (y + shelf + 3) / 4 * 4);
     if (height > Image::MAX_SIDE || widest > width) {
@@ -449,19 +536,19 @@ GlyphAtlas Font::build_atlas(std::span<const char32_t> code_points,
 
     atlas.image = Image(width, std::min(height, Image::MAX_SIDE), Rgba8{255, 255, 255, 0});
     for (std::size_t i = 0; i < cps.size(); ++i) {
-        const Bitmap& b = bitmaps[i];
+        const GlyphField& f = fields[i];
         const ImageRect& place = places[i];
-        if (b.pixels != nullptr && !place.empty() && place.x + place.width <= atlas.image.width() &&
-            place.y + place.height <= atlas.image.height()) {
-            atlas.glyphs[i].region = place;
-            for (int row = 0; row < b.height; ++row) {
-                for (int col = 0; col < b.width; ++col) {
-                    const unsigned char v = b.pixels[row * b.width + col];
-                    atlas.image.set_pixel(place.x + col, place.y + row, Rgba8{255, 255, 255, v});
-                }
+        if (place.empty() || place.x + place.width > atlas.image.width() ||
+            place.y + place.height > atlas.image.height()) {
+            continue;
+        }
+        atlas.glyphs[i].region = place;
+        for (int row = 0; row < f.height; ++row) {
+            for (int col = 0; col < f.width; ++col) {
+                const std::uint8_t v = f.pixels[static_cast<std::size_t>(row * f.width + col)];
+                atlas.image.set_pixel(place.x + col, place.y + row, Rgba8{255, 255, 255, v});
             }
         }
-        if (b.pixels != nullptr) stbtt_FreeSDF(b.pixels, nullptr);
     }
     return atlas;
 }

@@ -39,6 +39,10 @@ struct AtlasGlyph {
 };
 
 struct GlyphAtlasOptions {
+    // The distance renderer's range for padding; values outside are clamped to it.
+    static constexpr int MIN_PADDING = 2;
+    static constexpr int MAX_PADDING = 32;
+
     float base_size = 48.0F;  // em size in pixels the distances are computed at
     int padding = 6;          // distance range outside each glyph, base-size pixels
     int max_width = 2048;

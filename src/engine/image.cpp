@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -9,24 +10,25 @@
 
 #include "core/files.hpp"
 
-// The only translation unit with the PNG codecs; static, so they cannot clash with another copy
-// of the library linked into the program. Only PNG is decoded, and sides above our own limit are
-// refused before any pixel memory is taken.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
-#include <stb/stb_image.h>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
+#include <spng.h>
 
 namespace vortana {
 
-static_assert(STBI_MAX_DIMENSIONS == Image::MAX_SIDE);
+namespace {
+
+// Ancillary chunks (text, colour profiles) are not used, but libspng reads and keeps them:
+// a damaged or hostile file must not make it take more than this.
+constexpr std::size_t MAX_CHUNK_BYTES = std::size_t{64} << 20U;
+
+struct SpngContext {
+    spng_ctx* ctx;
+    explicit SpngContext(int flags) : ctx(spng_ctx_new(flags)) {}
+    SpngContext(const SpngContext&) = delete;
+    SpngContext& operator=(const SpngContext&) = delete;
+    ~SpngContext() { spng_ctx_free(ctx); }
+};
+
+}  // namespace
 
 Image::Image(int width, int height, Rgba8 fill) {
     if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) return;
@@ -46,26 +48,30 @@ ImageResult Image::decode_png(std::string_view bytes) {
         result.error = "image data too large";
         return result;
     }
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    // stb_image reads the bytes only; the cast drops the char signedness, not constness.
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    stbi_uc* decoded =
-        stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (decoded == nullptr) {
-        const char* reason = stbi_failure_reason();
-        result.error = std::string("cannot decode PNG: ") + (reason ? reason : "unknown error");
+    const SpngContext decoder(0);
+    spng_ctx* ctx = decoder.ctx;
+    const auto fail = [&result](int code) {
+        result.error = std::string("cannot decode PNG: ") + spng_strerror(code);
         return result;
-    }
-    Image image(w, h);
-    if (image.empty()) {
-        stbi_image_free(decoded);
+    };
+    if (ctx == nullptr) return fail(SPNG_EMEM);
+    // Sides above our own limit are refused from the header, before any pixel memory is taken.
+    int code = spng_set_image_limits(ctx, MAX_SIDE, MAX_SIDE);
+    if (code == 0) code = spng_set_chunk_limits(ctx, MAX_CHUNK_BYTES, MAX_CHUNK_BYTES);
+    if (code == 0) code = spng_set_png_buffer(ctx, bytes.data(), bytes.size());
+    spng_ihdr header{};
+    if (code == 0) code = spng_get_ihdr(ctx, &header);
+    std::size_t size = 0;
+    if (code == 0) code = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
+    if (code != 0) return fail(code);
+    Image image(static_cast<int>(header.width), static_cast<int>(header.height));
+    if (image.empty() || size != image.pixels_.size()) {
         result.error = "cannot decode PNG: size out of range";
         return result;
     }
-    std::memcpy(image.pixels_.data(), decoded, image.pixels_.size());
-    stbi_image_free(decoded);
+    // Colour-key and palette transparency become alpha; gamma is left as stored.
+    code = spng_decode_image(ctx, image.pixels_.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    if (code != 0) return fail(code);
     result.image = std::move(image);
     return result;
 }
@@ -82,22 +88,28 @@ ImageResult Image::load_png(const std::string& path) {
     return result;
 }
 
-namespace {
-
-void append_bytes(void* context, void* data, int size) {
-    if (size <= 0) return;
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
-}
-
-}  // namespace
-
 std::string Image::encode_png() const {
     std::string out;
     if (empty()) return out;
-    const int ok =
-        stbi_write_png_to_func(append_bytes, &out, width_, height_, 4, pixels_.data(), width_ * 4);
-    if (ok == 0) out.clear();
+    const SpngContext encoder(SPNG_CTX_ENCODER);
+    spng_ctx* ctx = encoder.ctx;
+    if (ctx == nullptr) return out;
+    spng_ihdr header{};
+    header.width = static_cast<std::uint32_t>(width_);
+    header.height = static_cast<std::uint32_t>(height_);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    int code = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    if (code == 0) code = spng_set_ihdr(ctx, &header);
+    if (code == 0) {
+        code = spng_encode_image(ctx, pixels_.data(), pixels_.size(), SPNG_FMT_PNG,
+                                 SPNG_ENCODE_FINALIZE);
+    }
+    if (code != 0) return out;
+    std::size_t length = 0;
+    void* png = spng_get_png_buffer(ctx, &length, &code);
+    if (png != nullptr && code == 0) out.assign(static_cast<const char*>(png), length);
+    std::free(png);  // handed over by libspng, allocated with its malloc
     return out;
 }
 

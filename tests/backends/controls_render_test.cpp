@@ -63,7 +63,7 @@ int count_bright(const Image& image, const Rect& r) {
 TEST(ControlsRender, ScreenOfRealControlsDrawsWhereLaidOut) {
     const std::string font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     FontResult font = Font::load(font_path);
-    if (!font.ok()) GTEST_SKIP() << "no DejaVu Sans: " << font.error;
+    ASSERT_TRUE(font.ok()) << "no DejaVu Sans: " << font.error;
 
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;

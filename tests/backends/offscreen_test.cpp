@@ -107,7 +107,7 @@ TEST_F(Offscreen, DrawsPanelTexturedPolygonClipAndTransform) {
 TEST_F(Offscreen, OutlinedTextShowsFillAndOutline) {
     const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     FontResult font = Font::load(path);
-    if (!font.ok()) GTEST_SKIP() << "no DejaVu Sans: " << font.error;
+    ASSERT_TRUE(font.ok()) << "no DejaVu Sans: " << font.error;
     canvas_->begin_frame(window_->drawable_size(), Color{0.5F, 0.5F, 0.5F, 1.0F});
     canvas_->draw_string(*font.font, {20, 80}, "WWŞ", 48, Color::white(),
                          {.width = 3.0F, .color = Color::black()});

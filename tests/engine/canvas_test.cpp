@@ -11,6 +11,7 @@
 #include "engine/font.hpp"
 #include "engine/null_canvas.hpp"
 #include "engine/recording_canvas.hpp"
+#include "support/quiet_log.hpp"
 
 namespace vortana {
 namespace {
@@ -27,16 +28,7 @@ std::vector<CanvasOp> ops(const RecordingCanvas& canvas) {
     return out;
 }
 
-// Keeps warnings of the canvas out of the test output and counts them.
-class QuietLog {
-  public:
-    QuietLog() : previous_(set_log_sink([this](LogLevel, std::string_view) { ++lines; })) {}
-    ~QuietLog() { set_log_sink(previous_); }
-    int lines = 0;
-
-  private:
-    LogSink previous_;
-};
+using test::QuietLog;
 
 TEST(RecordingCanvas, RecordsCallsInOrderWithTheirParameters) {
     RecordingCanvas canvas;
@@ -238,7 +230,7 @@ TEST(Canvas, ResetDropsLeftoverStateOnEveryCanvas) {
 TEST(RecordingCanvas, RecordsTextWithFontSizeAndOutline) {
     const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const FontResult font = Font::load(path);
-    if (!font.ok()) GTEST_SKIP() << "no DejaVu Sans: " << font.error;
+    ASSERT_TRUE(font.ok()) << "no DejaVu Sans: " << font.error;
     QuietLog quiet;
     RecordingCanvas canvas;
     canvas.draw_string(*font.font, {4, 20}, "Koloni • 12", 18.0F, RED, {2.0F, Color::black()});

@@ -25,7 +25,8 @@ class DejaVu : public ::testing::Test {
     }
     static void TearDownTestSuite() { font_.reset(); }
     void SetUp() override {
-        if (!font_) GTEST_SKIP() << "DejaVu Sans is not installed at " << DEJAVU;
+        // Not a skip: CI installs it (scripts/setup), and a missing font must not pass.
+        ASSERT_NE(font_, nullptr) << "DejaVu Sans is not installed at " << DEJAVU;
     }
     static const Font& font() { return *font_; }
 
@@ -62,21 +63,20 @@ TEST(Utf8, DecodesAndReplacesMalformedSequences) {
 
 TEST(Font, RefusesFilesThatAreNotUsableFonts) {
     const std::optional<std::string> real = read_file(DEJAVU);
-    std::vector<std::pair<std::string, std::string>> cases = {
+    ASSERT_TRUE(real) << "DejaVu Sans is not installed at " << DEJAVU;
+    std::string far_table = *real;  // first table record's offset far past the end
+    far_table[12 + 8] = '\x7F';
+    std::string many = *real;  // claims more table records than the file holds
+    many[4] = '\x7F';
+    const std::vector<std::pair<std::string, std::string>> cases = {
         {"empty", ""},
         {"text", "this is not a font at all, just words"},
         {"cff", std::string("OTTO\0\0\0\0\0\0\0\0", 12)},
+        {"cut at 2000 bytes", real->substr(0, 2000)},
+        {"cut in half", real->substr(0, real->size() / 2)},
+        {"table past the end", far_table},
+        {"table count", many},
     };
-    if (real) {
-        cases.emplace_back("cut at 2000 bytes", real->substr(0, 2000));
-        cases.emplace_back("cut in half", real->substr(0, real->size() / 2));
-        std::string far_table = *real;  // first table record's offset far past the end
-        far_table[12 + 8] = '\x7F';
-        cases.emplace_back("table past the end", far_table);
-        std::string many = *real;  // claims more table records than the file holds
-        many[4] = '\x7F';
-        cases.emplace_back("table count", many);
-    }
     for (const auto& [label, bytes] : cases) {
         const FontResult r = Font::from_bytes(bytes, label);
         EXPECT_FALSE(r.ok()) << label;

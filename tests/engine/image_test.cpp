@@ -45,6 +45,62 @@ TEST_F(ImageFiles, LoadsPngWrittenElsewhere) {
     EXPECT_EQ(r.image.used_rect(), (ImageRect{0, 0, 3, 2}));
 }
 
+// The same pixels as an indexed image with a transparency chunk and as 16 bits per channel, from
+// other encoders.
+TEST_F(ImageFiles, OtherPixelFormatsLoadAsTheSameColours) {
+    const ImageResult rgba = Image::load_png(data_file("pixels_4x3.png"));
+    ASSERT_TRUE(rgba.ok()) << rgba.error;
+    for (const char* name : {"pixels_4x3_palette.png", "pixels_4x3_16bit.png"}) {
+        SCOPED_TRACE(name);
+        const ImageResult r = Image::load_png(data_file(name));
+        ASSERT_TRUE(r.ok()) << r.error;
+        ASSERT_EQ(r.image.size(), rgba.image.size());
+        for (int y = 0; y < r.image.height(); ++y) {
+            for (int x = 0; x < r.image.width(); ++x) {
+                const Rgba8 want = rgba.image.pixel(x, y);
+                const Rgba8 got = r.image.pixel(x, y);
+                EXPECT_EQ(got.a, want.a) << x << "," << y;
+                if (want.a > 0) {
+                    EXPECT_EQ(got, want) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// A chunk with its length and checksum (CRC-32 over type and data, bit by bit).
+std::string png_chunk(std::string_view type, std::string_view data) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char c : std::string(type) + std::string(data)) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1U) ^ (0xEDB88320U & (0U - (crc & 1U)));
+        }
+    }
+    const auto big_endian = [](std::uint32_t v) {
+        std::string out;
+        for (unsigned shift : {24U, 16U, 8U, 0U}) {
+            out += static_cast<char>((v >> shift) & 0xFFU);
+        }
+        return out;
+    };
+    return big_endian(static_cast<std::uint32_t>(data.size())) + std::string(type) +
+           std::string(data) + big_endian(crc ^ 0xFFFFFFFFU);
+}
+
+// The data stream may be split anywhere, also into an empty first chunk.
+TEST_F(ImageFiles, AnEmptyFirstDataChunkIsLegal) {
+    Image image(3, 2, BLUE);
+    image.set_pixel(1, 1, RED);
+    std::string png = image.encode_png();
+    const std::size_t first_data = png.find("IDAT");
+    ASSERT_NE(first_data, std::string::npos);
+    png.insert(first_data - 4, png_chunk("IDAT", ""));
+    const ImageResult r = Image::decode_png(png);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.image, image);
+}
+
 TEST_F(ImageFiles, SaveAndLoadRoundTripKeepsEveryByte) {
     Image image(5, 2, Rgba8{10, 20, 30, 40});
     image.set_pixel(4, 1, Rgba8{250, 1, 128, 0});  // colour under zero alpha must survive too

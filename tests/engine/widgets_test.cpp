@@ -311,7 +311,7 @@ class ScreenDrawing : public ::testing::Test {
   protected:
     void SetUp() override {
         FontResult r = Font::load(DEJAVU);
-        if (!r.ok()) GTEST_SKIP() << "DejaVu Sans is not installed at " << DEJAVU;
+        ASSERT_TRUE(r.ok()) << "DejaVu Sans is not installed at " << DEJAVU;
         font_ = r.font;
     }
     std::shared_ptr<const Font> font_;
