@@ -1,18 +1,22 @@
-// JSON text of a 1,000-record document (building-like rows of 30 keys): parse, write and the
-// round trip, with nlohmann::ordered_json's own parse and dump of the same text for scale.
+// JSON text of two documents, each beside nlohmann::ordered_json's own parse and dump of the
+// same text for scale: a 1,000-record file (building-like rows of 30 keys) and the snapshot of
+// a developed colony.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "core/json.hpp"
 #include "core/value.hpp"
+#include "developed_colony.hpp"
 
 namespace {
 
 using vortana::Array;
 using vortana::Dict;
 using vortana::Value;
+using nlohmann::ordered_json;
 
 std::string numbered_key(char prefix, int k) {
     std::string key(1, prefix);
@@ -20,7 +24,7 @@ std::string numbered_key(char prefix, int k) {
     return key;
 }
 
-std::string make_document() {
+std::string make_records() {
     static const char* const kinds[] = {"mine", "farm", "turret", "depot", "reactor"};
     Array rows;
     for (int i = 0; i < 1000; ++i) {
@@ -40,43 +44,101 @@ std::string make_document() {
     return vortana::to_json(Dict{{"version", 3}, {"buildings", rows}});
 }
 
-void BM_JsonParse(benchmark::State& state) {
-    const std::string text = make_document();
+const std::string& records() {
+    static const std::string text = make_records();
+    return text;
+}
+
+const std::string& colony_snapshot() {
+    static const std::string text = vortana::to_json(vortana::bench::developed_colony()->data());
+    return text;
+}
+
+using Document = const std::string& (*)();
+
+void parse_value(benchmark::State& state, Document doc) {
+    const std::string& text = doc();
+    vortana::JsonResult previous;
     for (auto _ : state) {
         vortana::JsonResult r = vortana::parse_json(text);
         benchmark::DoNotOptimize(r);
+        previous = std::move(r);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
 
-void BM_JsonWrite(benchmark::State& state) {
-    const Value doc = vortana::parse_json(make_document()).value;
+void parse_ordered_json(benchmark::State& state, Document doc) {
+    const std::string& text = doc();
+    ordered_json previous;
     for (auto _ : state) {
-        std::string text = vortana::to_json(doc);
+        ordered_json j = ordered_json::parse(text);
+        benchmark::DoNotOptimize(j);
+        previous = std::move(j);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void write_value(benchmark::State& state, Document doc) {
+    const Value v = vortana::parse_json(doc()).value;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = vortana::to_json(v);
+        bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);
 
-void BM_JsonRoundTrip(benchmark::State& state) {
-    const std::string text = make_document();
+void write_ordered_json(benchmark::State& state, Document doc) {
+    const ordered_json j = ordered_json::parse(doc());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = j.dump();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void round_trip_value(benchmark::State& state, Document doc) {
+    const std::string& text = doc();
     for (auto _ : state) {
         std::string out = vortana::to_json(vortana::parse_json(text).value);
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_JsonRoundTrip)->Unit(benchmark::kMillisecond);
 
-void BM_JsonRoundTrip_OrderedJson(benchmark::State& state) {
-    const std::string text = make_document();
+void round_trip_ordered_json(benchmark::State& state, Document doc) {
+    const std::string& text = doc();
     for (auto _ : state) {
-        std::string out = nlohmann::ordered_json::parse(text).dump();
+        std::string out = ordered_json::parse(text).dump();
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_JsonRoundTrip_OrderedJson)->Unit(benchmark::kMillisecond);
+
+// Each measure on each document, ours beside ordered_json's.
+[[maybe_unused]] const bool registered = [] {
+    using Measure = void (*)(benchmark::State&, Document);
+    const std::pair<const char*, Measure> measures[] = {
+        {"BM_JsonParse", parse_value},
+        {"BM_JsonParse_OrderedJson", parse_ordered_json},
+        {"BM_JsonWrite", write_value},
+        {"BM_JsonWrite_OrderedJson", write_ordered_json},
+        {"BM_JsonRoundTrip", round_trip_value},
+        {"BM_JsonRoundTrip_OrderedJson", round_trip_ordered_json},
+    };
+    const std::pair<const char*, Document> documents[] = {{"records", records},
+                                                          {"colony", colony_snapshot}};
+    for (const auto& [document_name, doc] : documents) {
+        for (const auto& [measure_name, measure] : measures) {
+            benchmark::RegisterBenchmark((std::string(measure_name) + "/" + document_name).c_str(),
+                                         measure, doc)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    return true;
+}();
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/log.hpp"
@@ -139,6 +142,110 @@ TEST(Json, FloatsRoundTripBitForBit) {
             << text;
     }
     EXPECT_EQ(to_json(0.1), "0.1");
+}
+
+// Floats are written with no more significant digits than the shortest text that reads back.
+TEST(Json, FloatsTakeTheFewestDigits) {
+    // The digits from the first to the last that is not zero, before any exponent.
+    const auto significant_digits = [](std::string_view text) {
+        text = text.substr(0, text.find_first_of("eE"));
+        const std::size_t first = text.find_first_of("123456789");
+        if (first == std::string_view::npos) return std::size_t{0};
+        const std::size_t last = text.find_last_of("123456789");
+        std::size_t n = 0;
+        for (std::size_t i = first; i <= last; ++i)
+            n += text[i] != '.';
+        return n;
+    };
+    const std::vector<std::pair<double, const char*>> examples = {
+        {1.5, "1.5"},       {-2.25, "-2.25"},      {0.05, "0.05"},        {100.0, "100.0"},
+        {-7.0, "-7.0"},     {6.11, "6.11"},        {0.00012, "0.00012"},  {123456.789, "123456.789"},
+        {-0.0, "-0.0"},     {0.0, "0.0"},          {1e15, "1000000000000000.0"},
+    };
+    for (const auto& [x, text] : examples)
+        EXPECT_EQ(to_json(x), text);
+
+    // Decimals with up to 11 places, and sums like those of the benchmark's records.
+    std::vector<double> values;
+    Pcg32 rng(11);
+    for (int i = 0; i < 4000; ++i) {
+        const double n = static_cast<double>(rng.randi_range(-99999999, 99999999));
+        values.push_back(n / std::pow(10.0, static_cast<double>(rng.bounded(12))));
+    }
+    for (int i = 0; i < 1000; ++i)
+        values.push_back(0.37 * (i % 12) + i);
+    for (double x : values) {
+        const std::string text = to_json(x);
+        char shortest[64];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, x).ptr;
+        EXPECT_LE(significant_digits(text), significant_digits({shortest, end})) << text;
+        EXPECT_EQ(parse_json(text).value.as_float(0), x) << text;
+    }
+}
+
+TEST(Json, BadUtf8InTextsAndKeysIsReplaced) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const std::string R = "\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {"stray continuation", "a\x80" "b", "a" + R + "b"},
+        {"overlong", "\xC0\xAF", R + R},
+        {"surrogate", "\xED\xA0\x80", R + R + R},
+        {"truncated at the end", "ok\xE2\x82", "ok" + R},
+        {"truncated before ASCII", "\xF0\x9F\x9Ax", R + "x"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"valid four bytes", "\xF0\x9F\x9A\x80", "\xF0\x9F\x9A\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(to_json(Value(c.in)), "\"" + c.out + "\"");
+        Dict d;
+        d.insert_or_assign(c.in, 1);
+        EXPECT_EQ(to_json(d), "{\"" + c.out + "\":1}");
+    }
+}
+
+// Texts past the size whose buffers a thread keeps go through buffers of their own.
+TEST(Json, LargeTextsReadAndWrite) {
+    Array big;
+    const std::string row(100, 'x');
+    for (int i = 0; i < 90000; ++i)
+        big.push_back(i % 2 ? Value(1234567) : Value(row));
+    const std::string text = to_json(big);
+    ASSERT_GT(text.size(), std::size_t{4} << 20);
+    const JsonResult r = parse_json(text);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.value.as_array().size(), big.size());
+    EXPECT_EQ(r.value.as_array()[89999].as_int(0), 1234567);
+    // The next small texts are still right.
+    EXPECT_EQ(to_json(Array{1, "x"}), "[1,\"x\"]");
+    EXPECT_EQ(to_json(parse_json("[2,\"y\"]").value), "[2,\"y\"]");
+}
+
+// A log sink that writes JSON while the writer's warning is out gets its own text right.
+TEST(Json, WritingFromInsideAWarningKeepsBothTexts) {
+    std::string logged;
+    const LogSink previous = set_log_sink([&](LogLevel, std::string_view) {
+        logged = to_json(Dict{{"note", "deep"}, {"n", 1}});
+    });
+    Array outer;
+    Array inner = outer;
+    for (int i = 0; i < MAX_VALUE_DEPTH; ++i) {
+        Array next;
+        inner.push_back(next);
+        inner = next;
+    }
+    inner.push_back(Array{7});
+    const std::string text = to_json(Dict{{"a", "before"}, {"deep", outer}, {"z", "after"}});
+    set_log_sink(previous);
+    EXPECT_EQ(logged, R"({"note":"deep","n":1})");
+    const JsonResult r = parse_json(text);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(get_string(r.value.as_dict(), "z", ""), "after");
+    EXPECT_NE(text.find("[null]"), std::string::npos);
 }
 
 TEST(Json, KeyOrderSurvivesARoundTrip) {
