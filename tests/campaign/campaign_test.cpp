@@ -234,25 +234,18 @@ TEST_F(SaveFile, FailedWritesKeepTheOldSave) {
 // A process killed inside a save leaves save + ".tmp" behind; the next load or save removes it,
 // also when that save is refused or there is no save yet.
 TEST_F(SaveFile, TemporaryFileOfAKilledSaveIsRemoved) {
-    const std::string tmp = path() + ".tmp";
-    const auto leave_temporary = [&] { ASSERT_TRUE(write_file_atomic(tmp, "{\"iron\": 9")); };
-
     auto fresh = seeded();
-    fresh->save_path = path();
-    leave_temporary();
-    fresh->load_progress();
-    EXPECT_FALSE(fs::exists(tmp));
-    leave_temporary();
-    ASSERT_TRUE(fresh->save_progress());
-    EXPECT_FALSE(fs::exists(tmp));
-
+    fresh->save_path = path("fresh.json");
     auto refused = loaded(Dict{{"account_id", 8}}, 7);
-    leave_temporary();
-    refused->load_progress();
-    EXPECT_FALSE(fs::exists(tmp));
-    leave_temporary();
-    EXPECT_FALSE(refused->save_progress());
-    EXPECT_FALSE(fs::exists(tmp));
+    for (campaign* c : {fresh.get(), refused.get()}) {
+        const std::string tmp = c->save_path + ".tmp";
+        ASSERT_TRUE(write_file_atomic(tmp, "{\"iron\": 9"));
+        c->load_progress();
+        EXPECT_FALSE(fs::exists(tmp));
+        ASSERT_TRUE(write_file_atomic(tmp, "{\"iron\": 9"));
+        EXPECT_EQ(c->save_progress(), c == fresh.get());
+        EXPECT_FALSE(fs::exists(tmp));
+    }
     EXPECT_EQ(read_file(path()), to_json(Dict{{"account_id", 8}}));
 }
 
