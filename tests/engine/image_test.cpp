@@ -121,6 +121,9 @@ TEST_F(ImageFiles, SaveAndLoadRoundTripKeepsEveryByte) {
 TEST_F(ImageFiles, BadFilesGiveErrorsNotCrashes) {
     for (const std::string& path :
          {data_file("truncated.png"), data_file("not_an_image.png"), data_file("huge_header.png"),
+          // 12056 by 8192 pixels claimed by 29 bytes: refused before the pixels are taken.
+          std::string(VORTANA_SOURCE_DIR) +
+              "/tests/fuzz_inputs/png/header-of-a-huge-image-without-data.png",
           at("missing.png"), root_.string()}) {
         SCOPED_TRACE(path);
         const ImageResult r = Image::load_png(path);
