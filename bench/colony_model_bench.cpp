@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/clock.hpp"
 #include "core/json.hpp"
 #include "developed_colony.hpp"
 #include "simulation/colony_model.hpp"
@@ -10,13 +11,8 @@
 namespace vortana {
 namespace {
 
-ManualClock& bench_clock() {
-    return bench::clock();
-}
-
-std::unique_ptr<colony_model> developed() {
-    return bench::developed_colony();
-}
+using bench::bench_clock;
+using bench::developed;
 
 void BM_SetupCornerLayout(benchmark::State& state) {
     for (auto _ : state) {
@@ -50,6 +46,28 @@ void BM_SnapshotRoundTrip(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SnapshotRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// The model's own part of the round trip: the record out, and a new model restored from it.
+void BM_SnapshotDataAndRestore(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state) {
+        const Dict snapshot = m->data();
+        colony_model back(bench_clock());
+        const bool ok = back.restore(snapshot);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_SnapshotDataAndRestore)->Unit(benchmark::kMicrosecond);
+
+// The decision a placement makes before it changes anything: the site tried on a copy.
+void BM_PlacementDecision(benchmark::State& state) {
+    auto m = developed();
+    for (auto _ : state) {
+        const bool ok = m->crew_reaches_site("house", {110, 30}, {});
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_PlacementDecision)->Unit(benchmark::kMicrosecond);
 
 void BM_VisionUpdateAfterAMove(benchmark::State& state) {
     auto m = developed();

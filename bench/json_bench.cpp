@@ -13,10 +13,10 @@
 
 namespace {
 
+using nlohmann::ordered_json;
 using vortana::Array;
 using vortana::Dict;
 using vortana::Value;
-using nlohmann::ordered_json;
 
 std::string numbered_key(char prefix, int k) {
     std::string key(1, prefix);
@@ -50,12 +50,15 @@ const std::string& records() {
 }
 
 const std::string& colony_snapshot() {
-    static const std::string text = vortana::to_json(vortana::bench::developed_colony()->data());
+    static const std::string text = vortana::to_json(vortana::bench::developed()->data());
     return text;
 }
 
 using Document = const std::string& (*)();
 
+// The reads keep the previous document until the next one is made, as a program that uses
+// what it reads does: freeing each tree before the next read lets the allocator hand whole
+// pages back and fault them in again, which measures the kernel rather than the reader.
 void parse_value(benchmark::State& state, Document doc) {
     const std::string& text = doc();
     vortana::JsonResult previous;

@@ -60,6 +60,16 @@ Dict copy_map(const Dict& d, Key key) {
     return get_dict(d, key).duplicate_deep();
 }
 
+// Where a damaged save is kept: "<save>.bad", or with an older one there "<save>.bad.2",
+// "<save>.bad.3" and so on, so that a second damaged save never replaces the first.
+constexpr int DAMAGED_SAVES_KEPT = 1000;
+std::string damaged_save_path(const std::string& save_path) {
+    std::string path = save_path + ".bad";
+    for (int n = 2; file_exists(path) && n <= DAMAGED_SAVES_KEPT; ++n)
+        path = save_path + ".bad." + std::to_string(n);
+    return path;
+}
+
 }  // namespace
 
 std::string campaign::default_save_path() {
@@ -207,11 +217,17 @@ void campaign::sync_levels() {
 // The save file
 
 Dict campaign::save_data() {
+    // Every save brings the record of the world in view up to date first.
+    worlds->commit(*this);
+    return stored_state();
+}
+
+Dict campaign::stored_state() const {
     Dict d;
     d.set("schema", 11);
     d.set("account_id", account_id);
-    d.set("colony", colony().data());
-    d.set("worlds", worlds->data(*this));
+    d.set("colony", colony_model_ptr->data());
+    d.set("worlds", worlds->stored_data());
     d.set("sector", sector_state.data());
     d.set("research_queue", research_queue);
     d.set("ownership", ownership.data());
@@ -220,19 +236,10 @@ Dict campaign::save_data() {
     d.set("transit", transit_snapshot);
     d.set("landing_sites", landing_sites);
     d.set("convoy_flights", convoy_flights);
-    d.set("cargo", cargo);
     d.set("game_over", game_over);
-    d.set("ship_fuel", ship_fuel);
     d.set("ship_available", ship_available_flag);
     d.set("reserve_ships", reserve_ships);
-    d.set("ship_type", ship_type);
-    d.set("active_ship_id", active_ship_id);
-    d.set("ship_hull", ship_hull);
-    d.set("ship_max_hull", ship_max_hull);
-    d.set("ship_pad_id", ship_pad_id);
-    d.set("held_salvage", held_salvage);
-    d.set("held_victories", held_victories);
-    d.set("planned_passengers", planned_passengers);
+    write_fields(d);
     d.set("mission_active", mission_active);
     d.set("mission_target", mission_target);
     d.set("current_location", current_location);
@@ -293,10 +300,12 @@ void campaign::load_progress() {
     const auto refuse_unreadable = [this](std::string_view why) {
         log_warning(std::string("unreadable save ") + save_path + ": " + std::string(why));
         std::string error;
-        if (rename_file(save_path, save_path + ".bad", &error)) {
+        const std::string kept = damaged_save_path(save_path);
+        if (!file_exists(kept) && rename_file(save_path, kept, &error)) {
             last_error =
-                tr("Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt .bad uzantısıyla "
-                   "saklandı.");
+                trf("Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt %s adıyla "
+                    "saklandı.",
+                    std::filesystem::path(kept).filename().string());
         } else {
             refused_path_ = save_path;
             last_error = tr("Kayıt dosyası okunamadı; üzerine yazılmayacak.");
@@ -353,23 +362,16 @@ void campaign::load_progress() {
         }
     }
 
-    ship_type = get_string(*save, "ship_type", "scout");
-    active_ship_id = get_int(*save, "active_ship_id", 1);
+    active_ship() = ActiveShip::from_fields(*save, ActiveShip{});
+    // The tank of the type and engine level just loaded.
+    ship_fuel = std::clamp(ship_fuel, 0.0, ship_capacity());
     flight_origin = get_int(*save, "flight_origin", -1);
     flight_pilot = get_int(*save, "flight_pilot", -1);
     flight_passengers = copy_list(*save, "flight_passengers");
-    planned_passengers = copy_list(*save, "planned_passengers");
-    cargo = copy_map(*save, "cargo");
-    held_salvage = get_int(*save, "held_salvage", 0);
-    held_victories = get_int(*save, "held_victories", 0);
-    ship_hull = get_float(*save, "ship_hull", 100.0);
-    ship_max_hull = get_float(*save, "ship_max_hull", 100.0);
-    ship_pad_id = get_int(*save, "ship_pad_id", -1);
     flight_equipment = copy_map(*save, "flight_equipment");
 
     if (save->get("worlds").is_dict()) worlds->restore(*this, save->get("worlds"));
 
-    ship_fuel = std::clamp(get_float(*save, "ship_fuel", 5.0), 0.0, ship_capacity());
     ship_available_flag = get_bool(*save, "ship_available", true);
     stranded_ships = copy_list(*save, "stranded_ships");
     reserve_ships = get_int(*save, "reserve_ships", 0);
@@ -384,7 +386,6 @@ void campaign::load_progress() {
         mission_salvage = get_int(*save, "mission_salvage", 0);
         mission_hull = get_float(*save, "mission_hull", 100.0);
         mission_won = get_bool(*save, "mission_won", false);
-        cargo = copy_map(*save, "cargo");
         return_cost = get_float(*save, "return_cost", 5.0);
         if (transit_snapshot.empty() && !has(*save, "worlds")) {
             park_ship(mission_hull, static_cast<double>(mission_salvage), false);
@@ -472,10 +473,7 @@ void campaign::apply_technology() {
         }
     } else if (const WorldRecord* record = worlds->find(worlds->current)) {
         const Dict ship = find_ship(record->ships, active_ship_id);
-        if (!ship.empty()) {
-            ship_hull = get_float(ship, "hp", ship_hull);
-            ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
-        }
+        if (!ship.empty()) take_hull(ship);
     }
 }
 
@@ -537,7 +535,6 @@ void campaign::park_ship(double hull, double salvage, bool write) {
     Dict entry;
     entry.set("location", location);
     entry.set("pilot", pilot);
-    entry.set("fuel", ship_fuel);
     entry.set("hull", hull);
     entry.set("salvage", salvage);
     entry.set("engine", engine);
@@ -545,18 +542,12 @@ void campaign::park_ship(double hull, double salvage, bool write) {
     entry.set("captured", hull <= 0.0);
     entry.set("won", mission_won);
     entry.set("returning", 0.0);
-    entry.set("cargo", cargo.duplicate_deep());
     entry.set("mode", mission_mode);
     entry.set("convoy", convoy_flights.duplicate_deep());
-    entry.set("ship_type", ship_type);
-    entry.set("ship_id", active_ship_id);
     entry.set("origin", flight_origin);
     entry.set("passengers", flight_passengers.duplicate());
-    entry.set("held_salvage", held_salvage);
-    entry.set("held_victories", held_victories);
-    entry.set("max_hp", ship_max_hull);
     entry.set("return_cost", return_cost);
-    entry.set("pad_id", ship_pad_id);
+    write_stranded(entry);
     stranded_ships.push_back(entry);
     convoy_flights = Array{};
     mission_active = false;

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "campaign/active_ship.hpp"
 #include "campaign/bot_colonies.hpp"
 #include "campaign/convoy_ops.hpp"
+#include "campaign/flight_orders.hpp"
 #include "campaign/match_ownership.hpp"
 #include "campaign/sector.hpp"
 #include "core/clock.hpp"
@@ -25,7 +27,7 @@ namespace vortana {
 
 class colony_worlds;
 
-class campaign : public ColonyContext {
+class campaign : public ColonyContext, public ActiveShip {
   public:
     static constexpr std::array<std::string_view, 7> FACILITIES = {
         "iron_mine",    "uranium_mine", "quarry", "water_plant",
@@ -72,16 +74,8 @@ class campaign : public ColonyContext {
     std::int64_t victories = 0;
     std::int64_t technology_knowledge = 0;
 
-    // The active ship.
+    // The active ship's own fields come from ActiveShip; these two are about the fleet.
     bool ship_available_flag = true;
-    std::int64_t active_ship_id = 1;
-    std::string ship_type = "scout";
-    double ship_fuel = 5.0;
-    double ship_hull = 100.0, ship_max_hull = 100.0;
-    std::int64_t ship_pad_id = -1;
-    Dict cargo;
-    std::int64_t held_salvage = 0, held_victories = 0;
-    Array planned_passengers;
     std::int64_t reserve_ships = 0;
     Array planned_fleet;
 
@@ -143,12 +137,16 @@ class campaign : public ColonyContext {
     void sync_levels();
 
     // Reads the save at save_path. A missing file keeps the fresh state; a file that cannot be
-    // read or is not a JSON object is moved aside to save_path + ".bad" and reported in
-    // last_error; another account's save is refused and never written over.
+    // read or is not a JSON object is moved aside to save_path + ".bad" (".bad.2", ".bad.3" …
+    // when older ones are there) and reported in last_error with that file's name; another
+    // account's save is refused and never written over.
     void load_progress();
 
     // The save's object, as save_progress writes it (commits the world in view).
     Dict save_data();
+    // The same object from the state as it stands, committing nothing: what a query must
+    // leave unchanged.
+    Dict stored_state() const;
 
     // Pushes the technology levels into every world's model, its soldiers, robots and ships,
     // the escorts in flight and the ship on a mission (the technology effects' campaign push).
@@ -158,13 +156,17 @@ class campaign : public ColonyContext {
     static bool is_tech(std::string_view key);
     Dict cost(std::string_view key) const;
     std::int64_t research_required_level(std::string_view key) const;
-    std::string upgrade_reason(std::string_view key, std::int64_t center_id = -1);
+    // A query: reads the tasks bound on a copy and changes nothing.
+    std::string upgrade_reason(std::string_view key, std::int64_t center_id = -1) const;
     bool upgrade(std::string_view key, std::int64_t center_id = -1);
     void bind_research_centers();
+    // The same binding on another queue (a copy that a query reads).
+    void bind_research_centers(Array& queue) const;
     Dict research_at(std::int64_t planet, std::int64_t center_id) const;
-    std::int64_t choose_research_center(std::string_view key);
+    std::int64_t choose_research_center(std::string_view key) const;
+    std::int64_t choose_research_center(std::string_view key, const Array& queue) const;
     bool research_can_continue(const Dict& task);
-    std::string research_staff_reason(std::int64_t needed);
+    std::string research_staff_reason(std::int64_t needed) const;
     // One countdown step of every task, in queue order.
     void research_step(double dt);
 
@@ -189,6 +191,22 @@ class campaign : public ColonyContext {
     std::int64_t evaluate_colonies();
     // Turns the flight into a stranded ship; saves unless `write` is false.
     void park_ship(double hull, double salvage, bool write = true);
+
+    // Flight orders, departure and arrival (flight_orders.cpp). Refusals leave their reason
+    // in the colony's note.
+    bool begin_order(std::int64_t index, std::string_view mode, const Dict& payload = {},
+                     bool allow_short_fuel = false);
+    bool launch(std::int64_t target_level, double fuel_cost = 5.0);
+    bool validate_passengers();
+    bool plan_passengers(const std::vector<std::int64_t>& ids);
+    void arrive();
+    // The end of the outbound travel of a voyage: a ship whose fuel ran short stays in space
+    // as a stranded ship (false), any other arrives.
+    bool finish_outbound(double fuel_ratio);
+
+    // Fills the active ship's tank from the colony's fuel (surface_operations.cpp); a refusal
+    // leaves its reason in the colony's note.
+    bool refuel();
 
     bool storage() const { return storage_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "campaign/campaign.hpp"
+#include "campaign/campaign_air.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_accounts.hpp"
@@ -49,11 +50,7 @@ void campaign::produce(double dt) {
     }
     if (!mission_active && record) {
         const Dict ship = find_ship(record->ships, active_ship_id);
-        if (!ship.empty()) {
-            ship_hull = get_float(ship, "hp", ship_hull);
-            ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
-            ship_pad_id = get_int(ship, "pad_id", ship_pad_id);
-        }
+        if (!ship.empty()) take_hull(ship);
     }
     natives_step(dt);
     evaluate_colonies();
@@ -82,13 +79,28 @@ void campaign::produce(double dt) {
     set_stock_fields(*this, stock);
 }
 
-void campaign::air_missions_step(WorldRecord&, double) {}
-void campaign::collect_loot_receipts() {}
-void campaign::natives_step(double) {}
-bool campaign::claim_village_stores() {
-    return false;
+void campaign::air_missions_step(WorldRecord& record, double dt) {
+    record.model->air.tick(record, dt, FleetAirRules::instance());
+    // The sortie burns the active ship's fuel in its row; the next commit would write the old
+    // figure back over it.
+    if (mission_active) return;
+    const Dict ship = find_ship(record.ships, active_ship_id);
+    if (get_bool(ship, "local_sortie", false)) ship_fuel = get_float(ship, "fuel", ship_fuel);
 }
-void campaign::loot_task_step(double) {}
+void campaign::collect_loot_receipts() {}
+void campaign::natives_step(double dt) {
+    colony().natives.tick(dt, *this);
+}
+
+bool campaign::claim_village_stores() {
+    Dict stock = colony_worlds::stock(*this);
+    if (!colony().natives.claim_stores(stock)) return false;
+    set_stock_fields(*this, stock);
+    return true;
+}
+void campaign::loot_task_step(double dt) {
+    worlds->tick_loot(*this, dt);
+}
 void campaign::bot_factions_step(double) {}
 
 std::vector<std::int64_t> campaign::attacked_worlds() const {
@@ -314,22 +326,25 @@ void campaign::recover_remote(Dict remote) {
         p.set("aboard", false);
         p.set("job", "idle");
     }
-    std::int64_t ship_id = get_int(remote, "ship_id", worlds->next_ship_id);
+    ActiveShip ship = ActiveShip::from_stranded(remote, worlds->next_ship_id);
     // The ship's id comes from the save; a wild one would overflow the counter below.
-    if (colony_model::wild_id(ship_id)) ship_id = worlds->next_ship_id;
-    worlds->next_ship_id = std::max(worlds->next_ship_id, ship_id + 1);
-    worlds->put_ship(origin, Dict{{"id", ship_id},
-                                  {"type", get_string(remote, "ship_type", "scout")},
-                                  {"fuel", get_float(remote, "fuel", 0.0)},
-                                  {"hold", Dict{}},
-                                  {"hp", get_float(remote, "hull", 100.0)},
-                                  {"max_hp", get_float(remote, "max_hp", 100.0)},
-                                  {"pilot", get_int(remote, "pilot", -1)},
-                                  {"passengers", Array{}}});
+    if (colony_model::wild_id(ship.active_ship_id)) ship.active_ship_id = worlds->next_ship_id;
+    worlds->next_ship_id = std::max(worlds->next_ship_id, ship.active_ship_id + 1);
+    // Summed as doubles: both counts come from the save and could overflow an integer sum.
     const double salvage =
-        static_cast<double>(get_int(remote, "salvage", 0) + get_int(remote, "held_salvage", 0));
-    const double wins = static_cast<double>((get_bool(remote, "won", false) ? 1 : 0) +
-                                            get_int(remote, "held_victories", 0));
+        static_cast<double>(get_int(remote, "salvage", 0)) + static_cast<double>(ship.held_salvage);
+    const double wins =
+        (get_bool(remote, "won", false) ? 1.0 : 0.0) + static_cast<double>(ship.held_victories);
+    // The hold and the payouts go to the stock below, so the ship comes home empty.
+    ship.cargo = Dict{};
+    ship.held_salvage = 0;
+    ship.held_victories = 0;
+    Dict row = ship.parked_record();
+    row.set("hp", ship.ship_hull);
+    row.set("max_hp", ship.ship_max_hull);
+    row.set("pilot", get_int(remote, "pilot", -1));
+    row.set("passengers", Array{});
+    worlds->put_ship(origin, row);
     Dict payout = get_dict(remote, "cargo").duplicate_deep();
     const auto add = [&payout](std::string_view key, double amount) {
         payout.set(Key(key), get_float(payout, Key(key), 0.0) + amount);

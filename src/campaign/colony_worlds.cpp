@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "campaign/campaign.hpp"
+#include "campaign/campaign_air.hpp"
 #include "core/log.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_accounts.hpp"
@@ -53,20 +54,6 @@ std::optional<std::int64_t> parse_index(std::string_view text) {
     return index;
 }
 
-// The active-ship fields from a parked ship.
-void take_ship(campaign& c, const Dict& ship) {
-    c.active_ship_id = get_int(ship, "id", c.active_ship_id);
-    c.ship_type = get_string(ship, "type", "scout");
-    c.ship_fuel = get_float(ship, "fuel", 0.0);
-    c.cargo = get_dict(ship, "hold").duplicate_deep();
-    c.held_salvage = get_int(ship, "salvage", 0);
-    c.held_victories = get_int(ship, "victories", 0);
-    c.ship_max_hull = get_float(ship, "max_hp", technology_effects::ship_max_hp(c.ship_type));
-    c.ship_hull = get_float(ship, "hp", c.ship_max_hull);
-    c.ship_pad_id = get_int(ship, "pad_id", -1);
-    c.planned_passengers = get_array(ship, "passengers").duplicate_deep();
-}
-
 void set_stock(campaign& c, const Dict& stock) {
     for (std::string_view r : RESOURCES)
         c.set_field(r, get_float(stock, Key(r), 0.0));
@@ -86,6 +73,17 @@ WorldRecord* colony_worlds::find(std::int64_t index) {
     return it == records.end() ? nullptr : &it->second;
 }
 
+const WorldRecord* colony_worlds::find(std::int64_t index) const {
+    const auto it = records.find(index);
+    return it == records.end() ? nullptr : &it->second;
+}
+
+Array colony_worlds::home_ships(const campaign& c) {
+    Array ships;
+    if (c.ship_available_flag && !c.mission_active) ships.push_back(c.parked_record());
+    return ships;
+}
+
 void colony_worlds::ensure_home(campaign& c) {
     if (records.contains(-1)) return;
     WorldRecord home;
@@ -102,12 +100,7 @@ void colony_worlds::ensure_home(campaign& c) {
     } else {
         home.model = c.colony_model_ptr;
         home.stock = stock(c);
-        if (c.ship_available_flag && !c.mission_active) {
-            home.ships.push_back(Dict{{"id", c.active_ship_id},
-                                      {"type", c.ship_type},
-                                      {"fuel", c.ship_fuel},
-                                      {"hold", c.cargo.duplicate_deep()}});
-        }
+        home.ships = home_ships(c);
     }
     records.emplace(-1, std::move(home));
 }
@@ -130,12 +123,7 @@ void colony_worlds::commit(campaign& c) {
     fleet.normalize(record);
     if (!c.mission_active) record.selected_ship = c.active_ship_id;
     if (c.ship_available_flag && !c.mission_active && record.model->natives.sortie.empty()) {
-        put_ship(current, Dict{{"id", c.active_ship_id},
-                               {"type", c.ship_type},
-                               {"fuel", c.ship_fuel},
-                               {"hold", c.cargo.duplicate_deep()},
-                               {"salvage", c.held_salvage},
-                               {"victories", c.held_victories}});
+        put_ship(current, c.parked_record());
     }
 }
 
@@ -168,12 +156,9 @@ void colony_worlds::choose_parked(campaign& c) {
     }
     c.ship_available_flag = !ships.empty();
     if (const Dict* first = ships.at(0).dict_ptr()) {
-        take_ship(c, *first);
+        c.active_ship() = ActiveShip::from_parked(*first, c.active_ship_id);
     } else {
-        c.ship_fuel = 0.0;
-        c.cargo = Dict{};
-        c.held_salvage = 0;
-        c.held_victories = 0;
+        c.clear_load();
     }
     c.reserve_ships = std::max<std::int64_t>(0, static_cast<std::int64_t>(ships.size()) - 1);
 }
@@ -195,10 +180,10 @@ void colony_worlds::bind(campaign& c, std::int64_t index) {
     c.sync_levels();
 }
 
-bool colony_worlds::can_switch(campaign& c, std::int64_t index) {
+bool colony_worlds::can_switch(const campaign& c, std::int64_t index) const {
     if (c.mission_active && !c.in_transit) return false;
     if (index == current) return true;
-    WorldRecord* record = find(index);
+    const WorldRecord* record = find(index);
     if (!record || !record->model || kept(index)) return false;
     if (index == c.home_planet || !record->ships.empty()) return true;
     return std::any_of(
@@ -215,24 +200,16 @@ bool colony_worlds::switch_view(campaign& c, std::int64_t index) {
         return false;
     }
     if (index == current) return true;
+    // The flying ship's fields are not replaced by the new world's parked ship.
     const bool flying = c.mission_active;
     const Dict flight = flying ? flight_state(c) : Dict{};
     commit(c);
     bind(c, index);
     if (flying) {
-        c.active_ship_id = get_int(flight, "active_ship_id", c.active_ship_id);
-        c.ship_type = get_string(flight, "ship_type", c.ship_type);
+        c.active_ship() = ActiveShip::from_fields(flight, c.active_ship());
         c.ship_available_flag = get_bool(flight, "ship_available", c.ship_available_flag);
-        c.ship_fuel = get_float(flight, "ship_fuel", c.ship_fuel);
-        c.ship_hull = get_float(flight, "ship_hull", c.ship_hull);
-        c.ship_max_hull = get_float(flight, "ship_max_hull", c.ship_max_hull);
-        c.ship_pad_id = get_int(flight, "ship_pad_id", c.ship_pad_id);
-        c.cargo = get_dict(flight, "cargo");
-        c.held_salvage = get_int(flight, "held_salvage", c.held_salvage);
-        c.held_victories = get_int(flight, "held_victories", c.held_victories);
         c.reserve_ships = get_int(flight, "reserve_ships", c.reserve_ships);
         c.current_location = get_int(flight, "current_location", c.current_location);
-        c.planned_passengers = get_array(flight, "planned_passengers");
     }
     return true;
 }
@@ -248,7 +225,7 @@ bool colony_worlds::select_ship(campaign& c, std::int64_t id) {
     const Dict ship = find_ship(record->ships, id);
     if (ship.empty()) return false;
     c.ship_available_flag = true;
-    take_ship(c, ship);
+    c.active_ship() = ActiveShip::from_parked(ship, c.active_ship_id);
     return true;
 }
 
@@ -264,25 +241,21 @@ void colony_worlds::depart(campaign& c) {
 }
 
 Dict colony_worlds::flight_state(const campaign& c) const {
-    return Dict{{"active_ship_id", c.active_ship_id},
-                {"ship_type", c.ship_type},
-                {"ship_available", c.ship_available_flag},
-                {"ship_fuel", c.ship_fuel},
-                {"ship_hull", c.ship_hull},
-                {"ship_max_hull", c.ship_max_hull},
-                {"ship_pad_id", c.ship_pad_id},
-                {"cargo", c.cargo.duplicate_deep()},
-                {"held_salvage", c.held_salvage},
-                {"held_victories", c.held_victories},
-                {"reserve_ships", c.reserve_ships},
-                {"current_location", c.current_location},
-                {"planned_passengers", c.planned_passengers.duplicate_deep()}};
+    Dict state{{"ship_available", c.ship_available_flag},
+               {"reserve_ships", c.reserve_ships},
+               {"current_location", c.current_location}};
+    c.write_fields(state);
+    return state;
 }
 
 Dict colony_worlds::data(campaign& c) {
     commit(c);
+    return stored_data();
+}
+
+Dict colony_worlds::stored_data() const {
     Dict stored;
-    for (auto& [index, record] : records) {
+    for (const auto& [index, record] : records) {
         std::string key = std::to_string(index);
         if (const auto kept_block = kept_blocks_.find(index); kept_block != kept_blocks_.end()) {
             stored.insert_or_assign(std::move(key), kept_block->second.duplicate_deep());
@@ -343,6 +316,7 @@ void colony_worlds::restore(campaign& c, const Value& value) {
         record.selected_ship = get_int(*block, "selected_ship", -1);
         record.ship_jobs = get_array(*block, "ship_jobs");
         fleet.normalize(record);
+        record.model->natives.claim_stores(record.stock);
         records.emplace(*index, std::move(record));
     }
 
@@ -366,14 +340,15 @@ void colony_worlds::tick_background(campaign& c, double dt) {
         phases.fleet = [&record](colony_model&, Dict&, double step) {
             fleet_ops::tick(record, step);
         };
-        phases.natives = [&record](colony_model& m, Dict&, double) {
+        phases.air = world_step::air_phase(record, FleetAirRules::instance());
+        phases.natives = [&record](colony_model& m, Dict&, double step) {
             if (!record.context) record.context = std::make_shared<BackgroundContext>();
             record.context->model = record.model;
             record.context->ships = record.ships;
             record.context->available = !record.ships.empty();
-            // The natives' own step comes with the village rules.
-            (void)m;
+            m.natives.tick(step, *record.context);
         };
+        phases.stores = world_step::village_stores;
         world_step::run(*record.model, record.stock, c.sector_state, static_cast<int>(index), dt,
                         phases);
     }
@@ -381,39 +356,6 @@ void colony_worlds::tick_background(campaign& c, double dt) {
 
 bool colony_worlds::build_ship(campaign& c, std::string_view kind, Cell cell) {
     return fleet_ops::start_build(c, kind, cell);
-}
-
-bool colony_worlds::found_colony(campaign& c) {
-    colony_model& m = c.colony();
-    if (current < 0 || m.max_level("habitat") > 0) return false;
-    const auto first_on_surface = [&m](std::string_view role) -> std::int64_t {
-        for (const Value& v : m.people) {
-            const Dict* p = v.dict_ptr();
-            if (p && get_string_view(*p, "role", "") == role && !get_bool(*p, "aboard", false)) {
-                return get_int(*p, "id", -1);
-            }
-        }
-        return -1;
-    };
-    const std::int64_t worker = first_on_surface("worker");
-    if (worker < 0) {
-        m.note = tr("Koloni kurmak için yüzeyde bir işçi gerekiyor.");
-        return false;
-    }
-    if (first_on_surface("elite") < 0) {
-        m.note = tr("Yeni Koloni Merkezi için bu gezegene en az 1 Elit İnsan getirmelisiniz.");
-        return false;
-    }
-    if (!c.pay(colony_model::build_cost("habitat"))) {
-        m.note = tr("Koloni Merkezi için 25 demir, 55 taş, 8 su ve 8 oksijen gerekiyor.");
-        return false;
-    }
-    const Dict centre = m.add_building("habitat", {8, 8}, false);
-    m.assign(worker, get_int(centre, "id", -1));
-    if (WorldRecord* record = find(current)) record->colonized = true;
-    m.note = tr("Yeni Koloni Merkezi şantiyesi kuruldu.");
-    c.save_progress();
-    return true;
 }
 
 }  // namespace vortana

@@ -63,6 +63,13 @@ Array id_list(const std::vector<std::int64_t>& ids) {
 
 Dict fleet_ops::pilot(const colony_model& m, const Dict& ship) {
     if (ship.empty()) return Dict{};
+    if (Dict seated = starting_pilot(m, ship); !seated.empty()) {
+        seated = seated.duplicate();
+        seated.set("assigned_ship", 1);
+        seated.set("job", "pilot");
+        seated.set("aboard", true);
+        return seated;
+    }
     const Dict p = m.get_person(get_int(ship, "pilot", -1));
     if (p.empty() || !has_role(p, "pilot") || get_bool(p, "diplomatic", false) ||
         get_int(p, "assigned_ship", -1) != get_int(ship, "id", -2)) {

@@ -56,17 +56,8 @@ double pad_hp(const Dict& pad) {
     return get_float(pad, "hp", fleet_ops::PAD_HP);
 }
 
-// Metres above the ground of an aircraft, ship or mission row.
 double height_of(const Dict& row) {
-    double h = 0.0;
-    if (const Value* v = row.find("height_m")) {
-        h = v->as_float(0.0);
-    } else if (const Value* height = row.find("height")) {
-        h = height->as_float(0.0);
-    } else {
-        h = get_float(row, "lift", 0.0) * 180.0;
-    }
-    return std::max(0.0, h);
+    return air_wrecks::height_m(row);
 }
 
 // One of the ship's air missions flies high enough to leave its pad free.
@@ -168,6 +159,7 @@ void fleet_ops::normalize(WorldRecord& record) {
     if (!record.model) return;
     colony_model& m = *record.model;
     m.service_ships = record.ships;
+    m.ship_repair = &fleet_ops::assign_ship_repair;
     settle_crash_survivors(m);
 
     std::vector<std::int64_t> taken;
@@ -205,23 +197,14 @@ void fleet_ops::normalize(WorldRecord& record) {
 
         const Dict pad = pad_of(m, ship);
         if (!has(ship, "pilot")) {
-            std::int64_t pilot_id = -1;
             // The starting scout takes the colony's first free pilot aboard.
-            if (id == 1) {
-                for (const Value& v : m.people) {
-                    if (!v.is_dict()) continue;
-                    Dict p = v.as_dict();
-                    if (get_string_view(p, "role", "") != "pilot" || get_bool(p, "aboard", false) ||
-                        get_int(p, "assigned_ship", -1) >= 0)
-                        continue;
-                    p.set("assigned_ship", id);
-                    p.set("job", "pilot");
-                    p.set("aboard", true);
-                    pilot_id = get_int(p, "id", -1);
-                    break;
-                }
+            Dict p = starting_pilot(m, ship);
+            if (!p.empty()) {
+                p.set("assigned_ship", id);
+                p.set("job", "pilot");
+                p.set("aboard", true);
             }
-            ship.set("pilot", pilot_id);
+            ship.set("pilot", get_int(p, "id", -1));
         }
 
         // A pilot lost with an old save comes back once per ship.
@@ -247,6 +230,17 @@ void fleet_ops::normalize(WorldRecord& record) {
         }
         ship.set("crew_revision", 1);
     }
+}
+
+Dict fleet_ops::starting_pilot(const colony_model& m, const Dict& ship) {
+    if (has(ship, "pilot") || get_int(ship, "id", 0) != 1) return Dict{};
+    for (const Value& v : m.people) {
+        const Dict* p = v.dict_ptr();
+        if (p && get_string_view(*p, "role", "") == "pilot" && !get_bool(*p, "aboard", false) &&
+            get_int(*p, "assigned_ship", -1) < 0)
+            return *p;
+    }
+    return Dict{};
 }
 
 Cell fleet_ops::find_pad_site(const colony_model& m) {
@@ -278,9 +272,18 @@ Dict fleet_ops::active(campaign& c) {
     return get_ship(c, c.active_ship_id);
 }
 
+Array fleet_ops::view_ships(const campaign& c) {
+    if (const WorldRecord* record = view_record(c)) return record->ships;
+    // No record of the world in view yet: the home record the next command or step makes.
+    if (c.worlds->current != -1 || c.worlds->records.contains(-1)) return Array{};
+    for (const auto& [index, record] : c.worlds->records) {
+        if (record.model == c.colony_model_ptr) return Array{};
+    }
+    return colony_worlds::home_ships(c);
+}
+
 Dict fleet_ops::find_ship(const campaign& c, std::int64_t id) {
-    const WorldRecord* record = view_record(c);
-    return record ? ::vortana::find_ship(record->ships, id) : Dict{};
+    return ::vortana::find_ship(view_ships(c), id);
 }
 
 Dict fleet_ops::find_active(const campaign& c) {
@@ -288,9 +291,7 @@ Dict fleet_ops::find_active(const campaign& c) {
 }
 
 Dict fleet_ops::ship_on_pad(const campaign& c, std::int64_t pad_id) {
-    const WorldRecord* record = view_record(c);
-    if (!record) return Dict{};
-    for (const Value& v : record->ships) {
+    for (const Value& v : view_ships(c)) {
         const Dict* s = v.dict_ptr();
         if (s && get_int(*s, "pad_id", -1) == pad_id && ship_hp(*s) > 0.0 &&
             !get_bool(*s, "local_sortie", false)) {

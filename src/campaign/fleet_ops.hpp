@@ -53,10 +53,12 @@ class fleet_ops {
     static Dict get_ship(campaign& c, std::int64_t id);
     // get_ship of the active ship.
     static Dict active(campaign& c);
-    // Lookups that never change the world, for views, per-frame refreshes and mirrored
-    // campaigns: the rows as they stand, or an empty map.
+    // Lookups that never change the world, for quotes, reasons, views, per-frame refreshes and
+    // mirrored campaigns: the rows as they stand, or an empty map. Before the home record
+    // exists they read the ships it will start with.
     static Dict find_ship(const campaign& c, std::int64_t id);
     static Dict find_active(const campaign& c);
+    static Array view_ships(const campaign& c);
     static Dict get_ship(const WorldRecord& record, std::int64_t id) {
         return ::vortana::find_ship(record.ships, id);
     }
@@ -85,7 +87,8 @@ class fleet_ops {
     // --- People around ships (fleet_crews.cpp) ---
 
     // The ship's pilot: a person of role "pilot" assigned to it and not away on an envoy
-    // mission; an empty map otherwise.
+    // mission; an empty map otherwise. For a ship not normalised yet, a copy of the pilot
+    // that normalisation will seat, as seated.
     static Dict pilot(const colony_model& m, const Dict& ship);
     static Dict pilot(const campaign& c, const Dict& ship);
     // "" when the ship may start a surface sortie, else why not.
@@ -120,6 +123,9 @@ class fleet_ops {
     static Dict pad_of(const colony_model& m, const Dict& ship);
     static WorldRecord* view_record(campaign& c);
     static const WorldRecord* view_record(const campaign& c);
+    // The colony's first free pilot, whom normalisation seats in the starting scout (id 1)
+    // when that ship has no "pilot" yet; otherwise an empty map.
+    static Dict starting_pilot(const colony_model& m, const Dict& ship);
 };
 
 }  // namespace vortana

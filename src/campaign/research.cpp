@@ -47,29 +47,47 @@ static bool fit_centre(const colony_model& m, const Dict& b, std::int64_t needed
            m.staff(b, true) >= get_int(b, "level", 1);
 }
 
-Dict campaign::research_at(std::int64_t planet, std::int64_t center_id) const {
-    for (const Value& v : research_queue) {
+namespace {
+
+// The task running at that centre of that world in `queue`, or an empty map.
+Dict task_at(const Array& queue, std::int64_t in_view, std::int64_t planet,
+             std::int64_t center_id) {
+    for (const Value& v : queue) {
         const Dict* t = v.dict_ptr();
-        if (t && task_planet(*t, worlds->current) == planet &&
-            get_int(*t, "center", -1) == center_id)
+        if (t && task_planet(*t, in_view) == planet && get_int(*t, "center", -1) == center_id)
             return *t;
     }
     return Dict{};
 }
 
-std::int64_t campaign::choose_research_center(std::string_view key) {
+}  // namespace
+
+Dict campaign::research_at(std::int64_t planet, std::int64_t center_id) const {
+    return task_at(research_queue, worlds->current, planet, center_id);
+}
+
+std::int64_t campaign::choose_research_center(std::string_view key) const {
+    return choose_research_center(key, research_queue);
+}
+
+std::int64_t campaign::choose_research_center(std::string_view key, const Array& queue) const {
     const std::int64_t needed = research_required_level(key);
-    for (const Value& v : colony().buildings) {
+    const colony_model& m = *colony_model_ptr;
+    for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !fit_centre(colony(), *b, needed)) continue;
+        if (!b || !fit_centre(m, *b, needed)) continue;
         const std::int64_t id = get_int(*b, "id", -1);
-        if (research_at(worlds->current, id).empty()) return id;
+        if (task_at(queue, worlds->current, worlds->current, id).empty()) return id;
     }
     return -1;
 }
 
 void campaign::bind_research_centers() {
-    for (const Value& v : research_queue) {
+    bind_research_centers(research_queue);
+}
+
+void campaign::bind_research_centers(Array& queue) const {
+    for (const Value& v : queue) {
         if (!v.is_dict()) continue;
         Dict task = v.as_dict();
         const std::int64_t planet = task_planet(task, worlds->current);
@@ -102,7 +120,7 @@ void campaign::bind_research_centers() {
         ready.insert(ready.end(), others.begin(), others.end());
         for (const Dict& b : ready) {
             const std::int64_t id = get_int(b, "id", -1);
-            if (!research_at(planet, id).empty()) continue;
+            if (!task_at(queue, worlds->current, planet, id).empty()) continue;
             task.set("center", id);
             task.set("planet", planet);
             break;
@@ -121,25 +139,26 @@ bool campaign::research_can_continue(const Dict& task) {
            fit_centre(*record->model, b, research_required_level(get_string_view(task, "key", "")));
 }
 
-std::string campaign::research_staff_reason(std::int64_t needed) {
+std::string campaign::research_staff_reason(std::int64_t needed) const {
+    const colony_model& m = *colony_model_ptr;
     const Dict* best = nullptr;
     std::int64_t best_missing = 0;
     std::vector<Dict> centres;
-    for (const Value& v : colony().buildings) {
+    for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
         if (b && own_finished_living_centre(*b) && get_int(*b, "level", 1) >= needed)
             centres.push_back(*b);
     }
     if (centres.empty()) return trf("Bu kolonide Teknoloji Merkezi seviye %d gerekiyor.", needed);
     for (const Dict& b : centres) {
-        const std::int64_t missing = get_int(b, "level", 1) - colony().staff(b, true);
+        const std::int64_t missing = get_int(b, "level", 1) - m.staff(b, true);
         if (!best || missing < best_missing) {
             best = &b;
             best_missing = missing;
         }
     }
     const std::int64_t level = get_int(*best, "level", 1);
-    const std::int64_t staff = colony().staff(*best, true);
+    const std::int64_t staff = m.staff(*best, true);
     return trf(
         "Teknoloji Merkezi seviye %d: %d/%d Elit İnsan çalışıyor. %d Elit İnsan daha "
         "görevlendirin; eksik elit "
@@ -147,28 +166,32 @@ std::string campaign::research_staff_reason(std::int64_t needed) {
         level, staff, level, std::max<std::int64_t>(0, level - staff));
 }
 
-std::string campaign::upgrade_reason(std::string_view key, std::int64_t center_id) {
+std::string campaign::upgrade_reason(std::string_view key, std::int64_t center_id) const {
     if (!is_tech(key)) return tr("Geçersiz teknoloji.");
-    bind_research_centers();
-    for (const Value& v : research_queue) {
+    // A query binds nothing: the tasks are bound on a copy, as the next command will bind
+    // them, and the levels are read as sync_levels would set them.
+    Array queue = research_queue.duplicate_deep();
+    bind_research_centers(queue);
+    const colony_model& m = *colony_model_ptr;
+    for (const Value& v : queue) {
         const Dict* t = v.dict_ptr();
         if (t && get_string_view(*t, "key", "") == key) {
             return trf("Başlatılmış %s geliştirmesinin tamamlanmasını bekleyin.", tech_name(key));
         }
     }
-    sync_levels();
+    const std::int64_t center_level = m.max_level("tech_center");
     const std::int64_t needed = research_required_level(key);
     if (key == "teleportation" && teleportation > 0) return tr("Işınlanma zaten geliştirildi.");
-    if (tech_center < needed) {
+    if (center_level < needed) {
         return trf("Bu araştırma için Teknoloji Merkezi seviye %d gerekiyor. Mevcut seviye: %d.",
-                   needed, tech_center);
+                   needed, center_level);
     }
     if (center_id >= 0) {
-        const Dict b = colony().get_building(center_id);
+        const Dict b = m.get_building(center_id);
         if (b.empty() || !own_finished_living_centre(b) || get_int(b, "level", 1) < needed) {
             return trf("Bu kolonide Teknoloji Merkezi seviye %d gerekiyor.", needed);
         }
-        const Dict running = research_at(worlds->current, center_id);
+        const Dict running = task_at(queue, worlds->current, worlds->current, center_id);
         if (!running.empty()) {
             return trf(
                 "Bu Teknoloji Merkezinde %s araştırması sürüyor. Farklı bir Teknoloji Merkezi "
@@ -176,7 +199,7 @@ std::string campaign::upgrade_reason(std::string_view key, std::int64_t center_i
                 tech_name(get_string_view(running, "key", "")));
         }
         const std::int64_t level = get_int(b, "level", 1);
-        const std::int64_t staff = colony().staff(b, true);
+        const std::int64_t staff = m.staff(b, true);
         if (staff < level) {
             return trf(
                 "Teknoloji Merkezi seviye %d: %d/%d Elit İnsan çalışıyor. %d Elit İnsan daha "
@@ -186,18 +209,21 @@ std::string campaign::upgrade_reason(std::string_view key, std::int64_t center_i
         }
     }
     bool staffed = false;
-    for (const Value& v : colony().buildings) {
+    for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        staffed = staffed || (b && fit_centre(colony(), *b, needed));
+        staffed = staffed || (b && fit_centre(m, *b, needed));
     }
     if (!staffed) return research_staff_reason(needed);
-    if (center_id < 0 && choose_research_center(key) < 0) {
+    if (center_id < 0 && choose_research_center(key, queue) < 0) {
         return tr("Bu kolonide araştırma için boş bir Teknoloji Merkezi gerekiyor.");
     }
     return resource_costs::missing(*this, cost(key));
 }
 
 bool campaign::upgrade(std::string_view key, std::int64_t center_id) {
+    // The command binds the tasks and levels its reason reads.
+    bind_research_centers();
+    sync_levels();
     const std::string reason = upgrade_reason(key, center_id);
     if (!reason.empty()) {
         colony().note = reason;

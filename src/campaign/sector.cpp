@@ -107,7 +107,7 @@ Dict sector::planet(std::int64_t index) const {
 // ---------------------------------------------------------------------------------------------
 // Flight quotes
 
-Dict sector::quote(campaign& c, std::int64_t index, std::string_view mode) const {
+Dict sector::quote(const campaign& c, std::int64_t index, std::string_view mode) const {
     Dict q = route_quote(c, index, mode, false);
     q.set("can_force", false);
     if (c.mission_drift && c.ship_fuel <= 0.0) {
@@ -122,7 +122,7 @@ Dict sector::quote(campaign& c, std::int64_t index, std::string_view mode) const
     return q;
 }
 
-Dict sector::route_quote(campaign& c, std::int64_t index, std::string_view mode,
+Dict sector::route_quote(const campaign& c, std::int64_t index, std::string_view mode,
                          bool ignore_fuel) const {
     const std::int64_t origin = origin_of(c);
     const double fuel = c.ship_fuel;
@@ -234,8 +234,8 @@ Dict sector::route_quote(campaign& c, std::int64_t index, std::string_view mode,
     return finished(q, why);
 }
 
-std::string sector::departure_reason(campaign& c) {
-    const Dict ship = fleet_ops::active(c);
+std::string sector::departure_reason(const campaign& c) {
+    const Dict ship = fleet_ops::find_active(c);
     if (get_bool(ship, "local_sortie", false))
         return tr("Gemi yüzey savunmasında; üsse dönmesini bekleyin.");
     const Dict pilot = fleet_ops::pilot(c, ship);
@@ -245,7 +245,7 @@ std::string sector::departure_reason(campaign& c) {
         return tr("Gemi kalkamıyor; önce teknisyenle tamir edin.");
     if (!c.worlds->loot_task.empty()) return tr("Ganimet ekibinin gemiye dönmesini bekleyin.");
     for (const Value& id : get_array(ship, "passengers")) {
-        const Dict person = c.colony().get_person(id.as_int(-1));
+        const Dict person = c.colony_model_ptr->get_person(id.as_int(-1));
         if (person.empty() || !get_bool(person, "aboard", false))
             return tr("Yolcuların seçili kargo gemisine binmesini bekleyin.");
     }

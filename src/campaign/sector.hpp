@@ -55,14 +55,14 @@ class sector : public FuelSector {
 
     // FlightQuote of the campaign's active ship to world `index` in `mode` ("explore",
     // "attack", "supply", "rescue", "travel", "orbit", "refuel"), with "can_force". Asking
-    // looks the active ship up through the surface fleet, which normalises its world's ships.
-    Dict quote(campaign& c, std::int64_t index, std::string_view mode = "explore") const;
+    // changes nothing: the active ship is read through the fleet's side-effect-free lookup.
+    Dict quote(const campaign& c, std::int64_t index, std::string_view mode = "explore") const;
     // The tests of one route without "can_force"; ignore_fuel skips the fuel refusals of
     // real flights (climbing to orbit always counts its fuel).
-    Dict route_quote(campaign& c, std::int64_t index, std::string_view mode,
+    Dict route_quote(const campaign& c, std::int64_t index, std::string_view mode,
                      bool ignore_fuel = false) const;
     // "" or why the active ship cannot take off from the surface of the world in view.
-    static std::string departure_reason(campaign& c);
+    static std::string departure_reason(const campaign& c);
 
     // Rival factions on the first `count` (clamped to 1..4) planets of BOT_ORDER; the others
     // are left empty. Keys other than the faction's are kept.

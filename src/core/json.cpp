@@ -1,5 +1,6 @@
 #include "core/json.hpp"
 
+#include <simdjson.h>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <simdjson.h>
 #include <utility>
 #include <vector>
 
@@ -19,9 +19,6 @@
 namespace rapidjson {
 using SizeType = std::size_t;
 }
-#if defined(__SSE2__)
-#define RAPIDJSON_SSE2
-#endif
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 
@@ -315,18 +312,21 @@ std::size_t format_short_decimal(double x, std::array<char, 40>& buffer) {
     const double magnitude = std::abs(x);
     std::int64_t n = 0;
     int places = 0;
-    if (x == 0.0) {
-        return 0;  // zero and its sign go to the general path
+    if (!(magnitude < EXACT_LIMIT) || x == 0.0) return 0;  // zero's sign: the general path
+    if (const auto whole = static_cast<std::int64_t>(magnitude);
+        static_cast<double>(whole) == magnitude) {
+        n = whole;
     } else if (magnitude < 1e7) {
         n = static_cast<std::int64_t>(magnitude * SCALE + 0.5);
         if (static_cast<double>(n) / SCALE != magnitude) return 0;
+        // Not a whole number, so at most 7 trailing zeros: drop 4, 2 and 1 as they come.
         places = DECIMALS;
-        while (places > 0 && n % 10 == 0) {
-            n /= 10;
-            --places;
+        for (const auto& [power, count] : {std::pair{10000, 4}, {100, 2}, {10, 1}}) {
+            if (n % power == 0) {
+                n /= power;
+                places -= count;
+            }
         }
-    } else if (magnitude < EXACT_LIMIT && magnitude == std::floor(magnitude)) {
-        n = static_cast<std::int64_t>(magnitude);
     } else {
         return 0;
     }
@@ -359,9 +359,8 @@ std::size_t format_short_decimal(double x, std::array<char, 40>& buffer) {
 std::size_t format_shortest(double x, std::array<char, 40>& buffer) {
     char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size() - 2, x).ptr;
     auto n = static_cast<std::size_t>(end - buffer.data());
-    const bool looks_integral = std::find_if(buffer.data(), end, [](char c) {
-                                    return c == '.' || c == 'e';
-                                }) == end;
+    const bool looks_integral =
+        std::find_if(buffer.data(), end, [](char c) { return c == '.' || c == 'e'; }) == end;
     if (looks_integral) {
         buffer[n++] = '.';
         buffer[n++] = '0';
@@ -375,10 +374,39 @@ class ValueWriter {
     explicit ValueWriter(JsonWriter& out) : out_(out) {}
 
     void write(const Value& v, int depth) {
+        if (const Array* a = v.array_ptr()) {
+            if (too_deep(depth)) return;
+            out_.StartArray();
+            for (const Value& item : *a)
+                write_item(item, depth + 1);
+            out_.EndArray(a->size());
+        } else if (const Dict* d = v.dict_ptr()) {
+            if (too_deep(depth)) return;
+            out_.StartObject();
+            std::size_t count = 0;
+            for (const auto& [key, value] : *d) {
+                write_text(key, true);
+                write_item(value, depth + 1);
+                ++count;
+            }
+            out_.EndObject(count);
+        } else {
+            write_scalar(v);
+        }
+    }
+
+  private:
+    // Scalars are written in the container's own loop, without a call per value.
+    void write_item(const Value& v, int depth) {
+        if (v.is_array() || v.is_dict()) {
+            write(v, depth);
+        } else {
+            write_scalar(v);
+        }
+    }
+
+    void write_scalar(const Value& v) {
         switch (v.type()) {
-            case ValueType::null:
-                out_.Null();
-                return;
             case ValueType::boolean:
                 out_.Bool(v.as_bool(false));
                 return;
@@ -391,32 +419,12 @@ class ValueWriter {
             case ValueType::string:
                 write_text(*v.string_ptr(), false);
                 return;
-            case ValueType::array: {
-                if (too_deep(depth)) return;
-                out_.StartArray();
-                const Array& a = *v.array_ptr();
-                for (const Value& item : a)
-                    write(item, depth + 1);
-                out_.EndArray(a.size());
+            default:
+                out_.Null();
                 return;
-            }
-            case ValueType::dict: {
-                if (too_deep(depth)) return;
-                out_.StartObject();
-                std::size_t count = 0;
-                for (const auto& [key, value] : *v.dict_ptr()) {
-                    write_text(key, true);
-                    write(value, depth + 1);
-                    ++count;
-                }
-                out_.EndObject(count);
-                return;
-            }
         }
-        out_.Null();
     }
 
-  private:
     void write_float(double x) {
         std::array<char, 40> buffer;
         if (!std::isfinite(x)) {
@@ -462,12 +470,15 @@ void write_all(JsonWriter& out, const Value& value) {
 
 JsonResult parse_json(std::string_view text) {
     try {
+        if (text.empty()) return parse_slowly(text, simdjson::EMPTY);
         thread_local std::unique_ptr<simdjson::dom::parser> kept;
         std::unique_ptr<simdjson::dom::parser> own;
-        std::unique_ptr<simdjson::dom::parser>& parser = text.size() > KEPT_PARSER_BYTES ? own : kept;
+        std::unique_ptr<simdjson::dom::parser>& parser =
+            text.size() > KEPT_PARSER_BYTES ? own : kept;
         if (!parser) {
             parser = std::make_unique<simdjson::dom::parser>();
-            const std::size_t capacity = std::max(text.size(), simdjson::dom::MINIMAL_DOCUMENT_CAPACITY);
+            const std::size_t capacity =
+                std::max(text.size(), simdjson::dom::MINIMAL_DOCUMENT_CAPACITY);
             if (parser->allocate(capacity, PARSER_MAX_DEPTH) != simdjson::SUCCESS) {
                 parser.reset();
                 return parse_slowly(text, simdjson::MEMALLOC);

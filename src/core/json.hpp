@@ -1,5 +1,6 @@
 // JSON text for Value: parsing straight into records and writing them back with the keys in
-// insertion order. Both go through nlohmann-json and never throw.
+// insertion order. Reading goes through simdjson, writing through RapidJSON's Writer; neither
+// throws.
 #pragma once
 
 #include <iosfwd>
@@ -22,8 +23,9 @@ struct JsonResult {
 JsonResult parse_json(std::string_view text);
 
 // Compact when indent < 0, otherwise pretty with that many spaces per level. Invalid UTF-8 is
-// replaced by U+FFFD, NaN and infinities become null, floats keep a decimal point and read
-// back exactly. Containers nested deeper than MAX_VALUE_DEPTH are written as null.
+// replaced by U+FFFD, NaN and infinities become null, floats keep a decimal point (or an
+// exponent) and read back exactly with the fewest digits. Containers nested deeper than
+// MAX_VALUE_DEPTH are written as null. Safe to call from several threads at once.
 std::string to_json(const Value& value, int indent = -1);
 
 // Compact JSON, for logs and test messages.

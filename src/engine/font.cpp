@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "core/files.hpp"
@@ -71,6 +73,9 @@ constexpr char32_t CACHED_CODE_POINTS = 0x3000;
 constexpr float MAX_GLYPH_EMS = 4.0F;
 constexpr float MAX_GLYPH_PIXELS = 1024.0F;
 
+// Pixels of distance fields a font keeps for the next atlas; past this the store starts over.
+constexpr std::size_t MAX_STORED_FIELD_BYTES = std::size_t{8} << 20U;
+
 std::atomic<std::uint64_t> next_font_id{1};
 
 // One glyph's distance field, rows top to bottom, and its top-left corner from the pen on the
@@ -106,6 +111,10 @@ struct Font::Impl {
     int ascent = 0;
     int descent = 0;  // negative, as in the file
     int line_gap = 0;
+    // Fields drawn for earlier atlases by glyph, scale and spread: a renderer grows its atlas by
+    // building it anew with a few more code points, and only those need drawing.
+    std::map<std::tuple<int, float, int>, GlyphField> stored_fields;
+    std::size_t stored_field_bytes = 0;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -166,6 +175,19 @@ struct Font::Impl {
             previous = g;
         }
         return pen;
+    }
+
+    // render_field through the store; the caller holds the mutex.
+    const GlyphField& field(int glyph, float scale, int spread, float max_side) {
+        const auto key = std::make_tuple(glyph, scale, spread);
+        if (const auto it = stored_fields.find(key); it != stored_fields.end()) return it->second;
+        GlyphField drawn = render_field(glyph, scale, max_side);
+        if (stored_field_bytes + drawn.pixels.size() > MAX_STORED_FIELD_BYTES) {
+            stored_fields.clear();
+            stored_field_bytes = 0;
+        }
+        stored_field_bytes += drawn.pixels.size();
+        return stored_fields.emplace(key, std::move(drawn)).first->second;
     }
 
     // The glyph's distance field at scale (pixels per font unit), `spread` pixels of it outside
@@ -483,7 +505,7 @@ GlyphAtlas Font::build_atlas(std::span<const char32_t> code_points,
             glyph.code_point = cps[i];
             glyph.in_font = g != 0;
             glyph.advance = static_cast<float>(impl_->advance(g)) * s;
-            fields[i] = impl_->render_field(g, s, max_side);
+            fields[i] = impl_->field(g, s, spread, max_side);
             if (fields[i].too_large) ++too_large;
             glyph.offset_x = static_cast<float>(fields[i].left);
             glyph.offset_y = static_cast<float>(fields[i].top);

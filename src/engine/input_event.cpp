@@ -121,13 +121,84 @@ std::string InputEvent::describe() const {
     if (const auto* e = as<TextEvent>()) return "text \"" + e->text + "\"";
     if (const auto* e = as<TouchEvent>()) {
         return "touch " + std::to_string(e->finger) + state(e->pressed) + " at " +
-               format_point(e->position);
+               format_point(e->position) + (e->double_tap ? " double" : "") +
+               (e->canceled ? " canceled" : "");
     }
     if (const auto* e = as<DragEvent>()) {
         return "drag " + std::to_string(e->finger) + " to " + format_point(e->position) + " by " +
                format_point(e->relative);
     }
     return "event";
+}
+
+std::optional<std::size_t> TouchTracker::slot_of(std::int64_t id) const {
+    for (std::size_t i = 0; i < fingers_.size(); ++i) {
+        if (fingers_[i].down && fingers_[i].id == id) return i;
+    }
+    return std::nullopt;
+}
+
+std::size_t TouchTracker::fingers_down() const {
+    std::size_t n = 0;
+    for (const Finger& f : fingers_)
+        n += f.down ? 1 : 0;
+    return n;
+}
+
+std::optional<InputEvent> TouchTracker::down(std::int64_t id, Point position, std::int64_t now_ms) {
+    if (slot_of(id)) return std::nullopt;
+    bool double_tap = false;
+    if (fingers_down() == 0) {
+        const Point d = position - last_tap_position_;
+        double_tap = last_tap_ms_ && now_ms - *last_tap_ms_ <= DOUBLE_TAP_MS &&
+                     d.x * d.x + d.y * d.y <= DOUBLE_TAP_DISTANCE * DOUBLE_TAP_DISTANCE;
+        // A double tap ends the pair: a third tap starts a new one.
+        last_tap_ms_ = double_tap ? std::nullopt : std::optional<std::int64_t>(now_ms);
+        last_tap_position_ = position;
+    }
+    std::size_t slot = 0;
+    while (slot < fingers_.size() && fingers_[slot].down)
+        ++slot;
+    if (slot == fingers_.size()) fingers_.emplace_back();
+    fingers_[slot] = {.id = id, .down = true, .double_tap = double_tap, .position = position};
+    return TouchEvent{.finger = static_cast<int>(slot),
+                      .pressed = true,
+                      .position = position,
+                      .double_tap = double_tap};
+}
+
+std::optional<InputEvent> TouchTracker::up(std::int64_t id, Point position) {
+    const auto slot = slot_of(id);
+    if (!slot) return std::nullopt;
+    Finger& f = fingers_[*slot];
+    f.down = false;
+    return TouchEvent{.finger = static_cast<int>(*slot),
+                      .pressed = false,
+                      .position = position,
+                      .double_tap = f.double_tap};
+}
+
+std::optional<InputEvent> TouchTracker::motion(std::int64_t id, Point position, Point relative) {
+    const auto slot = slot_of(id);
+    if (!slot) return std::nullopt;
+    fingers_[*slot].position = position;
+    return DragEvent{.finger = static_cast<int>(*slot), .position = position, .relative = relative};
+}
+
+std::vector<InputEvent> TouchTracker::cancel_all() {
+    std::vector<InputEvent> out;
+    for (std::size_t i = 0; i < fingers_.size(); ++i) {
+        Finger& f = fingers_[i];
+        if (!f.down) continue;
+        f.down = false;
+        out.emplace_back(TouchEvent{.finger = static_cast<int>(i),
+                                    .pressed = false,
+                                    .position = f.position,
+                                    .double_tap = f.double_tap,
+                                    .canceled = true});
+    }
+    last_tap_ms_.reset();
+    return out;
 }
 
 }  // namespace vortana

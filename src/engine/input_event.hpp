@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/node_geometry.hpp"
 
@@ -99,6 +100,10 @@ struct TouchEvent {
     int finger = 0;
     bool pressed = true;
     Point position{};
+    // The press, and its release, of a second tap soon after and near the first.
+    bool double_tap = false;
+    // A release made up because the system took the touch away (focus lost, app paused).
+    bool canceled = false;
 };
 
 // A finger moving on the screen while it touches it.
@@ -142,6 +147,39 @@ class InputEvent {
 
   private:
     Data data_;
+};
+
+// Turns a platform's finger reports into our touch events: small finger indices (the first
+// free slot while a finger is down), the double-tap flag and cancelled releases, which some
+// platforms do not report themselves.
+class TouchTracker {
+  public:
+    static constexpr std::int64_t DOUBLE_TAP_MS = 300;
+    static constexpr float DOUBLE_TAP_DISTANCE = 32.0F;
+
+    // Nothing for a finger already down (a repeated report).
+    std::optional<InputEvent> down(std::int64_t id, Point position, std::int64_t now_ms);
+    // Nothing for a finger that went down before we looked.
+    std::optional<InputEvent> up(std::int64_t id, Point position);
+    std::optional<InputEvent> motion(std::int64_t id, Point position, Point relative);
+    // A cancelled release for every finger down, which are all forgotten.
+    std::vector<InputEvent> cancel_all();
+
+    std::size_t fingers_down() const;
+
+  private:
+    struct Finger {
+        std::int64_t id = 0;
+        bool down = false;
+        bool double_tap = false;
+        Point position{};
+    };
+    std::optional<std::size_t> slot_of(std::int64_t id) const;
+
+    std::vector<Finger> fingers_;
+    // The last press that began a gesture (no other finger down), for double taps.
+    std::optional<std::int64_t> last_tap_ms_;
+    Point last_tap_position_{};
 };
 
 // Synthetic events as a script or the room server presses them.

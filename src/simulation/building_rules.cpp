@@ -54,12 +54,78 @@ bool targets(const Dict& p, std::int64_t building_id) {
     return building_id >= 0 && get_int(p, "target", -1) == building_id;
 }
 
-}  // namespace
+// The staff a building asks for, given the colony's best technology centre level.
+std::int64_t staff_needed(const Dict& b, std::int64_t extra, std::int64_t tech) {
+    const std::string_view kind = kind_of(b);
+    if (!completed(b)) return kind == "tech_center" ? 6 : 1;
+    const std::int64_t level = level_of(b) + extra;
+    if (kind == "tech_center") return level;
+    if (takes_no_staff(kind)) return 0;
+    const std::int64_t base = is_farm_or_ranch(kind) ? 3 : 2;
+    if (tech <= 0) return level * base;
+    // A technology centre lowers the need of higher levels instead of raising it.
+    const double divisor = 1.0 + 0.5 * static_cast<double>(tech) +
+                           0.2 * static_cast<double>(std::max<std::int64_t>(0, level - 1));
+    const double need = std::round(static_cast<double>(base) / divisor);
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(need));
+}
 
-std::string colony_model::builder_role(std::string_view kind) {
+std::string_view builder_role_of(std::string_view kind) {
     if (is_farm_or_ranch(kind)) return "villager";
     if (kind == "tech_center") return "elite";
     return "worker";
+}
+
+// The role that builds a site or staffs a finished building; empty when it takes nobody.
+std::string_view role_for(const Dict& b) {
+    const std::string_view kind = kind_of(b);
+    if (!completed(b)) return builder_role_of(kind);
+    if (is_farm_or_ranch(kind)) return "villager";
+    if (kind == "tech_center") return "elite";
+    if (takes_no_staff(kind)) return {};
+    return "worker";
+}
+
+// Who a building takes, read once from its record.
+struct StaffRule {
+    std::string_view needed;   // the role it asks for; empty: nobody
+    bool natives = false;      // a finished mine, quarry, farm or ranch also takes natives
+    bool any_builder = false;  // a technology centre site takes workers and elites alike
+};
+
+StaffRule staff_rule(const Dict& b) {
+    const std::string_view kind = kind_of(b);
+    const bool done = completed(b);
+    return {role_for(b), done && (!deposit_terrain(kind).empty() || is_farm_or_ranch(kind)),
+            kind == "tech_center" && !done};
+}
+
+// The role half of can_staff: whether a person of `role` builds or staffs the building.
+bool role_fits(std::string_view role, const StaffRule& rule) {
+    if (rule.any_builder && (role == "worker" || role == "elite")) return true;
+    if (role == "native") return rule.natives;
+    // A building whose role is empty takes nobody, also a record that lacks a role.
+    return !rule.needed.empty() && role == rule.needed;
+}
+
+// The person's half of can_staff and at_work: free to work and standing still at a job.
+bool ready_for_work(const Dict& p) {
+    if (diplomatic(p) || aboard(p) || !get_array(p, "path").empty()) return false;
+    const std::string_view job = get_string_view(p, "job", "");
+    return job == "work" || job == "build";
+}
+
+// A person ready for work, read once per step.
+struct Worker {
+    std::int64_t target;
+    std::string_view role;
+    Vec2 at;
+};
+
+}  // namespace
+
+std::string colony_model::builder_role(std::string_view kind) {
+    return std::string(builder_role_of(kind));
 }
 
 bool colony_model::is_building_kind(std::string_view kind) {
@@ -70,43 +136,16 @@ bool colony_model::is_building_kind(std::string_view kind) {
 }
 
 std::string colony_model::required_role(const Dict& b) const {
-    const std::string_view kind = kind_of(b);
-    if (!completed(b)) return builder_role(kind);
-    if (is_farm_or_ranch(kind)) return "villager";
-    if (kind == "tech_center") return "elite";
-    if (takes_no_staff(kind)) return {};
-    return "worker";
+    return std::string(role_for(b));
 }
 
 bool colony_model::can_staff(const Dict& p, const Dict& b) const {
     if (diplomatic(p) || aboard(p)) return false;
-    const std::string_view role = get_string_view(p, "role", "");
-    const std::string_view kind = kind_of(b);
-    if (kind == "tech_center" && !completed(b) && (role == "worker" || role == "elite")) {
-        return true;
-    }
-    if (role == "native") {
-        return completed(b) && (!deposit_terrain(kind).empty() || is_farm_or_ranch(kind));
-    }
-    // A building whose role is empty takes nobody, also a record that lacks a role.
-    const std::string needed = required_role(b);
-    return !needed.empty() && role == needed;
+    return role_fits(get_string_view(p, "role", ""), staff_rule(b));
 }
 
 std::int64_t colony_model::required_staff(const Dict& b, std::int64_t extra) const {
-    const std::string_view kind = kind_of(b);
-    if (!completed(b)) return kind == "tech_center" ? 6 : 1;
-    const std::int64_t level = level_of(b) + extra;
-    if (kind == "tech_center") return level;
-    if (takes_no_staff(kind)) return 0;
-    const std::int64_t base = is_farm_or_ranch(kind) ? 3 : 2;
-    const std::int64_t tech = local_level("tech_center");
-    if (tech <= 0) return level * base;
-    // A technology centre lowers the need of higher levels instead of raising it.
-    const double divisor = 1.0 + 0.5 * static_cast<double>(tech) +
-                           0.2 * static_cast<double>(std::max<std::int64_t>(0, level - 1));
-    const double need = std::round(static_cast<double>(base) / divisor);
-    return std::max<std::int64_t>(1, static_cast<std::int64_t>(need));
+    return staff_needed(b, extra, local_level("tech_center"));
 }
 
 std::int64_t colony_model::staff(const Dict& b, bool arrived) const {
@@ -125,8 +164,11 @@ bool colony_model::at_work(const Dict& p, const Dict& b) const {
     if (!get_array(p, "path").empty()) return false;
     const std::string_view job = get_string_view(p, "job", "");
     if (job != "work" && job != "build") return false;
-    const Vec2 position = point_of(p);
-    if (distance(position, point_of(b)) > WORK_DISTANCE) return false;
+    return standing_at_work(point_of(p), point_of(b));
+}
+
+bool colony_model::standing_at_work(Vec2 position, Vec2 building) const {
+    if (distance(position, building) > WORK_DISTANCE) return false;
     return walking->walkable(position);
 }
 
@@ -158,30 +200,70 @@ double colony_model::production_factor(const Dict& b) const {
     for (const Value& v : people) {
         const Dict* p = v.dict_ptr();
         if (!p || !targets(*p, id) || !can_staff(*p, b) || !at_work(*p, b)) continue;
-        if (get_string_view(*p, "role", "") == "native") {
-            local += 1.0;
-        } else {
-            regular += 1.0;
-        }
+        (get_string_view(*p, "role", "") == "native" ? local : regular) += 1.0;
     }
-    const double needed = static_cast<double>(std::max<std::int64_t>(1, required_staff(b)));
+    return output_factor(b, regular, local, local_level("tech_center"));
+}
+
+double colony_model::output_factor(const Dict& b, double regular, double local,
+                                   std::int64_t tech) const {
+    const double needed = static_cast<double>(std::max<std::int64_t>(1, staff_needed(b, 0, tech)));
     double staffing = regular / needed;
     // Extra workers at a water plant keep adding output.
     if (kind_of(b) != "water_plant") staffing = std::min(1.0, staffing);
-    const std::string role = required_role(b);
+    const std::string_view role = role_for(b);
     const double regular_factor = (role == "worker" || role == "villager") ? labor_efficiency : 1.0;
     return static_cast<double>(level_of(b)) *
            (staffing * regular_factor + local * 1.1 * labor_efficiency / needed);
 }
 
-double colony_model::active_level(std::string_view kind) const {
-    double total = 0.0;
+std::map<std::string, double, std::less<>> colony_model::active_levels() const {
+    // The staff is gathered per building once, so the step does not scan every person for
+    // every producing building; what depends on the person alone is read here once.
+    std::vector<Worker> workers;
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (!p) continue;
+        const std::int64_t target = get_int(*p, "target", -1);
+        if (target < 0 || !ready_for_work(*p)) continue;
+        workers.push_back({target, get_string_view(*p, "role", ""), point_of(*p)});
+    }
+    // Grouped by the building they name; the list order within a building does not matter.
+    std::sort(workers.begin(), workers.end(),
+              [](const Worker& a, const Worker& b) { return a.target < b.target; });
+    const std::int64_t tech = local_level("tech_center");
+    std::map<std::string, double, std::less<>> levels;
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || kind_of(*b) != kind || !completed(*b) || !living(*b)) continue;
-        total += production_factor(*b);
+        if (!b || !completed(*b) || !living(*b)) continue;
+        double factor = 0.0;
+        if (owned_by_player(*b)) {
+            double regular = 0.0, local = 0.0;
+            const std::int64_t id = get_int(*b, "id", -1);
+            const StaffRule rule = staff_rule(*b);
+            const Vec2 at = point_of(*b);
+            auto w = std::lower_bound(workers.begin(), workers.end(), id,
+                                      [](const Worker& x, std::int64_t t) { return x.target < t; });
+            for (; w != workers.end() && w->target == id; ++w) {
+                if (!role_fits(w->role, rule) || !standing_at_work(w->at, at)) continue;
+                (w->role == "native" ? local : regular) += 1.0;
+            }
+            factor = output_factor(*b, regular, local, tech);
+        }
+        const std::string_view kind = kind_of(*b);
+        if (const auto it = levels.find(kind); it != levels.end()) {
+            it->second += factor;
+        } else {
+            levels.emplace(std::string(kind), factor);
+        }
     }
-    return total;
+    return levels;
+}
+
+double colony_model::active_level(std::string_view kind) const {
+    const auto levels = active_levels();
+    const auto it = levels.find(kind);
+    return it == levels.end() ? 0.0 : it->second;
 }
 
 double colony_model::extra_energy_demand() const {

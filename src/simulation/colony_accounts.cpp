@@ -129,8 +129,10 @@ std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
         for (Value& v : rows) {
             Dict* r = v.dict_ptr();
             if (!r || has(*r, "net_key")) continue;
-            const std::optional<std::string> home = home_of(*r);
-            if (!home || (*home == OUTPOST && has_centre)) {
+            // Read in place: this runs over every row at every economy step.
+            const Value* home = r->find("home_colony");
+            if (!home || !home->is_string() ||
+                (has_centre && home->as_string_view("") == OUTPOST)) {
                 r->set("home_colony", nearest(m, point_of(*r)));
             }
         }
@@ -146,7 +148,11 @@ std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
 }
 
 void colony_accounts::ensure(colony_model& m, const Dict& stock) {
-    const std::vector<std::string> keys = affiliations(m);
+    ensure(m, stock, affiliations(m));
+}
+
+void colony_accounts::ensure(colony_model& m, const Dict& stock,
+                             const std::vector<std::string>& keys) {
     Dict& accounts = m.colony_accounts;
 
     if (accounts.empty()) {

@@ -42,6 +42,9 @@ class colony_accounts {
     // Brings the accounts back into line with stock: gains go to the focus account, losses
     // come from the focus account first.
     static void ensure(colony_model& m, const Dict& stock);
+    // The same with the identities affiliations() has just given, for a step that changed
+    // the stock but no building, person or village since.
+    static void ensure(colony_model& m, const Dict& stock, const std::vector<std::string>& keys);
 
     // Per resource, the sum over all accounts.
     static Dict totals(const colony_model& m);

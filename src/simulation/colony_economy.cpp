@@ -37,9 +37,11 @@ double colony_economy::population(const colony_model& m) {
 }
 
 void colony_economy::tick(colony_model& m, Dict& stocks, FuelSector& sector, int index, double dt) {
-    colony_accounts::ensure(m, stocks);
+    // The step moves stock only, so the homes stamped before it still hold after it.
+    const std::vector<std::string> keys = colony_accounts::affiliations(m);
+    colony_accounts::ensure(m, stocks, keys);
     tick_account(m, stocks, sector, index, dt);
-    colony_accounts::ensure(m, stocks);
+    colony_accounts::ensure(m, stocks, keys);
     m.update_labor(stocks);
 }
 
@@ -55,13 +57,19 @@ void colony_economy::tick_account(colony_model& m, Dict& stocks, FuelSector& sec
     // Decided once, before anything in the stock moves.
     const double power = amount(stocks, "uranium") > 0.0 ? 1.0 : 0.2;
 
-    const double iron = 0.65 * m.active_level("iron_mine") * power;
-    const double stone = 0.55 * m.active_level("quarry") * power;
-    const double gold = 0.22 * m.active_level("gold_mine") * power;
+    // The working levels are gathered once for the whole step.
+    const auto levels = m.active_levels();
+    const auto active = [&levels](std::string_view kind) {
+        const auto it = levels.find(kind);
+        return it == levels.end() ? 0.0 : it->second;
+    };
+    const double iron = 0.65 * active("iron_mine") * power;
+    const double stone = 0.55 * active("quarry") * power;
+    const double gold = 0.22 * active("gold_mine") * power;
     const double uranium =
-        0.12 * m.active_level("uranium_mine") - (0.035 + m.extra_energy_demand()) * power;
-    const double water = WATER_RATE * m.active_level("water_plant") * power - 0.004 * n;
-    const double food = 0.55 * m.active_level("farm") + 0.45 * m.active_level("ranch") - 0.008 * n;
+        0.12 * active("uranium_mine") - (0.035 + m.extra_energy_demand()) * power;
+    const double water = WATER_RATE * active("water_plant") * power - 0.004 * n;
+    const double food = 0.55 * active("farm") + 0.45 * active("ranch") - 0.008 * n;
 
     const struct {
         Key key;
@@ -75,7 +83,7 @@ void colony_economy::tick_account(colony_model& m, Dict& stocks, FuelSector& sec
     double converted = 0.0;
     const double water_left = amount(stocks, "water");
     if (m.max_level("water_plant") > 0) {
-        const double wanted = m.active_level("oxygen_plant") * OXYGEN_WATER_RATE * power * dt;
+        const double wanted = active("oxygen_plant") * OXYGEN_WATER_RATE * power * dt;
         converted = std::clamp(wanted, 0.0, water_left);
     }
     stocks.set("water", water_left - converted);
@@ -86,8 +94,7 @@ void colony_economy::tick_account(colony_model& m, Dict& stocks, FuelSector& sec
     const double batteries = std::clamp(m.defense.recharge(m, uranium_left, dt), 0.0, uranium_left);
     stocks.set("uranium", uranium_left - batteries);
 
-    const double refining =
-        m.active_level("fuel_depot") * technology_effects::fuel_factor(m.reactor_level);
+    const double refining = active("fuel_depot") * technology_effects::fuel_factor(m.reactor_level);
     const double capacity = SURFACE_FUEL_CAPACITY * static_cast<double>(std::max<std::int64_t>(
                                                         1, m.local_level("fuel_depot")));
     const double fuel = amount(stocks, "fuel");

@@ -233,7 +233,7 @@ Dict colony_model::data() const {
     d.set("air_returns", defense.departed);
     d.set("air_loot", wrecks.receipts);
     d.set("air_transports", defense.transports);
-    d.set("air_missions", air.missions);
+    d.set("air_missions", air.data());
     d.set("enemy_controlled", enemy_controlled);
     d.set("buildings", buildings);
     d.set("people", people);
@@ -303,7 +303,7 @@ bool colony_model::restore(const Value& snapshot) {
     armor_level = get_int(s, "armor_level", 1);
     reactor_level = get_int(s, "reactor_level", 0);
     labor_efficiency = std::clamp(get_float(s, "labor_efficiency", 1.0), 0.01, 1.0);
-    air.missions = get_array(s, "air_missions");
+    air.restore(s.get("air_missions"));
     drop_wild_ids(air.missions, "ship_id");
     wrecks.receipts = get_array(s, "air_loot");
     defense.transports = get_array(s, "air_transports");
@@ -385,7 +385,8 @@ bool colony_model::restore(const Value& snapshot) {
     vision_sources_.clear();
     update_vision();
     rebuild_lakes();
-    rebuild_paths();
+    // The lattice is rebuilt from the same buildings, so the saved walks mostly still hold.
+    rebuild_paths(true);
     return true;
 }
 

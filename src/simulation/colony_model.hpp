@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "simulation/geometry.hpp"
 #include "simulation/native_tribes.hpp"
 #include "simulation/occupancy_grid.hpp"
+#include "simulation/person_care.hpp"
 #include "simulation/walking_paths.hpp"
 
 namespace vortana {
@@ -64,6 +67,10 @@ class colony_model {
     std::int64_t reactor_level = 0;
     std::int64_t shared_technology = 0;
     Array service_ships;
+    // How automatic service sends a technician to one of service_ships; the surface fleet
+    // sets it with the list. Without it technicians leave ships alone.
+    using ShipRepairOrder = bool (*)(colony_model& m, Dict& person, const Dict& ship);
+    ShipRepairOrder ship_repair = nullptr;
 
     // Map state.
     std::vector<std::uint8_t> explored;
@@ -107,6 +114,7 @@ class colony_model {
     air_defense defense;
     air_wrecks wrecks;
     native_tribes natives;
+    person_care care;
 
     // Names.
     static std::string name_of(std::string_view kind);
@@ -147,6 +155,8 @@ class colony_model {
     bool is_water(Vec2 point) const;
     bool near_water(Cell cell) const;
     double fertility_at(Vec2 point) const;
+    // How far from its lake a water plant greens the land now (fertility is 0 beyond it).
+    static double green_radius(const Dict& plant);
     void green_step(Dict& plant, double dt);
     void evacuate_water_tiles();
     static Array lake_polygon(const Dict& plant);
@@ -157,8 +167,9 @@ class colony_model {
     bool seen(Cell cell) const;
     std::vector<std::int64_t> explored_cells() const;
 
-    // Grids.
-    void rebuild_paths();
+    // Grids. A restore keeps every saved route that is still clear on the rebuilt lattice and
+    // re-plans only the rest; any other change of the grids re-plans every walk.
+    void rebuild_paths(bool keep_valid_routes = false);
     // The whole cell near `cell` where a person can be put (squares of half-width 0 to 7,
     // rows outside, columns inside); when none is free, the nearest walkable cell.
     Cell free_cell(Cell cell) const;
@@ -176,6 +187,8 @@ class colony_model {
     double production_speed() const;
     double production_factor(const Dict& b) const;
     double active_level(std::string_view kind) const;
+    // active_level of every kind that has a working building, from one pass over the people.
+    std::map<std::string, double, std::less<>> active_levels() const;
     double extra_energy_demand() const;
     std::int64_t capacity() const;
     bool elite_required(const Dict& p) const;
@@ -194,6 +207,12 @@ class colony_model {
                const std::vector<std::int64_t>& builders = {});
     bool place_silent(ColonyContext& context, std::string_view kind, Cell cell,
                       const std::vector<std::int64_t>& builders = {});
+    // Whether the site with those builders would have a valid crew, tried on a copy of the
+    // colony; this one does not change.
+    bool crew_reaches_site(std::string_view kind, Cell cell,
+                           const std::vector<std::int64_t>& builders) const;
+    // Adds the unfinished site and sends its builders; whether the crew is valid.
+    bool start_site(std::string_view kind, Cell cell, const std::vector<std::int64_t>& builders);
     bool assign(std::int64_t person_id, std::int64_t building_id);
     bool assign_silent(std::int64_t person_id, std::int64_t building_id);
     bool move_person(std::int64_t id, Cell cell);
@@ -204,8 +223,10 @@ class colony_model {
     bool order_attack(const std::vector<std::int64_t>& ids, std::int64_t uid);
     bool route(Dict& p, Vec2 destination);
     bool stand_near(Dict& p, Vec2 centre, double max_distance = 6.0);
-    // Re-plans everybody after the grids changed.
-    void refresh_routes();
+    // Re-plans everybody after the grids changed (see rebuild_paths).
+    void refresh_routes(bool keep_valid_routes = false);
+    // Whether a walk from `from` along the waypoints is clear all the way.
+    bool route_clear(Vec2 from, const Array& path) const;
     // The living ground enemy with this uid, or an empty map.
     Dict enemy_by_uid(std::int64_t uid) const;
 
@@ -269,9 +290,16 @@ class colony_model {
     void automatic_service_step(double dt);
     bool armed_aircraft_near(Vec2 point, double range) const;
     void migrate_centre_hp(Dict& building) const;
+    // The building's half of at_work: near enough and on walkable ground.
+    bool standing_at_work(Vec2 position, Vec2 building) const;
+    // production_factor from the staff at work, with the best technology centre level known.
+    double output_factor(const Dict& b, double regular, double local, std::int64_t tech) const;
 
     const Clock* clock_;
     std::vector<VisionSource> vision_sources_;
+    // A placement's trial copy: its rebuilds keep every walk that is still clear, since only
+    // where walks end and who is displaced matter to the decision.
+    bool placement_trial_ = false;
 };
 
 bool is_centre(const Dict& building);

@@ -132,6 +132,10 @@ double colony_model::fertility_at(Vec2 point) const {
     return best;
 }
 
+double colony_model::green_radius(const Dict& plant) {
+    return green_radius_of(plant, get_float(plant, "lake_age", 0.0));
+}
+
 void colony_model::green_step(Dict& plant, double dt) {
     if (!is_complete_water_plant(plant) || !owned_by_player(plant)) return;
     const double age = get_float(plant, "lake_age", 0.0);

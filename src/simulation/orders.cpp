@@ -16,12 +16,6 @@ constexpr double GOLDEN_ANGLE = 2.399963;
 constexpr double DESTINATION_GAP = 0.45;
 constexpr int GROUP_RINGS = 8;
 
-// Keys an assignment or a move may change; an undone placement puts them all back.
-constexpr const char* ORDER_KEYS[] = {
-    "target",      "job",       "path",       "target_enemy",     "rest_target",
-    "repair_type", "repair_id", "board_ship", "structure_target", "work_slot_revision",
-    "care_target"};
-
 void clear_order_keys(Dict& p) {
     p.erase("rest_target");
     p.erase("repair_type");
@@ -288,29 +282,36 @@ bool colony_model::place_silent(ColonyContext& context, std::string_view kind, C
         return false;
     }
     const Dict price = build_cost(kind);
-    if (!context.pay(price)) {
+    if (!context.can_pay(price)) {
+        context.pay(price);  // takes nothing; keeps the price as the one that could not be paid
         note = resource_costs::missing(context, price);
         return false;
     }
-
-    struct Remembered {
-        Dict person;
-        Dict keys;
-    };
-    std::vector<Remembered> remembered;
-    for (const Value& v : people) {
-        const Dict* p = v.dict_ptr();
-        if (!p) continue;
-        Dict keys;
-        for (const char* k : ORDER_KEYS) {
-            if (const Value* value = p->find(Key::runtime(k))) {
-                keys.set(Key::runtime(k),
-                         value->is_array() ? Value(value->as_array().duplicate()) : *value);
-            }
-        }
-        remembered.push_back({*p, keys});
+    // Decided before anything changes: the site and its builders are tried on a copy of the
+    // colony, so a crew that cannot reach it leaves no trace, not even a spent id.
+    if (!crew_reaches_site(kind, cell, builders)) {
+        note = tr("Seçilen ekip şantiyeye ulaşamıyor; kaynaklar harcanmadı.");
+        return false;
     }
+    context.pay(price);
+    start_site(kind, cell, builders);
+    note = tr("Şantiye kuruldu; seçilen ekip ulaşınca inşaat yüzde 0–100 ilerler.");
+    context.save_progress();
+    return true;
+}
 
+bool colony_model::crew_reaches_site(std::string_view kind, Cell cell,
+                                     const std::vector<std::int64_t>& builders) const {
+    colony_model trial(clock());
+    if (!trial.restore(data().duplicate_deep())) return false;
+    trial.account_focus = account_focus;
+    trial.suppress_replies = true;
+    trial.placement_trial_ = true;
+    return trial.start_site(kind, cell, builders);
+}
+
+bool colony_model::start_site(std::string_view kind, Cell cell,
+                              const std::vector<std::int64_t>& builders) {
     Dict site = add_building(kind, cell, false);
     const std::int64_t site_id = get_int(site, "id", -1);
     if (kind != "habitat" && !account_focus.empty()) site.set("home_colony", account_focus);
@@ -337,43 +338,16 @@ bool colony_model::place_silent(ColonyContext& context, std::string_view kind, C
             assign_silent(id, site_id);
     }
 
-    bool crew_ok = staff(site) > 0;
-    if (kind == "tech_center") {
-        int workers = 0, elites = 0;
-        for (const Value& v : people) {
-            const Dict* p = v.dict_ptr();
-            if (!p || get_int(*p, "target", -1) != site_id) continue;
-            const std::string_view role = get_string_view(*p, "role", "");
-            workers += role == "worker";
-            elites += role == "elite";
-        }
-        crew_ok = workers >= 5 && elites >= 1;
+    if (kind != "tech_center") return staff(site) > 0;
+    int workers = 0, elites = 0;
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (!p || get_int(*p, "target", -1) != site_id) continue;
+        const std::string_view role = get_string_view(*p, "role", "");
+        workers += role == "worker";
+        elites += role == "elite";
     }
-    if (!crew_ok) {
-        std::erase_if(buildings.items(), [&](const Value& v) {
-            const Dict* b = v.dict_ptr();
-            return b && get_int(*b, "id", -1) == site_id;
-        });
-        rebuild_paths();
-        for (Remembered& r : remembered) {
-            for (const char* k : ORDER_KEYS) {
-                const Value* old = r.keys.find(Key::runtime(k));
-                if (old) {
-                    r.person.set(Key::runtime(k), *old);
-                } else {
-                    r.person.erase(Key::runtime(k));
-                }
-            }
-        }
-        for (const auto& [resource, amount] : price) {
-            context.set_resource(resource, context.resource(resource) + amount.as_float(0.0));
-        }
-        note = tr("Seçilen ekip şantiyeye ulaşamıyor; kaynaklar harcanmadı.");
-        return false;
-    }
-    note = tr("Şantiye kuruldu; seçilen ekip ulaşınca inşaat yüzde 0–100 ilerler.");
-    context.save_progress();
-    return true;
+    return workers >= 5 && elites >= 1;
 }
 
 bool colony_model::place(ColonyContext& context, std::string_view kind, Cell cell,
@@ -488,7 +462,19 @@ bool colony_model::order_attack(const std::vector<std::int64_t>& ids, std::int64
     return count > 0;
 }
 
-void colony_model::refresh_routes() {
+bool colony_model::route_clear(Vec2 from, const Array& path) const {
+    Vec2 previous = from;
+    for (const Value& waypoint : path) {
+        const Array* pair = waypoint.array_ptr();
+        if (!pair || pair->size() < 2) return false;
+        const Vec2 next = point_of_pair(waypoint, previous);
+        if (!walking->segment_clear(previous, next)) return false;
+        previous = next;
+    }
+    return true;
+}
+
+void colony_model::refresh_routes(bool keep_valid_routes) {
     for (const Value& v : people.duplicate()) {
         const Dict* row = v.dict_ptr();
         if (!row || get_bool(*row, "aboard", false)) continue;
@@ -513,6 +499,7 @@ void colony_model::refresh_routes() {
         }
         const Array path = get_array(p, "path");
         if (path.empty()) continue;
+        if (keep_valid_routes && route_clear(point_of(p), path)) continue;
         if (!route(p, point_of_pair(path.back(), at))) {
             p.set("path", Array{});
             if (job == "attack" || job == "attack_structure" || job == "attack_air") {

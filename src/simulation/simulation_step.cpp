@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/translation.hpp"
+#include "simulation/automatic_care.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/facing.hpp"
 #include "simulation/technology_effects.hpp"
@@ -445,11 +446,17 @@ void colony_model::end_legacy_rests() {
     }
 }
 
+void colony_model::care_step(double dt) {
+    person_care::tick(*this, dt);
+}
+
+void colony_model::automatic_service_step(double dt) {
+    automatic_care::tick(*this, dt);
+}
+
 // Passes of rules that other units own; they keep their rows untouched until those arrive.
 void colony_model::age_crash_effects(double) {}
 void colony_model::air_defense_step(double) {}
-void colony_model::care_step(double) {}
-void colony_model::automatic_service_step(double) {}
 bool colony_model::armed_aircraft_near(Vec2, double) const {
     return false;
 }

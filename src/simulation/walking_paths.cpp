@@ -100,6 +100,15 @@ void walking_paths::rebuild(const Array& buildings, const Array& water, const Ar
         }
     }
 
+    std::vector<Box> circle_boxes;
+    circle_boxes.reserve(circles_.size());
+    for (const Circle& c : circles_) {
+        circle_boxes.push_back({{c.centre.x - c.radius, c.centre.y - c.radius},
+                                {c.centre.x + c.radius, c.centre.y + c.radius}});
+    }
+    circle_cells_.build(circle_boxes);
+    lake_cells_.build(lake_boxes_);
+
     grid_.fill_solid(false);
     for (const Circle& c : circles_) {
         const double r2 = c.radius * c.radius;
@@ -116,33 +125,103 @@ void walking_paths::rebuild(const Array& buildings, const Array& water, const Ar
             }
         }
     }
-    for (std::size_t k = 0; k < lakes_.size(); ++k) {
-        const auto& poly = lakes_[k];
-        const double min_x = lake_boxes_[k].min.x, max_x = lake_boxes_[k].max.x;
-        const double min_y = lake_boxes_[k].min.y, max_y = lake_boxes_[k].max.y;
-        const int i0 = std::max(0, clamp_lattice(std::floor((min_x - SHORE_MARGIN) * SCALE)));
-        const int i1 =
-            std::min(LATTICE - 1, clamp_lattice(std::ceil((max_x + SHORE_MARGIN) * SCALE)));
-        const int j0 = std::max(0, clamp_lattice(std::floor((min_y - SHORE_MARGIN) * SCALE)));
-        const int j1 =
-            std::min(LATTICE - 1, clamp_lattice(std::ceil((max_y + SHORE_MARGIN) * SCALE)));
-        for (int j = j0; j <= j1; ++j) {
-            for (int i = i0; i <= i1; ++i) {
-                if (!grid_.is_solid(i, j) && near_water(position_of({i, j}), poly)) {
-                    grid_.set_solid(i, j, true);
-                }
+    for (std::size_t k = 0; k < lakes_.size(); ++k)
+        mark_lake(k);
+}
+
+void walking_paths::CellIndex::build(const std::vector<Box>& boxes) {
+    // The whole cells a box covers, clamped to the map.
+    const auto cells_of = [](const Box& box, int& x0, int& x1, int& y0, int& y1) {
+        const auto cell = [](double v) {
+            if (!(v == v)) return 0;
+            return static_cast<int>(std::floor(std::clamp(v, 0.0, SIZE - 1.0)));
+        };
+        x0 = cell(box.min.x);
+        x1 = cell(box.max.x);
+        y0 = cell(box.min.y);
+        y1 = cell(box.max.y);
+    };
+    std::fill(start.begin(), start.end(), 0);
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const Box& box : boxes) {
+        cells_of(box, x0, x1, y0, y1);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x)
+                ++start[static_cast<std::size_t>(y * SIZE + x) + 1];
+        }
+    }
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    items.assign(start.back(), 0);
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        cells_of(boxes[k], x0, x1, y0, y1);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x)
+                items[fill[static_cast<std::size_t>(y * SIZE + x)]++] =
+                    static_cast<std::uint32_t>(k);
+        }
+    }
+}
+
+void walking_paths::mark_lake(std::size_t k) {
+    const auto& poly = lakes_[k];
+    const std::size_t n = poly.size();
+    const Box& box = lake_boxes_[k];
+    const int i0 = std::max(0, clamp_lattice(std::floor((box.min.x - SHORE_MARGIN) * SCALE)));
+    const int i1 =
+        std::min(LATTICE - 1, clamp_lattice(std::ceil((box.max.x + SHORE_MARGIN) * SCALE)));
+    const int j0 = std::max(0, clamp_lattice(std::floor((box.min.y - SHORE_MARGIN) * SCALE)));
+    const int j1 =
+        std::min(LATTICE - 1, clamp_lattice(std::ceil((box.max.y + SHORE_MARGIN) * SCALE)));
+    // An edge farther than this from a point cannot be within the shore distance of it.
+    constexpr double REACH = 0.11;
+    std::vector<double> crossings;
+    std::vector<std::size_t> near_edges;
+    for (int j = j0; j <= j1; ++j) {
+        const double y = position_of({0, j}).y;
+        // The crossings inside_polygon finds, computed once for the whole row.
+        crossings.clear();
+        if (n >= 3) {
+            for (std::size_t i = 0, prev = n - 1; i < n; prev = i++) {
+                const Vec2 a = poly[i], b = poly[prev];
+                if ((a.y > y) != (b.y > y))
+                    crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
             }
+        }
+        near_edges.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vec2 a = poly[i], b = poly[(i + 1) % n];
+            if (y >= std::min(a.y, b.y) - REACH && y <= std::max(a.y, b.y) + REACH)
+                near_edges.push_back(i);
+        }
+        for (int i = i0; i <= i1; ++i) {
+            if (grid_.is_solid(i, j)) continue;
+            const Vec2 p = position_of({i, j});
+            bool water = false;
+            for (double x : crossings)
+                water = water != (p.x < x);
+            for (std::size_t e = 0; !water && e < near_edges.size(); ++e) {
+                const Vec2 a = poly[near_edges[e]], b = poly[(near_edges[e] + 1) % n];
+                if (p.x < std::min(a.x, b.x) - REACH || p.x > std::max(a.x, b.x) + REACH) continue;
+                water = segment_distance_squared(p, a, b) < SHORE_DISTANCE_SQ;
+            }
+            if (water) grid_.set_solid(i, j, true);
         }
     }
 }
 
 bool walking_paths::walkable(Vec2 p) const {
     if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < SIZE && p.y < SIZE)) return false;
-    for (const Circle& c : circles_) {
+    const auto cell =
+        static_cast<std::size_t>(static_cast<int>(p.y) * SIZE + static_cast<int>(p.x));
+    for (std::uint32_t k = circle_cells_.start[cell]; k < circle_cells_.start[cell + 1]; ++k) {
+        const Circle& c = circles_[circle_cells_.items[k]];
         if (distance_squared(p, c.centre) < c.radius * c.radius) return false;
     }
-    for (std::size_t k = 0; k < lakes_.size(); ++k) {
-        if (lake_boxes_[k].contains(p) && inside_polygon(p, lakes_[k])) return false;
+    for (std::uint32_t k = lake_cells_.start[cell]; k < lake_cells_.start[cell + 1]; ++k) {
+        const std::uint32_t lake = lake_cells_.items[k];
+        if (lake_boxes_[lake].contains(p) && inside_polygon(p, lakes_[lake])) return false;
     }
     return true;
 }

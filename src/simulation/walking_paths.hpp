@@ -3,6 +3,7 @@
 // order uses. It owns no records and saves nothing; it is rebuilt from the world.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/grid_pathfinder.hpp"
@@ -64,6 +65,17 @@ class walking_paths {
     std::vector<std::vector<Vec2>> lakes_;
     // Each lake's bounding box, so that the exact test skips lakes far from the point.
     std::vector<Box> lake_boxes_;
+    // The circles and lake boxes that reach into each whole cell, so the exact test looks at
+    // a few only: one list per cell, `start` holding SIZE * SIZE + 1 offsets into `items`.
+    struct CellIndex {
+        std::vector<std::uint32_t> start = std::vector<std::uint32_t>(SIZE * SIZE + 1, 0);
+        std::vector<std::uint32_t> items;
+        void build(const std::vector<Box>& boxes);
+    };
+    CellIndex circle_cells_;
+    CellIndex lake_cells_;
+    // Marks the lattice points in or beside one lake, a row at a time.
+    void mark_lake(std::size_t k);
 };
 
 }  // namespace vortana

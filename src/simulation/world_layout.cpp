@@ -229,12 +229,13 @@ std::vector<Cell> colony_model::footprint(Cell c) {
     return {c, {c.x + 1, c.y}, {c.x - 1, c.y}, {c.x, c.y + 1}, {c.x, c.y - 1}};
 }
 
-void colony_model::rebuild_paths() {
+void colony_model::rebuild_paths(bool keep_valid_routes) {
+    keep_valid_routes = keep_valid_routes || placement_trial_;
     if (navigation_delegate && navigation_delegate.get() != this) {
-        navigation_delegate->rebuild_paths();
+        navigation_delegate->rebuild_paths(keep_valid_routes);
         nav = navigation_delegate->nav;
         walking = navigation_delegate->walking;
-        refresh_routes();
+        refresh_routes(keep_valid_routes);
         return;
     }
     nav->clear();
@@ -277,7 +278,7 @@ void colony_model::rebuild_paths() {
         nav->set_blocked({a.x + 2, a.y - 1}, true);
     }
     walking->rebuild(buildings, lake_shapes, natives.villages);
-    refresh_routes();
+    refresh_routes(keep_valid_routes);
 }
 
 }  // namespace vortana

@@ -2,6 +2,7 @@
 
 #include "simulation/colony_economy.hpp"
 #include "simulation/colony_model.hpp"
+#include "simulation/world_record.hpp"
 
 namespace vortana {
 namespace {
@@ -11,6 +12,14 @@ void run_phase(const WorldPhases::Phase& phase, colony_model& m, Dict& stocks, d
 }
 
 }  // namespace
+
+WorldPhases::Phase world_step::air_phase(WorldRecord& record, const AirFleetRules& fleet) {
+    return [&record, &fleet](colony_model& m, Dict&, double dt) { m.air.tick(record, dt, fleet); };
+}
+
+void world_step::village_stores(colony_model& m, Dict& stocks, double) {
+    m.natives.claim_stores(stocks);
+}
 
 void world_step::run(colony_model& m, Dict& stocks, FuelSector& sector, int index, double dt,
                      const WorldPhases& phases) {

@@ -9,8 +9,10 @@
 
 namespace vortana {
 
+class AirFleetRules;
 class colony_model;
 class FuelSector;
+struct WorldRecord;
 
 struct WorldPhases {
     // Each phase gets the world's model, its stock (changed in place) and the step's dt.
@@ -31,6 +33,12 @@ class world_step {
     // economy, which leaves the labour factor for the next step.
     static void run(colony_model& m, Dict& stocks, FuelSector& sector, int index, double dt,
                     const WorldPhases& phases = {});
+
+    // The air phase of a world record: its own missions and all air fire over it.
+    static WorldPhases::Phase air_phase(WorldRecord& record, const AirFleetRules& fleet);
+
+    // The stores phase every driver plugs in: conquered villages' stores into the stock.
+    static void village_stores(colony_model& m, Dict& stocks, double dt);
 };
 
 }  // namespace vortana

@@ -260,6 +260,31 @@ TEST_F(Offscreen, TranslatesPlatformEvents) {
     EXPECT_TRUE(window_->quit_requested());
 }
 
+TEST_F(Offscreen, FingersHeldWhenFocusIsLostAreReleasedAsCancelled) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 9;
+    f.tfinger.x = 0.5F;
+    f.tfinger.y = 0.5F;
+    push(f);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    f.type = SDL_FINGERUP;  // too late: the finger is already released
+    push(f);
+
+    const std::vector<InputEvent> events = window_->poll_events();
+    ASSERT_EQ(events.size(), 2U);
+    const auto* released = events[1].as<TouchEvent>();
+    ASSERT_NE(released, nullptr);
+    EXPECT_FALSE(released->pressed);
+    EXPECT_TRUE(released->canceled);
+    EXPECT_FLOAT_EQ(released->position.x, 160.0F);
+}
+
 TEST_F(Offscreen, TitleFullscreenAndKeyboard) {
     window_->set_title("VORTANA — Koloni");
     EXPECT_STREQ(SDL_GetWindowTitle(SDL_GL_GetCurrentWindow()), "VORTANA — Koloni");

@@ -176,3 +176,34 @@ TEST(CampaignStep, TenMinutesAreDeterministic) {
 
 }  // namespace
 }  // namespace vortana
+
+namespace vortana {
+namespace {
+
+TEST(CampaignStep, TheVillagesOfTheWorldInViewStepAndPayTheirStores) {
+    auto c = fresh();
+    Dict first = c->colony().natives.get_village(1);
+    first.set("discovered", true);
+    first.set("grace", 0.0);
+    first.set("raid", 0.01);
+    Dict second = c->colony().natives.get_village(2);
+    second.set("status", "conquered");
+    auto quiet = fresh();
+    Dict(quiet->colony().natives.get_village(2)).set("status", "joined");
+    c->produce(0.05);
+    quiet->produce(0.05);
+    int raiders = 0;
+    for (const Value& v : c->colony().attackers)
+        raiders += get_int(v.as_dict(), "village", -1) == 1;
+    EXPECT_EQ(raiders, 3);
+    EXPECT_NEAR(c->stone - quiet->stone, 100.0, 1e-6);
+    EXPECT_NEAR(c->water - quiet->water, 60.0, 1e-6);
+    EXPECT_EQ(c->colony().note,
+              "Köyün su, oksijen, taş ve besin stokları bu koloninin envanterine aktarıldı.");
+    c->produce(0.05);
+    quiet->produce(0.05);
+    EXPECT_NEAR(c->stone - quiet->stone, 100.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace vortana

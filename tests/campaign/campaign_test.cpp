@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "campaign/colony_worlds.hpp"
+#include "campaign/fleet_ops.hpp"
+#include "campaign/sector.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
+#include "simulation/resources.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_clock.hpp"
 
@@ -89,6 +94,89 @@ TEST(Campaign, Queries) {
     EXPECT_FALSE(c->has_orbit_station(2));
 }
 
+// Quotes, reasons and views read the campaign as const: the whole state as it would be saved
+// stays byte-identical, on a fresh campaign (no world record, no pilot seated yet) and on a
+// played one whose world in view holds a ship row no normalisation has seen.
+TEST(CampaignQueries, LeaveTheWholeStateAsItIs) {
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "fresh");
+        auto c = seeded(false);
+        if (played) {
+            c->produce(0.05);
+            c->worlds->records.at(-1).ships.push_back(
+                Dict{{"id", 9}, {"type", "cargo"}, {"fuel", 0.0}, {"hold", Dict{}}});
+        }
+        const campaign& view = *c;
+        const Dict ship = fleet_ops::find_active(view);
+        struct Query {
+            const char* name;
+            std::function<std::string()> run;
+        };
+        const Query queries[] = {
+            {"quotes",
+             [&] {
+                 std::string out;
+                 for (const char* mode :
+                      {"explore", "attack", "supply", "rescue", "travel", "orbit", "refuel"}) {
+                     for (std::int64_t target = -1; target < 4; ++target)
+                         out += to_json(view.sector_state.quote(view, target, mode));
+                 }
+                 return out;
+             }},
+            {"departure reason", [&] { return sector::departure_reason(view); }},
+            {"research reasons",
+             [&] {
+                 std::string out;
+                 for (std::string_view key : campaign::TECH)
+                     out += view.upgrade_reason(key) + view.upgrade_reason(key, 5);
+                 return out + view.research_staff_reason(2);
+             }},
+            {"fleet lookups",
+             [&] {
+                 return to_json(fleet_ops::find_ship(view, 9)) +
+                        to_json(fleet_ops::ship_on_pad(view, get_int(ship, "pad_id", -1))) +
+                        to_json(fleet_ops::pilot(view, ship)) +
+                        fleet_ops::surface_launch_reason(view, ship) +
+                        fleet_ops::requirements(view, "cargo");
+             }},
+            {"alerts",
+             [&] {
+                 return view.labor_alert_text() + view.support_alert_text() +
+                        to_json(view.life_support_alerts()) +
+                        std::to_string(view.population_at_home()) +
+                        std::to_string(view.attacked_worlds().size());
+             }},
+            {"ship and flight",
+             [&] {
+                 return view.fuel_warning(4.0) + std::to_string(view.ship_capacity()) +
+                        std::to_string(view.year()) + to_json(view.worlds->flight_state(view)) +
+                        std::to_string(view.worlds->can_switch(view, 1));
+             }},
+        };
+        const std::string before = to_json(view.stored_state());
+        for (const Query& q : queries) {
+            q.run();
+            EXPECT_TRUE(to_json(view.stored_state()) == before) << q.name;
+        }
+    }
+}
+
+// Reading ahead of the first step, a quote is the one the step's normalisation would give.
+TEST(CampaignQueries, FreshCampaignQuotesAsAfterItsFirstStep) {
+    auto fresh = seeded(false);
+    auto stepped = seeded(false);
+    fleet_ops::active(*stepped);  // the first command's lookup seats the pilot
+    EXPECT_EQ(sector::departure_reason(*fresh), "");
+    for (const char* mode : {"explore", "attack", "travel", "orbit"}) {
+        for (std::int64_t target = -1; target < 4; ++target) {
+            EXPECT_EQ(to_json(fresh->sector_state.quote(*fresh, target, mode)),
+                      to_json(stepped->sector_state.quote(*stepped, target, mode)))
+                << mode << " " << target;
+        }
+    }
+    EXPECT_TRUE(fresh->worlds->records.empty());
+}
+
 TEST(Campaign, SameSeedSameHomeWorld) {
     auto a = seeded(false), b = seeded(false);
     EXPECT_EQ(a->colony().world_seed, 81021);
@@ -124,6 +212,127 @@ TEST_F(SaveFile, SaveAndLoadKeepTheCampaign) {
     EXPECT_FALSE(back->colony().building_at({60, 60}).empty());
     c->sync_levels();  // loading resets the facility mirrors from the colony
     EXPECT_TRUE(to_json(back->save_data()) == to_json(c->save_data()));
+}
+
+// Every stored field set away from its start value comes back from the file: the test names
+// each key of the save, and each field of each world record, whose value was lost. A key
+// that a new field adds to the save fails here too until the setup gives it a value.
+TEST_F(SaveFile, EveryFieldSurvivesSaveAndLoad) {
+    auto c = seeded();
+    c->save_path = path();
+    c->account_id = 7;
+
+    // World 1 in view, with every field of its record set.
+    c->worlds->commit(*c);
+    WorldRecord& world = c->worlds->ensure_world(*c, 1);
+    world.stock = make_stock(3.5);
+    world.ships.push_back(
+        Dict{{"id", 9}, {"type", "warship"}, {"fuel", 4.0}, {"hold", Dict{{"stone", 2.0}}}});
+    world.colonized = true;
+    world.selected_ship = 9;
+    world.ship_jobs.push_back(Dict{
+        {"id", 11}, {"type", "scout"}, {"pad_id", 2}, {"duration", 35.0}, {"remaining", 20.0}});
+    c->worlds->bind(*c, 1);
+    c->worlds->next_ship_id = 12;
+    c->worlds->loot_task = Dict{{"ids", Array{3}}, {"ship", 9}};
+
+    // The campaign's own fields; the facility mirrors follow world 1's colony and the shared
+    // technology.
+    double amount = 11.5;
+    for (std::string_view r : RESOURCES)
+        c->set_field(r, amount += 10.0);
+    c->weapon = 3;
+    c->armor = 2;
+    c->engine = 3;
+    c->reactor = 2;
+    c->teleportation = 1;
+    c->victories = 5;
+    c->technology_knowledge = 4;
+    c->ship_available_flag = false;
+    c->reserve_ships = 2;
+    c->active_ship_id = 7;
+    c->ship_type = "cargo";
+    c->ship_fuel = 12.0;
+    c->ship_hull = 80.0;
+    c->ship_max_hull = 150.0;
+    c->ship_pad_id = 44;
+    c->cargo = Dict{{"iron", 3.0}};
+    c->held_salvage = 2;
+    c->held_victories = 1;
+    c->planned_passengers = Array{4, 5};
+    c->mission_active = true;
+    c->mission_target = 2;
+    c->current_location = 1;
+    c->mission_mode = "supply";
+    c->mission_salvage = 3;
+    c->mission_hull = 70.0;
+    c->mission_won = true;
+    c->return_cost = 6.5;
+    c->flight_origin = 1;
+    c->flight_pilot = 20;
+    c->flight_passengers = Array{21};
+    c->flight_equipment =
+        Dict{{"base_max_hp", 160.0}, {"equipment_armor_level", 2}, {"weapon_multiplier", 1.5}};
+    c->flight_defense_left = 12.5;
+    c->mission_drift = true;
+    c->convoy_flights = Array{Dict{{"id", 8}, {"type", "scout"}, {"fuel", 1.0}}};
+    c->landing_sites = Dict{{"8", Dict{{"x", 10.0}, {"y", 12.0}}}};
+    c->transit_snapshot = Dict{{"phase", "cruise"}, {"left", 14.0}};
+    c->stranded_ships = Array{Dict{{"location", 3}, {"pilot", 22}, {"fuel", 1.0}}};
+    c->research_queue = Array{Dict{{"key", "armor"}, {"remaining", 30.0}, {"center", -1}}};
+    c->sector_state.elapsed = 130.0;
+    c->sector_state.planet(2).set("scouted", true);
+    c->ownership.restore(Dict{{"events", Array{Dict{{"key", "native:0:1"}}}}});
+    c->bots.restore(Dict{{"factions", Array{Dict{{"planet", 0}}}}});
+    c->share_technology();
+    c->sync_levels();
+    c->evaluate_colonies();
+    ASSERT_TRUE(c->save_progress());
+
+    auto back = seeded();
+    back->save_path = path();
+    back->account_id = 7;
+    back->load_progress();
+    ASSERT_TRUE(back->last_error.empty()) << back->last_error;
+
+    const Dict saved = c->stored_state();
+    const Dict loaded = back->stored_state();
+    const Dict fresh = seeded(false)->stored_state();
+    // Never read back: the schema is fixed and the defeat flag is recomputed at every load.
+    const std::set<std::string> not_read = {"schema", "game_over"};
+    for (const auto& [key, value] : saved) {
+        SCOPED_TRACE(key);
+        if (!not_read.contains(key)) {
+            EXPECT_NE(to_json(value), to_json(fresh.get(Key::runtime(key))));
+        }
+        if (key == "worlds") continue;
+        EXPECT_EQ(to_json(value), to_json(loaded.get(Key::runtime(key))));
+    }
+    EXPECT_EQ(saved.size(), loaded.size());
+
+    const Dict worlds = saved.get("worlds").as_dict();
+    const Dict worlds_back = loaded.get("worlds").as_dict();
+    for (const auto& [key, value] : worlds) {
+        if (key != "records") {
+            EXPECT_EQ(to_json(value), to_json(worlds_back.get(Key::runtime(key)))) << key;
+        }
+    }
+    const Dict fresh_record{{"stock", make_stock(0.0)},
+                            {"ships", Array{}},
+                            {"colonized", false},
+                            {"selected_ship", -1},
+                            {"ship_jobs", Array{}}};
+    for (const auto& [index, block] : get_dict(worlds, "records")) {
+        const Dict record = block.as_dict();
+        const Dict record_back = get_dict(get_dict(worlds_back, "records"), Key::runtime(index));
+        for (const auto& [field, value] : record) {
+            SCOPED_TRACE("world " + index + " " + field);
+            if (index == "1" && fresh_record.has(Key::runtime(field))) {
+                EXPECT_NE(to_json(value), to_json(fresh_record.get(Key::runtime(field))));
+            }
+            EXPECT_EQ(to_json(value), to_json(record_back.get(Key::runtime(field))));
+        }
+    }
 }
 
 TEST_F(SaveFile, LoadClampsAndDefaults) {
@@ -204,6 +413,18 @@ TEST_F(SaveFile, UnreadableSaveIsMovedAsideNotWrittenOver) {
         EXPECT_EQ(read_file(path() + ".bad"), text);
         fs::remove(path() + ".bad");
     }
+    // A second damaged save is kept beside the first, and the note names the file.
+    for (const char* kept : {"koloni.json.bad", "koloni.json.bad.2", "koloni.json.bad.3"}) {
+        const std::string text = std::string("{\"damaged\": ") + kept;
+        ASSERT_TRUE(write_file_atomic(path(), text));
+        auto c = seeded();
+        c->save_path = path();
+        c->load_progress();
+        EXPECT_EQ(c->last_error, "Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt " +
+                                     std::string(kept) + " adıyla saklandı.");
+        EXPECT_EQ(read_file(path(kept)), text);
+    }
+    EXPECT_TRUE(read_file(path("koloni.json.bad")).value_or("").ends_with("koloni.json.bad"));
     auto missing = seeded();
     missing->save_path = path("none.json");
     missing->load_progress();
@@ -253,11 +474,10 @@ TEST_F(SaveFile, TemporaryFileOfAKilledSaveIsRemoved) {
 // incremented past the largest integer.
 TEST_F(SaveFile, WildShipIdsAreReplaced) {
     constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
-    auto c = loaded(Dict{{"worlds", Dict{{"next_ship_id", HUGE}}},
-                         {"stranded_ships", Array{Dict{{"location", 1},
-                                                       {"returning", 0.5},
-                                                       {"ship_id", HUGE},
-                                                       {"origin", -1}}}}});
+    auto c = loaded(Dict{
+        {"worlds", Dict{{"next_ship_id", HUGE}}},
+        {"stranded_ships",
+         Array{Dict{{"location", 1}, {"returning", 0.5}, {"ship_id", HUGE}, {"origin", -1}}}}});
     ASSERT_TRUE(c->last_error.empty()) << c->last_error;
     EXPECT_EQ(c->worlds->next_ship_id, colony_model::MAX_RECORD_ID);
     c->tick_stranded(1.0);

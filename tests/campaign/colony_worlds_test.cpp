@@ -622,3 +622,53 @@ TEST(FoundColony, RefusalsInOrderThenASiteWithItsWorker) {
 
 }  // namespace
 }  // namespace vortana
+
+namespace vortana {
+namespace {
+
+// A conquered village whose stores were never claimed.
+void conquer(colony_model& m, std::int64_t village) {
+    Dict v = m.natives.get_village(village);
+    v.set("status", "conquered");
+    v.set("hp", 0.0);
+}
+
+TEST(ColonyWorlds, BackgroundWorldsRunTheirVillagesAndClaimTheirStores) {
+    auto c = seeded();
+    c->worlds->ensure_home(*c);
+    WorldRecord& world = settled(*c, 2, 0.0);
+    conquer(*world.model, 2);
+    Dict raiding = world.model->natives.get_village(1);
+    raiding.set("discovered", true);
+    raiding.set("grace", 0.0);
+    raiding.set("raid", 0.5);
+    c->worlds->tick_background(*c, 1.0);
+    // The economy eats a little of the food afterwards.
+    EXPECT_DOUBLE_EQ(get_float(world.stock, "stone", 0.0), 100.0);
+    EXPECT_GT(get_float(world.stock, "food", 0.0), 99.0);
+    EXPECT_TRUE(get_bool(world.model->natives.get_village(2), "stores_claimed", false));
+    int raiders = 0;
+    for (const Value& v : world.model->attackers)
+        raiders += get_int(v.as_dict(), "village", -1) == 1;
+    EXPECT_EQ(raiders, 3);
+}
+
+TEST(ColonyWorlds, RestoreClaimsTheStoresOfConqueredVillagesOnce) {
+    auto c = seeded();
+    c->worlds->ensure_home(*c);
+    WorldRecord& world = settled(*c, 1, 0.0);
+    conquer(*world.model, 1);
+    const Value saved = parse_json(to_json(c->worlds->data(*c))).value;
+    auto back = seeded();
+    back->worlds->restore(*back, saved);
+    const WorldRecord& restored = back->worlds->records.at(1);
+    EXPECT_DOUBLE_EQ(get_float(restored.stock, "water", 0.0), 48.0);
+    EXPECT_DOUBLE_EQ(get_float(restored.stock, "food", 0.0), 80.0);
+    // Saved again after the claim: nothing is paid twice.
+    auto again = seeded();
+    again->worlds->restore(*again, parse_json(to_json(back->worlds->data(*back))).value);
+    EXPECT_DOUBLE_EQ(get_float(again->worlds->records.at(1).stock, "water", 0.0), 48.0);
+}
+
+}  // namespace
+}  // namespace vortana

@@ -8,11 +8,13 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "support/finish_walks.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
+using test::finish_walks;
 using test::test_clock;
 
 using Ids = std::vector<std::int64_t>;
@@ -45,18 +47,7 @@ struct Home {
         return ship(id);
     }
     Dict pad_of(const Dict& s) { return m().get_building(get_int(s, "pad_id", -1)); }
-    // Everybody who walks arrives at the end of the path.
-    void arrive() {
-        for (const Value& v : m().people) {
-            Dict p = v.as_dict();
-            const Array path = get_array(p, "path");
-            if (path.empty()) continue;
-            const Vec2 end = point_of_pair(path.back());
-            p.set("x", end.x);
-            p.set("y", end.y);
-            p.set("path", Array{});
-        }
-    }
+    void arrive() { finish_walks(m()); }
     std::vector<std::string> take_replies() { return std::exchange(replies, {}); }
 };
 

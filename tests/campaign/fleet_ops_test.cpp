@@ -639,9 +639,14 @@ TEST(FleetLookups, GetShipNormalisesFindShipChangesNothing) {
     EXPECT_EQ(get_int(got, "pad_id", -1), id_of(h.m().building_at(Home::SITE)));
     EXPECT_EQ(id_of(fleet_ops::active(h.c)), 1);
 
-    // A fresh campaign has no world record yet: the pure lookup finds nothing and makes none.
+    // A fresh campaign has no world record yet: the pure lookup reads the ship the home
+    // record will start with, and the pilot normalisation will seat in it, and makes nothing.
     campaign fresh(campaign::Options{81021, false, &test_clock()});
-    EXPECT_TRUE(fleet_ops::find_ship(fresh, 1).empty());
+    const Dict preview = fleet_ops::find_ship(fresh, 1);
+    EXPECT_EQ(get_string(preview, "type", ""), "scout");
+    EXPECT_FALSE(has(preview, "pilot"));
+    EXPECT_EQ(get_int(fleet_ops::pilot(fresh, preview), "id", -1), 20);
+    EXPECT_FALSE(get_bool(fresh.colony().get_person(20), "aboard", false));
     EXPECT_TRUE(fresh.worlds->records.empty());
     EXPECT_EQ(get_int(fleet_ops::get_ship(fresh, 1), "pilot", -1), 20);
 }

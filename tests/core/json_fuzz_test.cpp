@@ -123,7 +123,7 @@ class RandomRecords {
                 }
                 case 2: {
                     static constexpr std::uint32_t TURKISH[] = {0xE7, 0x11F, 0x131, 0x130,
-                                                                0xF6, 0x15F, 0xFC, 0xC7};
+                                                                0xF6, 0x15F, 0xFC,  0xC7};
                     c = TURKISH[rng_.bounded(std::size(TURKISH))];
                     break;
                 }
@@ -229,7 +229,8 @@ std::string damaged(std::string text, Pcg32& rng) {
     static constexpr char PIECES[] = "{}[]:,\"\\ 0-.eE1tfn\xff\xc3\x80";
     const std::size_t rounds = 1 + rng.bounded(3);
     for (std::size_t round = 0; round < rounds; ++round) {
-        const std::size_t at = text.empty() ? 0 : rng.bounded(static_cast<std::uint32_t>(text.size()));
+        const std::size_t at =
+            text.empty() ? 0 : rng.bounded(static_cast<std::uint32_t>(text.size()));
         switch (rng.bounded(5)) {
             case 0:  // flip bits of one byte
                 if (!text.empty()) text[at] = static_cast<char>(text[at] ^ (1 << rng.bounded(8)));
@@ -282,7 +283,8 @@ TEST(JsonFuzz, DamagedTextIsReadOrRefusedNeverMisread) {
 }
 
 TEST(JsonFuzz, RandomTextIsReadOrRefused) {
-    static constexpr char ALPHABET[] = "{}[]:,\"\\ \n\t0123456789-+.eEtruefalsn\x01\x7f\xc3\xa7\xff";
+    static constexpr char ALPHABET[] =
+        "{}[]:,\"\\ \n\t0123456789-+.eEtruefalsn\x01\x7f\xc3\xa7\xff";
     Pcg32 rng(5);
     for (int i = 0; i < 3000; ++i) {
         std::string text;
@@ -293,11 +295,29 @@ TEST(JsonFuzz, RandomTextIsReadOrRefused) {
         check_any_text(text);
     }
     // Short documents that the random texts rarely reach.
-    for (const char* text : {"0", "-0", "[-0.0]", "1E+2", "\"\\u0000\"", "{\"\":[]}", " [ ] ",
-                             "[1e-400]", "[-1e-400]", "\xEF\xBB\xBF[1]", "[1]\xEF\xBB\xBF",
-                             "123456789012345678901234567890", "-9223372036854775809",
-                             "[\"\\uDBFF\\uDFFF\"]", "[\"\\uDC00\\uD800\"]", "[01]", "[1.]",
-                             "[.5]", "[+1]", "[0x10]", "[Infinity]", "[NaN]", "[true false]"}) {
+    for (const char* text : {"0",
+                             "-0",
+                             "[-0.0]",
+                             "1E+2",
+                             "\"\\u0000\"",
+                             "{\"\":[]}",
+                             " [ ] ",
+                             "[1e-400]",
+                             "[-1e-400]",
+                             "\xEF\xBB\xBF[1]",
+                             "[1]\xEF\xBB\xBF",
+                             "123456789012345678901234567890",
+                             "-9223372036854775809",
+                             "[\"\\uDBFF\\uDFFF\"]",
+                             "[\"\\uDC00\\uD800\"]",
+                             "[01]",
+                             "[1.]",
+                             "[.5]",
+                             "[+1]",
+                             "[0x10]",
+                             "[Infinity]",
+                             "[NaN]",
+                             "[true false]"}) {
         SCOPED_TRACE(text);
         check_any_text(text);
     }
@@ -317,9 +337,9 @@ TEST(JsonFuzz, BadUtf8IsReplacedAsBefore) {
                                                        : BYTES[rng.bounded(std::size(BYTES))]);
         }
         const std::string expected =
-            nlohmann::ordered_json::parse(nlohmann::ordered_json(s).dump(
-                                              -1, ' ', false,
-                                              nlohmann::ordered_json::error_handler_t::replace))
+            nlohmann::ordered_json::parse(
+                nlohmann::ordered_json(s).dump(-1, ' ', false,
+                                               nlohmann::ordered_json::error_handler_t::replace))
                 .get<std::string>();
         const Dict d{{"k", s}};
         Dict keyed;

@@ -158,9 +158,17 @@ TEST(Json, FloatsTakeTheFewestDigits) {
         return n;
     };
     const std::vector<std::pair<double, const char*>> examples = {
-        {1.5, "1.5"},       {-2.25, "-2.25"},      {0.05, "0.05"},        {100.0, "100.0"},
-        {-7.0, "-7.0"},     {6.11, "6.11"},        {0.00012, "0.00012"},  {123456.789, "123456.789"},
-        {-0.0, "-0.0"},     {0.0, "0.0"},          {1e15, "1000000000000000.0"},
+        {1.5, "1.5"},
+        {-2.25, "-2.25"},
+        {0.05, "0.05"},
+        {100.0, "100.0"},
+        {-7.0, "-7.0"},
+        {6.11, "6.11"},
+        {0.00012, "0.00012"},
+        {123456.789, "123456.789"},
+        {-0.0, "-0.0"},
+        {0.0, "0.0"},
+        {1e15, "1000000000000000.0"},
     };
     for (const auto& [x, text] : examples)
         EXPECT_EQ(to_json(x), text);
@@ -191,7 +199,7 @@ TEST(Json, BadUtf8InTextsAndKeysIsReplaced) {
     };
     const std::string R = "\xEF\xBF\xBD";
     const std::vector<Case> cases = {
-        {"stray continuation", "a\x80" "b", "a" + R + "b"},
+        {"stray continuation", "a\x80z", "a" + R + "z"},
         {"overlong", "\xC0\xAF", R + R},
         {"surrogate", "\xED\xA0\x80", R + R + R},
         {"truncated at the end", "ok\xE2\x82", "ok" + R},

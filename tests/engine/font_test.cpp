@@ -240,5 +240,28 @@ TEST_F(DejaVu, AtlasHoldsEveryRequestedCodePoint) {
     EXPECT_TRUE(font().build_atlas({}).glyphs.empty());
 }
 
+// A renderer grows its atlas by building it again with more code points; the font keeps the
+// fields it drew, and a grown atlas must hold the same glyphs as one built at once.
+TEST_F(DejaVu, AGrownAtlasMatchesOneBuiltAtOnce) {
+    const FontResult fresh = Font::load(DEJAVU);
+    ASSERT_TRUE(fresh.ok()) << fresh.error;
+    const GlyphAtlas once = fresh.font->build_atlas_for_text("Koloni şğ");
+    font().build_atlas_for_text("Kol", {.base_size = 32.0F});
+    font().build_atlas_for_text("Kol");
+    const GlyphAtlas grown = font().build_atlas_for_text("Koloni şğ");
+    ASSERT_EQ(grown.glyphs.size(), once.glyphs.size());
+    for (std::size_t i = 0; i < once.glyphs.size(); ++i) {
+        const AtlasGlyph& a = once.glyphs[i];
+        const AtlasGlyph& b = grown.glyphs[i];
+        SCOPED_TRACE(static_cast<unsigned>(a.code_point));
+        EXPECT_EQ(a.offset_x, b.offset_x);
+        EXPECT_EQ(a.offset_y, b.offset_y);
+        EXPECT_EQ(once.image.crop(a.region), grown.image.crop(b.region));
+    }
+    // Another distance range is drawn anew, not taken from the store.
+    const GlyphAtlas wide = font().build_atlas_for_text("K", {.padding = 10});
+    EXPECT_EQ(wide.find(U'K')->region.width, once.find(U'K')->region.width + 8);
+}
+
 }  // namespace
 }  // namespace vortana

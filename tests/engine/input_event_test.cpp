@@ -261,5 +261,77 @@ TEST_F(InputRouting, AHandlerMayFreeItsWholeScreen) {
     EXPECT_TRUE(hp.expired());
 }
 
+// A touch event's fields, or a failure when the event is something else.
+const TouchEvent& touch_of(const std::optional<InputEvent>& e) {
+    static const TouchEvent none{.finger = -1};
+    if (!e || !e->as<TouchEvent>()) {
+        ADD_FAILURE() << "not a touch";
+        return none;
+    }
+    return *e->as<TouchEvent>();
+}
+
+TEST(TouchTracker, SecondTapSoonAndNearIsADoubleTapOnPressAndRelease) {
+    struct Case {
+        std::int64_t gap_ms;
+        Point offset;
+        bool double_tap;
+    };
+    for (const Case c : {Case{300, {20, 20}, true}, Case{301, {0, 0}, false},
+                         Case{100, {32, 0}, true}, Case{100, {33, 0}, false}}) {
+        SCOPED_TRACE(c.gap_ms);
+        TouchTracker t;
+        EXPECT_FALSE(touch_of(t.down(11, {100, 100}, 1000)).double_tap);
+        EXPECT_FALSE(touch_of(t.up(11, {100, 100})).double_tap);
+        const Point at = Point{100, 100} + c.offset;
+        EXPECT_EQ(touch_of(t.down(12, at, 1000 + c.gap_ms)).double_tap, c.double_tap);
+        EXPECT_EQ(touch_of(t.up(12, at)).double_tap, c.double_tap);
+    }
+}
+
+TEST(TouchTracker, ADoubleTapEndsItsPairAndOtherFingersAreNeverDouble) {
+    TouchTracker t;
+    (void)t.down(1, {50, 50}, 0);
+    (void)t.up(1, {50, 50});
+    ASSERT_TRUE(touch_of(t.down(1, {50, 50}, 100)).double_tap);
+    (void)t.up(1, {50, 50});
+    EXPECT_FALSE(touch_of(t.down(1, {50, 50}, 200)).double_tap);  // a third tap starts anew
+    // A second finger during the gesture is part of it, not a new tap.
+    EXPECT_FALSE(touch_of(t.down(2, {52, 50}, 250)).double_tap);
+}
+
+TEST(TouchTracker, FingersGetSmallSlotsAndUnknownReportsAreDropped) {
+    TouchTracker t;
+    EXPECT_EQ(touch_of(t.down(1001, {0, 0}, 0)).finger, 0);
+    EXPECT_EQ(touch_of(t.down(77, {5, 0}, 0)).finger, 1);
+    EXPECT_FALSE(t.down(77, {5, 0}, 0).has_value());  // already down
+    EXPECT_EQ(touch_of(t.up(1001, {0, 0})).finger, 0);
+    EXPECT_EQ(touch_of(t.down(5, {9, 9}, 900)).finger, 0);  // the freed slot
+    const std::optional<InputEvent> drag = t.motion(77, {6, 1}, {1, 1});
+    ASSERT_TRUE(drag && drag->as<DragEvent>());
+    EXPECT_EQ(drag->as<DragEvent>()->finger, 1);
+    EXPECT_FALSE(t.up(1001, {0, 0}).has_value());
+    EXPECT_FALSE(t.motion(1001, {0, 0}, {}).has_value());
+    EXPECT_EQ(t.fingers_down(), 2U);
+}
+
+TEST(TouchTracker, CancelReleasesEveryFingerDownAsCancelled) {
+    TouchTracker t;
+    (void)t.down(3, {10, 10}, 0);
+    (void)t.down(4, {20, 20}, 0);
+    (void)t.motion(4, {25, 22}, {5, 2});
+    (void)t.up(3, {10, 10});
+    const std::vector<InputEvent> canceled = t.cancel_all();
+    ASSERT_EQ(canceled.size(), 1U);
+    const TouchEvent& e = *canceled[0].as<TouchEvent>();
+    EXPECT_EQ(e.finger, 1);
+    EXPECT_FALSE(e.pressed);
+    EXPECT_TRUE(e.canceled);
+    EXPECT_EQ(e.position, (Point{25, 22}));  // where the finger last was
+    EXPECT_EQ(t.fingers_down(), 0U);
+    EXPECT_TRUE(t.cancel_all().empty());
+    EXPECT_EQ(canceled[0].describe(), "touch 1 released at (25, 22) canceled");
+}
+
 }  // namespace
 }  // namespace vortana

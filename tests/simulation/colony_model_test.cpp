@@ -100,6 +100,34 @@ TEST(ColonySnapshot, RoundTripThroughJsonLosesNothing) {
     EXPECT_EQ(back->center_training.get(Key::runtime(back->training_center)).as_array().size(), 3U);
 }
 
+// A saved walk that is still clear on the rebuilt lattice is kept as it was, even where a new
+// search would choose another way; one that now crosses a building is planned again.
+TEST(ColonySnapshot, RestoreKeepsClearRoutesAndReplansBlockedOnes) {
+    auto m = fresh();
+    m->setup(81021);
+    Dict detour = m->add_person("worker", {60.0, 60.0});
+    Dict blocked = m->add_person("worker", {60.0, 70.0});
+    m->add_building("house", {63, 70}, true);
+    const Array detour_path{pair(60.0, 64.0), pair(66.0, 64.0), pair(66.0, 60.0)};
+    ASSERT_TRUE(m->route_clear({60.0, 60.0}, detour_path));
+    const Array straight{pair(66.0, 70.0)};
+    ASSERT_FALSE(m->route_clear({60.0, 70.0}, straight));
+    for (Dict* p : {&detour, &blocked})
+        p->set("job", "move");
+    detour.set("path", detour_path);
+    blocked.set("path", straight);
+
+    auto back = fresh();
+    ASSERT_TRUE(back->restore(through_json(m->data())));
+    const Dict kept = back->get_person(get_int(detour, "id", -1));
+    EXPECT_EQ(to_json(get_array(kept, "path")), to_json(detour_path));
+    const Dict replanned = back->get_person(get_int(blocked, "id", -1));
+    const Array path = get_array(replanned, "path");
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(back->route_clear({60.0, 70.0}, path));
+    EXPECT_EQ(point_of_pair(path.back()), (Vec2{66.0, 70.0}));
+}
+
 TEST(ColonySnapshot, DataHoldsTheLiveLists) {
     auto m = fresh();
     m->setup(81021);

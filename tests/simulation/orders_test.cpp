@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/clock.hpp"
+#include "core/json.hpp"
 #include "fake_context.hpp"
 #include "simulation/colony_model.hpp"
 #include "support/test_clock.hpp"
@@ -52,7 +53,7 @@ struct OpenWorld {
     }
 };
 
-TEST(Orders, PlacementWhoseBuildersCannotReachIsUndoneAndRefunded) {
+TEST(Orders, PlacementWhoseBuildersCannotReachChangesNothing) {
     OpenWorld w;
     w.deposit("iron_mine", {40, 40});
     w.wall_in({70, 70});
@@ -60,12 +61,14 @@ TEST(Orders, PlacementWhoseBuildersCannotReachIsUndoneAndRefunded) {
     Dict before = w.p(trapped);
     before.set("job", "move");
     before.set("path", Array{Value(pair(70.5, 70.0))});
-    before.set("repair_type", "building");  // keys an assignment would remove come back too
+    before.set("repair_type", "building");  // a key an assignment would remove
     const Dict stock_before = w.context.stock.duplicate();
     const std::int64_t next = w.m->next_id;
     const std::size_t buildings = w.m->buildings.size();
+    const std::string colony_before = to_json(w.m->data());
 
     EXPECT_FALSE(w.m->place(w.context, "iron_mine", {40, 40}, {trapped}));
+    EXPECT_TRUE(to_json(w.m->data()) == colony_before);
     EXPECT_EQ(w.m->note, "Seçilen ekip şantiyeye ulaşamıyor; kaynaklar harcanmadı.");
     EXPECT_TRUE(w.context.stock == stock_before);
     EXPECT_EQ(w.m->buildings.size(), buildings);
@@ -76,8 +79,9 @@ TEST(Orders, PlacementWhoseBuildersCannotReachIsUndoneAndRefunded) {
     EXPECT_EQ(get_array(after, "path").size(), 1U);
     EXPECT_EQ(w.replies, (std::vector<std::pair<std::string, std::string>>{{"worker", "reject"}}));
     EXPECT_EQ(w.context.saves, 0);
-    // The removed site's id stays spent.
-    EXPECT_EQ(get_int(w.m->add_building("house", {90, 20}), "id", -1), next + 1);
+    // Decided before anything changed: not even an id was spent.
+    EXPECT_EQ(w.m->next_id, next);
+    EXPECT_EQ(get_int(w.m->add_building("house", {90, 20}), "id", -1), next);
 }
 
 TEST(Orders, PlacementWithAReachableCrewPaysAndSaves) {

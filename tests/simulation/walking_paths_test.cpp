@@ -180,5 +180,46 @@ TEST(WalkingPaths, RebuildReplacesEveryObstacle) {
     EXPECT_FALSE(w.grid().is_solid(40, 40));
 }
 
+// The per-cell lists and the row-wise lake marking must give exactly what testing every
+// circle and every lake edge gives: obstacles near cell borders, the map's edge, a concave
+// lake, a lake reaching off the map and two lakes sharing a cell.
+TEST(WalkingPaths, CellListsAgreeWithTestingEveryObstacle) {
+    walking_paths w;
+    w.rebuild(Array{at(20, 20), at(20.5, 21.0), at(0.2, 0.3), at(127.9, 64), at(33.0, 33.999)},
+              Array{lake({{40, 40}, {44, 40}, {44, 44}, {42, 42.2}, {40, 44}}),
+                    lake({{44.3, 41}, {47, 41}, {47, 43}, {44.3, 43}}),
+                    lake({{120.5, 100.25}, {130, 100.25}, {130, 104}, {120.5, 104}}),
+                    lake({{70, 70}, {71, 70.05}})},
+              Array{at(60, 60)});
+    const auto brute_walkable = [&w](Vec2 p) {
+        if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < walking_paths::SIZE && p.y < walking_paths::SIZE))
+            return false;
+        for (const walking_paths::Circle& c : w.circles()) {
+            if (distance_squared(p, c.centre) < c.radius * c.radius) return false;
+        }
+        for (const auto& polygon : w.lakes()) {
+            if (walking_paths::inside_polygon(p, polygon)) return false;
+        }
+        return true;
+    };
+    int disagreements = 0;
+    for (int j = 0; j < walking_paths::LATTICE; ++j) {
+        for (int i = 0; i < walking_paths::LATTICE; ++i) {
+            const Vec2 p{static_cast<double>(i) / walking_paths::SCALE,
+                         static_cast<double>(j) / walking_paths::SCALE};
+            bool solid = false;
+            for (const walking_paths::Circle& c : w.circles())
+                solid = solid || distance_squared(p, c.centre) < c.radius * c.radius;
+            for (const auto& polygon : w.lakes())
+                solid = solid || walking_paths::near_water(p, polygon);
+            if (solid != !w.lattice_free(i, j)) ++disagreements;
+            // Points between the lattice points as well.
+            const Vec2 q = p + Vec2{0.173, 0.311};
+            if (w.walkable(q) != brute_walkable(q)) ++disagreements;
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+}
+
 }  // namespace
 }  // namespace vortana

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace vortana {
@@ -291,31 +292,31 @@ std::vector<InputEvent> Window::poll_events() {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
-                // Our fingers are small indices: the first free slot while the finger is down.
-                const SDL_FingerID id = e.tfinger.fingerId;
-                auto it = std::find(fingers_.begin(), fingers_.end(), id);
-                if (it == fingers_.end()) {
-                    if (e.type != SDL_FINGERDOWN) break;  // began before we looked
-                    it = std::find(fingers_.begin(), fingers_.end(), NO_FINGER);
-                    if (it == fingers_.end()) it = fingers_.insert(fingers_.end(), NO_FINGER);
-                    *it = id;
-                }
-                const int finger = static_cast<int>(it - fingers_.begin());
+                const auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
                 const Point pos{e.tfinger.x * static_cast<float>(width),
                                 e.tfinger.y * static_cast<float>(height)};
-                if (e.type == SDL_FINGERMOTION) {
-                    out.emplace_back(
-                        DragEvent{.finger = finger,
-                                  .position = pos,
-                                  .relative = {e.tfinger.dx * static_cast<float>(width),
-                                               e.tfinger.dy * static_cast<float>(height)}});
+                std::optional<InputEvent> touch;
+                if (e.type == SDL_FINGERDOWN) {
+                    touch = touches_.down(id, pos, static_cast<std::int64_t>(e.tfinger.timestamp));
+                } else if (e.type == SDL_FINGERUP) {
+                    touch = touches_.up(id, pos);
                 } else {
-                    out.emplace_back(TouchEvent{
-                        .finger = finger, .pressed = e.type == SDL_FINGERDOWN, .position = pos});
-                    if (e.type == SDL_FINGERUP) *it = NO_FINGER;
+                    touch = touches_.motion(id, pos,
+                                            {e.tfinger.dx * static_cast<float>(width),
+                                             e.tfinger.dy * static_cast<float>(height)});
                 }
+                if (touch) out.push_back(std::move(*touch));
                 break;
             }
+            // SDL2 reports no cancelled touch: a finger held while the window loses focus or
+            // the app is paused would never be lifted, so its release is made up here.
+            case SDL_WINDOWEVENT:
+                if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) break;
+                [[fallthrough]];
+            case SDL_APP_WILLENTERBACKGROUND:
+                for (InputEvent& canceled : touches_.cancel_all())
+                    out.push_back(std::move(canceled));
+                break;
             default:
                 break;
         }

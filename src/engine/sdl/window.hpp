@@ -66,8 +66,7 @@ class Window {
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool gles_ = false;
-    static constexpr std::int64_t NO_FINGER = -1;
-    std::vector<std::int64_t> fingers_;  // platform finger id per index; NO_FINGER when free
+    TouchTracker touches_;
     bool quit_requested_ = false;
 };
 

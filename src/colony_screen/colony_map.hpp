@@ -1,0 +1,197 @@
+// The isometric colony map: a control over the campaign's world in view with its projection,
+// camera, hit tests, selection, the input handler's camera and selection stages and the redraw
+// through the Canvas interface. It runs headless too (no art, no audio): the room server sizes
+// it and replays clicks into it. The campaign is never cached: it may be re-pointed between calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/signal.hpp"
+#include "core/value.hpp"
+#include "engine/control.hpp"
+#include "engine/input_event.hpp"
+#include "simulation/geometry.hpp"
+
+namespace vortana {
+
+class campaign;
+class colony_art;
+class colony_map_atlas;
+class colony_model;
+struct ArtFrame;
+
+// Screen points of the projection and the hit tests are pixels from the map's top-left corner;
+// input events carry window pixels, so a replay feeds project(point) + position().
+class colony_map : public Control {
+  public:
+    // The map's size at zoom 1 that the scale factor is measured against.
+    static constexpr double REFERENCE_WIDTH = 910.0;
+    static constexpr double REFERENCE_HEIGHT = 600.0;
+    static constexpr double MIN_ZOOM = 0.8;
+    static constexpr double MAX_ZOOM = 2.5;
+    static constexpr double ZOOM_STEP = 0.15;
+    // Unscaled pixels a held button must move before a drag starts.
+    static constexpr float DRAG_THRESHOLD = 8.0F;
+    // Camera speed of a held arrow key, pixels per second.
+    static constexpr double KEY_PAN_SPEED = 500.0;
+    // At most one laser sound from the map this often.
+    static constexpr double FIRE_INTERVAL = 0.075;
+    static constexpr Cell NO_CELL{-1, -1};
+
+    // Without art (null) every hit test and drawing uses its fall-back, as on the room server.
+    explicit colony_map(std::shared_ptr<const colony_art> art = nullptr);
+    ~colony_map() override;
+
+    // --- State read and written by the hosts ---
+    vortana::campaign* campaign = nullptr;
+    Point pan{};
+    double zoom = 1.0;
+    std::int64_t selected_person = -1;
+    std::vector<std::int64_t> selected_people;
+    std::int64_t selected_building = -1;
+    std::int64_t selected_ship_id = -1;
+    std::vector<std::int64_t> selected_ship_ids;
+    std::int64_t selected_village = -1;
+    Cell selected_deposit = NO_CELL;
+    Cell hover = NO_CELL;
+    bool mouse_down = false;
+    Point drag_start{};
+    Point drag_point{};
+    bool dragging = false;
+    bool ctrl_pan = false;
+    bool pending_double = false;
+    bool show_help = true;
+    // Preview maps switch the H key off.
+    bool home_key_enabled = true;
+    double clock = 0.0;
+    double fire_clock = 0.0;
+    double takeoff_progress = -1.0;
+    std::vector<std::int64_t> route_fuel_short_ids;
+    Array online_departures;
+    std::map<std::int64_t, Dict> pending_orders;
+    std::function<void(const Dict&)> network_action;
+    std::function<void(Point)> preview_tap;
+    // The unit voice (role, event "select", "accept" or "reject"), when the host has audio.
+    // Entering the tree connects the colony model's unit replies to it.
+    std::function<void(const std::string&, const std::string&)> voice;
+
+    // The command stage of the input handler (orders, placements, network commands), given a
+    // click or a press with the clicked cell; true when it ends the handling. Unset, every
+    // right click ends there.
+    std::function<bool(const MouseButtonEvent&, Cell)> command_stage;
+
+    // Emitted by notify_selection.
+    Signal<> changed;
+
+    const std::string& placement() const { return placement_; }
+    // Raises placement_revision when the value differs.
+    void set_placement(std::string value);
+    std::int64_t placement_revision() const { return placement_revision_; }
+
+    const colony_art* art() const { return art_.get(); }
+    const colony_model* model() const;
+    colony_model* model();
+
+    // --- Projection and camera ---
+    double scale_factor() const;
+    Point project(Vec2 world) const;
+    Vec2 world_at(Point screen) const;
+    Cell cell_at(Point screen) const;
+    void center_on(Vec2 world);
+    // Keeps the world point under the pointer while the zoom changes, within the input range.
+    void zoom_at(Point screen, double new_zoom);
+
+    // --- Hit tests: the record hit, or an empty map ---
+    Dict building_under_mouse(Point q) const;
+    // May make the home record and normalise the world in view's ships (a pad, a pilot).
+    Dict ship_under_mouse(Point q);
+    bool ship_hit(Point q) { return !ship_under_mouse(q).empty(); }
+    Dict enemy_aircraft_under_mouse(Point q) const;
+    Dict enemy_under_mouse(Point q) const;
+    Dict village_under_mouse(Point q) const;
+    Dict deposit_under_mouse(Point q) const;
+    // The person whose click box holds q, testing from the last to the first; not aboard.
+    Dict person_under_mouse(Point q) const;
+    bool person_box_contains(const Dict& person, Point q) const;
+    Point person_screen(const Dict& person) const;
+    Point friendly_ship_foot(const Dict& ship) const;
+    const ArtFrame* ship_texture(std::string_view kind = {},
+                                 std::optional<double> heading = std::nullopt) const;
+    Point ship_bounds(std::string_view kind = {}) const;
+    // Heights in metres: an own mission's `height` (65 × `lift` without it) and an enemy
+    // aircraft's `height_m` (180 × `lift` without it).
+    static double mission_height(const Dict& mission);
+    static double aircraft_height(const Dict& aircraft);
+    // The projection of a world point raised by a height in metres (map units).
+    Point raised(Vec2 world, double height) const;
+    // The first own air mission of this ship, or an empty map.
+    Dict mission_of(std::int64_t ship_id) const;
+
+    // The rectangle a frame of w by h fills in a box of W by H map units with its foot at F.
+    struct Fitted {
+        Rect rect;
+        float factor = 0.0F;
+    };
+    Fitted fit(const ArtFrame& frame, Point box, Point foot) const;
+    // The image a frame's pixel hit tests read: its sheet's CPU copy, which the art keeps for
+    // the map's life (null for an invalid frame).
+    static const Image* hit_mask(const ArtFrame& frame);
+    // Alpha 0..1 of the frame pixel under q in a fitted rectangle; 0 outside it.
+    static float alpha_under(const ArtFrame& frame, const Fitted& fitted, Point q);
+
+    // --- Selection ---
+    std::vector<std::int64_t> selection_ids() const;
+    void select_unit(std::int64_t id, bool additive = false, bool same_type = false);
+    void select_box(Rect box, bool additive = false);
+    void select_ship(std::int64_t id, bool additive = false, bool same_type = false);
+    void select_fleet(std::string_view kind = "all");
+    std::int64_t selected_envoy() const;
+    void notify_selection();
+    void clear_people_selection();
+    void clear_ship_selection();
+
+    // --- Frame work and drawing ---
+    void on_enter_tree() override;
+    void process(double dt) override;
+    // What a redraw changes in the campaign (research tasks bound to their centres); the frame
+    // step calls it before the redraw, and a host drawing by hand calls it first. A hidden map
+    // never needs it: the campaign step binds the same way.
+    void prepare_redraw();
+    void draw(Canvas& canvas) const override;
+    bool clips_contents() const override { return true; }
+    // The single texture the sprites and shapes are drawn from when art is loaded (so that a
+    // batching canvas draws them in one run); made on first use from the art's sheets.
+    void build_atlas(TextureRegistry& textures);
+    const colony_map_atlas* atlas() const { return atlas_.get(); }
+
+    // The health colour ramp: above 0.7 green, above 0.45 yellow, above 0.2 orange, else red.
+    static Color health_color(double ratio);
+
+  protected:
+    bool gui_input(const InputEvent& event) override;
+
+  private:
+    bool handle_button(const MouseButtonEvent& e);
+    void handle_motion(const MouseMotionEvent& e);
+    void selection_click(Point q, bool additive, bool same_type, bool shift);
+    void offer_active_ship();
+    Dict view_ship(std::int64_t id) const;
+
+    std::shared_ptr<const colony_art> art_;
+    std::unique_ptr<colony_map_atlas> atlas_;
+    std::string placement_;
+    std::int64_t placement_revision_ = 0;
+    std::set<KeyCode> held_keys_;
+    bool middle_down_ = false;
+    bool centered_once_ = false;
+};
+
+}  // namespace vortana

@@ -1,0 +1,32 @@
+#include "shell/build_tags.hpp"
+
+namespace vortana {
+
+BuildTags::BuildTags(std::initializer_list<std::string_view> tags) {
+    for (std::string_view tag : tags)
+        add(tag);
+}
+
+BuildTags BuildTags::of_this_build() {
+    BuildTags tags;
+#ifdef VORTANA_BUILD_TAGS
+    std::string_view list = VORTANA_BUILD_TAGS;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        tags.add(list.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+#endif
+    return tags;
+}
+
+void BuildTags::add(std::string_view tag) {
+    if (!tag.empty()) tags_.emplace(tag);
+}
+
+bool BuildTags::has(std::string_view tag) const {
+    return tags_.find(tag) != tags_.end();
+}
+
+}  // namespace vortana

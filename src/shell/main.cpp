@@ -1,0 +1,330 @@
+#include "shell/main.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "core/files.hpp"
+#include "core/format.hpp"
+#include "core/log.hpp"
+#include "core/translation.hpp"
+#include "engine/input_event.hpp"
+#include "shell/localization.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr std::string_view SAVES = "Kayitlar";
+constexpr std::string_view VISUAL_CHECK_SAVE = "gorsel-deneme-v05.json";
+constexpr std::string_view VISUAL_CHECK_LANGUAGE = "gorsel-deneme-dil.cfg";
+
+std::string saves_file(std::string_view name) {
+    return join_path(join_path(install_dir(), SAVES), name);
+}
+
+// The last piece of a path, either separator.
+std::string_view file_name(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view without_extension(std::string_view name) {
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+bool is_visible(const NodeHandle<Control>& control) {
+    const Control* c = control.usable();
+    return c && c->is_visible();
+}
+
+void hide(const NodeHandle<Control>& control) {
+    if (Control* c = control.usable()) c->set_visible(false);
+}
+
+bool is_key(const InputEvent& event, KeyCode key, bool allow_repeat = true) {
+    const auto* k = event.as<KeyEvent>();
+    return k && k->pressed && k->key == key && (allow_repeat || !k->echo);
+}
+
+}  // namespace
+
+SessionPlan SessionPlan::decide(const std::vector<std::string>& args, const BuildTags& tags) {
+    SessionPlan plan;
+    plan.save_path = campaign::default_save_path();
+    const auto script = std::find(args.begin(), args.end(), SCRIPT_FLAG);
+    if (script != args.end() && script + 1 != args.end()) {
+        const std::string_view name = file_name(*(script + 1));
+        if (name.starts_with(TEST_PREFIX)) {
+            plan.testing_session = true;
+            plan.save_path =
+                saves_file("bootstrap-" + std::string(without_extension(name)) + ".json");
+        }
+    }
+    if (tags.qa()) plan.testing_session = true;
+    if (!plan.testing_session) plan.save_path = join_path(user_data_dir(), SIGN_IN_PLACEHOLDER);
+    plan.title = format("VORTANA • %s", VORTANA_VERSION);
+    if (std::find(args.begin(), args.end(), VISUAL_CHECK_FLAG) != args.end()) {
+        plan.visual_check = true;
+        plan.save_path = saves_file(VISUAL_CHECK_SAVE);
+        plan.language_settings_path = saves_file(VISUAL_CHECK_LANGUAGE);
+        plan.title = std::string(VISUAL_CHECK_TITLE);
+    }
+    return plan;
+}
+
+main::main(Localization& localization, LaunchOptions options)
+    : Node("Main"), localization_(localization), options_(std::move(options)) {
+    vortana::campaign::Options made;
+    made.clock = options_.clock;
+    campaign = std::make_shared<vortana::campaign>(made);
+
+    // Android builds fix their content scale with the window's backend. Then, in this order:
+    // the session and its save, the title, the arena, the saved campaign, the screens.
+    const SessionPlan plan = SessionPlan::decide(options_.args, options_.tags);
+    testing_session = plan.testing_session;
+    campaign->save_path = plan.save_path;
+    window_title = plan.title;
+    if (!plan.language_settings_path.empty()) {
+        localization_.settings_path = plan.language_settings_path;
+    }
+    if (options_.host) options_.host->set_title(window_title);
+    rng.seed((std::uint64_t{std::random_device{}()} << 32U) | std::random_device{}());
+    _build_space_scene();
+    campaign->load_progress();
+    _build_hangar();
+    _build_travel_views();
+    _build_touch_controls();
+    localization_.language_changed.connect(lifetime(),
+                                           [this](const std::string& l) { _language_changed(l); });
+    _show_hangar();
+    _restore_voyage();
+
+    // The menu comes last among the screens, over them.
+    panel_layer_ = &emplace_child<CanvasLayer>("PanelLayer", PANEL_LAYER);
+    main_menu = &panel_layer_->emplace_child<vortana::main_menu>(localization_, options_.tags);
+    main_menu->set_rect({{0.0F, 0.0F}, options_.screen_size});
+    if (campaign->game_over) {
+        main_menu->error_text =
+            tr("Son Koloni Merkeziniz kaybedilmiş. Bu kayıt yenilgiyle sona "
+               "erdi; yeni oyun başlatın.");
+        main_menu->rebuild();
+    }
+    main_menu->tutorial_requested.connect(lifetime(), [this] { _show_tutorial(); });
+    main_menu->online_requested.connect(lifetime(), [this] { _open_online(0, {}); });
+    main_menu->exit_requested.connect(lifetime(), [this] { _quit_game(); });
+    main_menu->ranked_bots_requested.connect(lifetime(), [this](int n) { _open_ranked_bots(n); });
+    main_menu->ranked_resume_requested.connect(
+        lifetime(), [this](const std::string& code) { _open_online(0, code); });
+    hide(hangar);
+    main_menu->set_visible(true);
+    if (!testing_session) _make_account_portal();
+    if (options_.tags.has(BuildTags::ANDROID)) _make_updater();
+    if (options_.tags.qa()) _make_qa_runtime();
+}
+
+main::~main() = default;
+
+bool main::game_screens_live() const {
+    if (!hangar.usable()) return false;
+    return is_visible(hangar) || playing || !travel_phase.empty() || is_visible(flight_planner) ||
+           is_visible(landing_picker);
+}
+
+void main::process(double dt) {
+    if (!frame_work || online_panel.usable()) return;
+    if (Control* button = space_button.usable()) {
+        button->set_visible(!menu_shown() && !campaign->game_over);
+    }
+    if (menu_shown()) {
+        // Nothing advances behind the menu.
+        hide(mission_banner);
+        if (CanvasLayer* layer = landing_layer.usable()) layer->set_visible(false);
+        return;
+    }
+    _update_landing_button();
+    if (game_screens_live()) {
+        const double step = std::min(dt, CAMPAIGN_STEP_CAP);
+        if (playing) _take_arena_state();
+        campaign->produce(step);
+        _check_fuel_depot();
+        _update_attack_alarm(step);
+        // The end screens save for themselves.
+        if (campaign->game_over) {
+            _show_defeat();
+            return;
+        }
+        if (campaign->bots.victory()) {
+            _show_victory();
+            return;
+        }
+        _update_support_alerts(step);
+        // Real time: a slow machine still saves every five seconds.
+        save_clock += dt;
+        if (save_clock > AUTOSAVE_PERIOD) {
+            campaign->save_progress();
+            save_clock = 0.0;
+        }
+        _refresh_hangar();
+    }
+    if (!travel_phase.empty()) {
+        _advance_flight(std::min(dt, CAMPAIGN_STEP_CAP));
+        return;
+    }
+    if (!playing) return;
+    _process_combat(std::min(dt, COMBAT_STEP_CAP));
+}
+
+bool main::handle_input(const InputEvent& event) {
+    if (online_panel.usable()) return false;
+    const auto* key = event.as<KeyEvent>();
+    if (is_visible(landing_picker) && key && key->pressed) {
+        if (is_key(event, KeyCode::escape)) _cancel_landing_picker();
+        return true;
+    }
+    if (is_visible(space_navigation) && is_key(event, KeyCode::escape)) {
+        _close_navigation();
+        return true;
+    }
+    if (is_key(event, KeyCode::m, false) && !menu_shown()) {
+        _open_navigation();
+        return true;
+    }
+    // The menu's own controls took what they wanted.
+    if (menu_shown()) return true;
+    if (is_key(event, KeyCode::escape) && is_visible(hangar)) {
+        campaign->save_progress();
+        hide(hangar);
+        main_menu->set_visible(true);
+        return true;
+    }
+    return playing && _play_input(event);
+}
+
+bool main::_play_input(const InputEvent& event) {
+    if (const auto* motion = event.as<MouseMotionEvent>()) {
+        if (!options_.tags.has(BuildTags::ANDROID)) _turn_ship(motion->relative);
+        return false;
+    }
+    const auto* key = event.as<KeyEvent>();
+    if (!key || !key->pressed || key->echo) return false;
+    switch (key->key) {
+        case KeyCode::escape:
+            _show_panel(tr("DURAKLATILDI"), panel_detail("DURAKLATILDI", 0, 0));
+            break;
+        case KeyCode::l:
+            _land_requested();
+            return true;
+        case KeyCode::b:
+            _request_return();
+            break;
+        case KeyCode::digit_1:
+        case KeyCode::digit_2:
+        case KeyCode::digit_3:
+            _upgrade(static_cast<int>(key->key) - static_cast<int>(KeyCode::digit_0));
+            break;
+        case KeyCode::f11:
+            if (options_.host) options_.host->toggle_fullscreen();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+bool main::arena_set_up_here() const {
+    return !arena_campaign.expired() && arena_campaign.lock() == campaign;
+}
+
+void main::close_requested() {
+    if (campaign->mission_active) {
+        if (!travel_phase.empty()) {
+            _snapshot_transit();
+        } else if (arena_set_up_here()) {
+            // Without an arena of this campaign its hull and salvage are start values, and
+            // would overwrite the flight's real ones in the save.
+            _take_arena_state();
+        }
+    }
+    if (_account_can_save()) campaign->save_progress();
+}
+
+void main::_quit_game() {
+    if (options_.host) options_.host->quit(0);
+}
+
+std::string main::panel_detail(std::string_view title, std::int64_t kills, std::int64_t salvage) {
+    if (title == "DURAKLATILDI") return tr("Savaş bekliyor. Devam etmek için düğmeye basın.");
+    if (title == "GEMİ KAYBEDİLDİ") {
+        return trf(
+            "İmha: %d\nGemi etkisiz kaldı. Pilot ve ganimet uzakta; anlık tahliye yok. "
+            "Koloniden yeni bir kurtarma seferi hazırlayın.",
+            kills);
+    }
+    if (title == "GÖREV TAMAMLANDI") {
+        return trf(
+            "Hedef güvenceye alındı!\nİmha: %d • Toplanan malzeme: %d\nÜs ödülü: %d demir, "
+            "%d taş, %.1f uranyum.\n\nGeminin rota menüsünden dönüş yakıtını ve menzilini "
+            "kontrol edin. Ödül koloniye varınca teslim edilir.",
+            kills, salvage, 90 + 4 * salvage, 35 + salvage,
+            12.0 + 0.5 * static_cast<double>(salvage));
+    }
+    return {};
+}
+
+std::string main::backup_folder() {
+    return join_path(join_path(install_dir(), SAVES), "Yedekler");
+}
+
+std::string main::backup_name(double unix_time) {
+    char digits[64];
+    const auto [end, ec] =
+        std::to_chars(std::begin(digits), std::end(digits), unix_time, std::chars_format::fixed);
+    std::string stamp = ec == std::errc() ? std::string(digits, end) : std::string("0");
+    std::replace(stamp.begin(), stamp.end(), '.', '-');
+    return "komutan-" + stamp + ".json";
+}
+
+void main::_start_new_campaign(int bot_count) {
+    if (!_account_can_save()) return;
+    _reset_battle_buttons();
+    if (file_exists(campaign->save_path)) {
+        const Clock& clock = options_.clock ? *options_.clock : SystemClock::instance();
+        const std::string folder = backup_folder();
+        std::string why;
+        if (!make_dirs(folder, &why) ||
+            !copy_file(campaign->save_path, join_path(folder, backup_name(clock.unix_time())),
+                       &why)) {
+            log_warning("the save was not backed up: " + why);
+            main_menu->error_text = tr("Mevcut kayıt yedeklenemedi; yeni oyun başlatılmadı.");
+            main_menu->rebuild();
+            return;
+        }
+    }
+    vortana::campaign::Options made;
+    made.clock = options_.clock;
+    auto fresh = std::make_shared<vortana::campaign>(made);
+    fresh->save_path = campaign->save_path;
+    fresh->account_id = campaign->account_id;
+    fresh->sector_state.configure_bots(bot_count);
+    campaign = std::move(fresh);
+    campaign->save_progress();
+
+    travel_phase.clear();
+    playing = false;
+    _clear_arena();
+    _give_planner_campaign();
+    main_menu->set_visible(false);
+    _refresh_surface();
+}
+
+void main::_language_changed(const std::string& locale) {
+    // The arena's buttons, the space map, the alerts and the centred panel take their texts
+    // again here once they exist; the menu answers the event itself.
+    (void)locale;
+}
+
+}  // namespace vortana

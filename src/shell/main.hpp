@@ -1,0 +1,202 @@
+// The client's main scene: it owns the player's campaign, decides whether the run is a testing
+// session, builds the screens, runs the one frame step (the campaign, the alarms, the autosave,
+// the voyage and the combat, each with its cap) and routes the input no control took.
+// The colony screen, the orbital arena, the voyages, the space map, the alarms, the account
+// portal, the updater and the QA runtime arrive with their own units; until then their members
+// here are named places that do nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "campaign/campaign.hpp"
+#include "core/clock.hpp"
+#include "core/pcg32.hpp"
+#include "engine/control.hpp"
+#include "engine/node.hpp"
+#include "engine/scene_tree.hpp"
+#include "shell/build_tags.hpp"
+#include "shell/main_menu.hpp"
+
+namespace vortana {
+
+class Localization;
+
+// What the scene asks of the window it runs in. Tests and the headless runs pass none.
+class ClientHost {
+  public:
+    virtual ~ClientHost() = default;
+    virtual void set_title(const std::string& title) = 0;
+    virtual void toggle_fullscreen() = 0;
+    // Ends the program with this exit code once the current frame is over.
+    virtual void quit(int code) = 0;
+};
+
+// What start-up decides from the command line and the build's tags alone.
+struct SessionPlan {
+    static constexpr std::string_view SCRIPT_FLAG = "--script";
+    static constexpr std::string_view VISUAL_CHECK_FLAG = "--visual-check";
+    static constexpr std::string_view TEST_PREFIX = "test_";
+    // Outside testing sessions the campaign waits for sign-in with this save.
+    static constexpr std::string_view SIGN_IN_PLACEHOLDER = "giris-bekleniyor.json";
+    // Outside checks read this title, so it keeps its version whatever the build's.
+    static constexpr std::string_view VISUAL_CHECK_TITLE = "VORTANA • 0.20.0 • DENEME";
+
+    bool testing_session = false;
+    bool visual_check = false;
+    std::string save_path;
+    std::string title;
+    // Empty: the language service keeps its own settings file.
+    std::string language_settings_path;
+
+    // The arguments without the program's name.
+    static SessionPlan decide(const std::vector<std::string>& args, const BuildTags& tags);
+};
+
+struct LaunchOptions {
+    std::vector<std::string> args;
+    BuildTags tags;
+    // Null: the system clock.
+    const Clock* clock = nullptr;
+    ClientHost* host = nullptr;
+    Point screen_size{1280.0F, 720.0F};
+};
+
+class main : public Node {
+  public:
+    static constexpr double CAMPAIGN_STEP_CAP = 0.2;
+    static constexpr double COMBAT_STEP_CAP = 0.05;
+    // The campaign is saved in the first frame in which the clock exceeds this.
+    static constexpr double AUTOSAVE_PERIOD = 5.0;
+    static constexpr int PANEL_LAYER = 45;
+
+    // Runs the start-up sequence.
+    main(Localization& localization, LaunchOptions options);
+    ~main() override;
+
+    std::shared_ptr<vortana::campaign> campaign;
+    bool testing_session = false;
+    std::string window_title;
+    double save_clock = 0.0;
+    std::string panel_title_key;
+    // The frame step's own switch (the QA runtime turns it off; input stays on).
+    bool frame_work = true;
+
+    vortana::main_menu* main_menu = nullptr;
+    // The colony screen of the world in view, once the colony screen unit exists.
+    NodeHandle<Control> hangar;
+    MenuPortal* account_portal = nullptr;
+    MenuUpdater* app_updater = nullptr;
+
+    // Fields of later units that the frame step and the input handler read.
+    NodeHandle<Node> online_panel;
+    bool playing = false;
+    std::string travel_phase;
+    NodeHandle<Control> flight_planner;
+    NodeHandle<Control> mission_banner;
+    NodeHandle<Control> space_button;
+    NodeHandle<Control> space_navigation;
+    NodeHandle<Control> landing_picker;
+    NodeHandle<CanvasLayer> landing_layer;
+    // The campaign whose orbit the arena was set up for in this run; the arena's hull and
+    // salvage mean nothing for any other.
+    std::weak_ptr<vortana::campaign> arena_campaign;
+    Pcg32 rng;
+
+    // The frame step, with the uncapped frame time.
+    void process(double dt) override;
+    // The input handler for what no control on screen consumed.
+    bool handle_input(const InputEvent& event) override;
+    // The mouse reaches the scene only while a fight is played (it turns the ship).
+    bool wants_mouse(Point position) const override {
+        (void)position;
+        return playing;
+    }
+    // The window's close request: keeps the flight's state and saves when allowed; never
+    // refused. The platform ends the program afterwards.
+    void close_requested();
+
+    // The colony screen exists and a game screen is in use.
+    bool game_screens_live() const;
+    bool menu_shown() const { return main_menu && main_menu->is_visible(); }
+
+    void _quit_game();
+    void _language_changed(const std::string& locale);
+    // Backs up the current save (a failed copy changes nothing but the menu's error line),
+    // then replaces the campaign by a fresh one against that many bots and shows its colony.
+    void _start_new_campaign(int bot_count);
+
+    // The body of the centred panel under a title given as its Turkish source, translated;
+    // empty for a title it does not know. The arena gives its kills and the mission's salvage.
+    static std::string panel_detail(std::string_view title, std::int64_t kills,
+                                    std::int64_t salvage);
+
+    // "Kayitlar/Yedekler" of the installation folder.
+    static std::string backup_folder();
+    // "komutan-" with the Unix time, its decimal point as "-", and ".json".
+    static std::string backup_name(double unix_time);
+
+  protected:
+    // Places of later units; the frame step calls them with capped times.
+    virtual void _advance_flight(double dt) { (void)dt; }
+    virtual void _process_combat(double dt) { (void)dt; }
+    // The arena's hull and salvage into the campaign's mission fields.
+    virtual void _take_arena_state() {}
+    virtual bool _account_can_save() const { return testing_session; }
+
+  private:
+    // Places of later units, named as they will be; each does nothing yet.
+    // The colony screen.
+    void _build_hangar() {}
+    void _show_hangar() {}
+    void _refresh_hangar() {}
+    void _refresh_surface() {}
+    // The orbital arena, its panel and its combat.
+    void _build_space_scene() {}
+    void _show_panel(const std::string& title, const std::string& detail) {
+        (void)title, (void)detail;
+    }
+    void _reset_battle_buttons() {}
+    void _clear_arena() {}
+    void _check_fuel_depot() {}
+    void _upgrade(int number) { (void)number; }
+    void _turn_ship(Point motion) { (void)motion; }
+    // The voyages, the space map, the landing picker and the touch flight controls.
+    void _build_travel_views() {}
+    void _build_touch_controls() {}
+    void _restore_voyage() {}
+    void _snapshot_transit() {}
+    void _give_planner_campaign() {}
+    void _update_landing_button() {}
+    void _land_requested() {}
+    void _request_return() {}
+    void _open_navigation() {}
+    void _close_navigation() {}
+    void _cancel_landing_picker() {}
+    // The alarms and the end-of-game screens.
+    void _update_attack_alarm(double dt) { (void)dt; }
+    void _update_support_alerts(double dt) { (void)dt; }
+    void _show_defeat() {}
+    void _show_victory() {}
+    // The account portal, the online panel, the tutorial, the updater and the QA runtime.
+    void _make_account_portal() {}
+    void _show_tutorial() {}
+    void _open_online(int bots, const std::string& code) { (void)bots, (void)code; }
+    void _open_ranked_bots(int count) { (void)count; }
+    void _make_updater() {}
+    void _make_qa_runtime() {}
+
+    // Keys and mouse motion while a fight is played; true when consumed.
+    bool _play_input(const InputEvent& event);
+
+    bool arena_set_up_here() const;
+
+    Localization& localization_;
+    LaunchOptions options_;
+    CanvasLayer* panel_layer_ = nullptr;
+};
+
+}  // namespace vortana

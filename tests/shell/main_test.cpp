@@ -1,0 +1,392 @@
+#include "shell/main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/files.hpp"
+#include "engine/scene_tree.hpp"
+#include "shell/localization.hpp"
+#include "shell/shell_fixture.hpp"
+
+namespace vortana {
+namespace {
+
+class FakeHost : public ClientHost {
+  public:
+    void set_title(const std::string& title) override { titles.push_back(title); }
+    void toggle_fullscreen() override { ++fullscreen_toggles; }
+    void quit(int code) override { exits.push_back(code); }
+    std::vector<std::string> titles;
+    int fullscreen_toggles = 0;
+    std::vector<int> exits;
+};
+
+// The scene with its later units' places watched.
+class WatchedMain : public main {
+  public:
+    using main::main;
+    std::vector<double> flights, fights;
+    double arena_hull = -1.0;
+
+  protected:
+    void _advance_flight(double dt) override { flights.push_back(dt); }
+    void _process_combat(double dt) override { fights.push_back(dt); }
+    void _take_arena_state() override {
+        if (arena_hull >= 0.0) campaign->mission_hull = arena_hull;
+    }
+};
+
+class MainTest : public test::ShellTest {
+  protected:
+    WatchedMain& start(std::vector<std::string> args = {"--script", "scripts/test_shell.json"},
+                       BuildTags tags = {}) {
+        LaunchOptions options;
+        options.args = std::move(args);
+        options.tags = std::move(tags);
+        options.clock = &clock_;
+        options.host = &host_;
+        scene_ = tree_->root().add_child(std::make_unique<WatchedMain>(*localization_, options));
+        return *scene_;
+    }
+    // The scene on a game screen: a control stands where the colony screen goes.
+    WatchedMain& start_on_game_screen() {
+        WatchedMain& scene = start();
+        screen_ = &scene.emplace_child<Control>("ColonyScreen");
+        scene.hangar = handle_of(*screen_);
+        scene.main_menu->set_visible(false);
+        return scene;
+    }
+    void frame(double seconds) {
+        clock_.advance_seconds(seconds);
+        tree_->step(timer_.tick());
+    }
+    std::string save() const { return at("Kayitlar/bootstrap-test_shell.json"); }
+
+    ManualClock clock_{0, 1'800'000'000.0};
+    FrameTimer timer_{clock_};
+    FakeHost host_;
+    WatchedMain* scene_ = nullptr;
+    Control* screen_ = nullptr;
+};
+
+TEST_F(MainTest, TheCommandLineAndTheBuildDecideTheSession) {
+    struct Case {
+        std::vector<std::string> args;
+        BuildTags tags;
+        bool testing;
+        std::string save;  // relative to the temporary folder
+        std::string title;
+        std::string language;  // empty: the service keeps its own
+    };
+    const std::string title = std::string("VORTANA • ") + VORTANA_VERSION;
+    const std::string check = "VORTANA • 0.20.0 • DENEME";
+    const std::vector<Case> cases = {
+        {{}, {}, false, "user/vortana/giris-bekleniyor.json", title, ""},
+        {{"--script", "qa/test_first_frame.json"},
+         {},
+         true,
+         "Kayitlar/bootstrap-test_first_frame.json",
+         title,
+         ""},
+        {{"--script", "C:\\runs\\test_win.script.txt"},
+         {},
+         true,
+         "Kayitlar/bootstrap-test_win.script.json",
+         title,
+         ""},
+        {{"--script", "test_plain"}, {}, true, "Kayitlar/bootstrap-test_plain.json", title, ""},
+        {{"--script", "scripts/demo_test_.json"},
+         {},
+         false,
+         "user/vortana/giris-bekleniyor.json",
+         title,
+         ""},
+        {{"test_x.json", "--script"}, {}, false, "user/vortana/giris-bekleniyor.json", title, ""},
+        {{}, {BuildTags::QA}, true, "Kayitlar/komutan-v05.json", title, ""},
+        {{"--script", "test_qa.json"},
+         {BuildTags::MOBILE_QA},
+         true,
+         "Kayitlar/bootstrap-test_qa.json",
+         title,
+         ""},
+        {{"--visual-check"},
+         {},
+         false,
+         "Kayitlar/gorsel-deneme-v05.json",
+         check,
+         "Kayitlar/gorsel-deneme-dil.cfg"},
+        {{"--script", "test_a.json", "--visual-check"},
+         {},
+         true,
+         "Kayitlar/gorsel-deneme-v05.json",
+         check,
+         "Kayitlar/gorsel-deneme-dil.cfg"},
+    };
+    for (const Case& c : cases) {
+        const SessionPlan plan = SessionPlan::decide(c.args, c.tags);
+        const std::string what = c.args.empty() ? "no arguments" : c.args.front();
+        EXPECT_EQ(plan.testing_session, c.testing) << what;
+        EXPECT_EQ(plan.save_path, at(c.save)) << what;
+        EXPECT_EQ(plan.title, c.title) << what;
+        EXPECT_EQ(plan.language_settings_path, c.language.empty() ? "" : at(c.language)) << what;
+    }
+}
+
+TEST_F(MainTest, StartUpEndsOnTheMenuWithTheSessionApplied) {
+    WatchedMain& scene = start({"--script", "test_shell.json", "--visual-check"});
+    EXPECT_TRUE(scene.testing_session);
+    EXPECT_EQ(scene.campaign->save_path, at("Kayitlar/gorsel-deneme-v05.json"));
+    EXPECT_EQ(localization_->settings_path, at("Kayitlar/gorsel-deneme-dil.cfg"));
+    EXPECT_EQ(host_.titles, std::vector<std::string>{"VORTANA • 0.20.0 • DENEME"});
+    ASSERT_NE(scene.main_menu, nullptr);
+    EXPECT_TRUE(scene.menu_shown());
+    EXPECT_EQ(scene.main_menu->canvas_layer()->depth(), main::PANEL_LAYER);
+    EXPECT_TRUE(scene.main_menu->error_text.empty());
+    // A testing session has no portal, so the menu shows its signed-in controls.
+    EXPECT_NE(scene.main_menu->content()->find_child("RankedBots"), nullptr);
+
+    localization_->set_language("en");
+    EXPECT_TRUE(file_exists(at("Kayitlar/gorsel-deneme-dil.cfg")));
+    EXPECT_FALSE(file_exists(at("Kayitlar/dil.cfg")));
+}
+
+TEST_F(MainTest, ALostSaveStartsWithTheDefeatLine) {
+    {
+        campaign lost;
+        lost.save_path = save();
+        // Defeat is recomputed from the colonies at load, never read from the save: the save
+        // must hold no colony centre of the player.
+        Array& buildings = lost.colony().buildings;
+        for (std::size_t i = buildings.size(); i-- > 0;) {
+            if (get_string_view(buildings[i].as_dict(), "kind", "") == "habitat")
+                buildings.erase(i);
+        }
+        ASSERT_TRUE(lost.save_progress());
+    }
+    WatchedMain& scene = start();
+    ASSERT_TRUE(scene.campaign->game_over);
+    EXPECT_EQ(scene.main_menu->error_text,
+              "Son Koloni Merkeziniz kaybedilmiş. Bu kayıt yenilgiyle sona erdi; yeni oyun "
+              "başlatın.");
+    const Node* last = scene.main_menu->content()->children().back();
+    ASSERT_NE(dynamic_cast<const Label*>(last), nullptr);
+    EXPECT_EQ(dynamic_cast<const Label*>(last)->text(), scene.main_menu->error_text);
+}
+
+TEST_F(MainTest, LongFramesAreCappedButTheAutosaveCountsRealTime) {
+    WatchedMain& scene = start_on_game_screen();
+    for (int n = 1; n <= 5; ++n) {
+        frame(1.0);
+        EXPECT_NEAR(scene.campaign->sector_state.elapsed, 0.2 * n, 1e-9);
+        EXPECT_DOUBLE_EQ(scene.save_clock, n);
+    }
+    EXPECT_FALSE(file_exists(save()));
+    frame(1.0);  // the sixth frame of one second passes five
+    EXPECT_TRUE(file_exists(save()));
+    EXPECT_DOUBLE_EQ(scene.save_clock, 0.0);
+
+    scene.playing = true;
+    frame(1.0);
+    frame(0.01);
+    EXPECT_EQ(scene.fights, (std::vector<double>{0.05, 0.01}));
+    scene.travel_phase = "outbound";  // a voyage comes before the fight and ends the frame
+    frame(1.0);
+    EXPECT_EQ(scene.flights, std::vector<double>{0.2});
+    EXPECT_EQ(scene.fights.size(), 2U);
+}
+
+TEST_F(MainTest, NothingAdvancesBehindTheMenuOrWithoutAGameScreen) {
+    WatchedMain& scene = start_on_game_screen();
+    scene.main_menu->set_visible(true);
+    scene.playing = true;
+    scene.travel_phase = "outbound";
+    frame(1.0);
+    EXPECT_DOUBLE_EQ(scene.campaign->sector_state.elapsed, 0.0);
+    EXPECT_DOUBLE_EQ(scene.save_clock, 0.0);
+    EXPECT_TRUE(scene.flights.empty());
+
+    // The colony screen hidden and no other game screen in use: only the voyage place runs.
+    scene.main_menu->set_visible(false);
+    screen_->set_visible(false);
+    scene.playing = false;
+    scene.travel_phase.clear();
+    frame(1.0);
+    EXPECT_DOUBLE_EQ(scene.campaign->sector_state.elapsed, 0.0);
+
+    // An open online panel stops the whole step.
+    screen_->set_visible(true);
+    Node& online = scene.emplace_child<Node>("OnlinePanel");
+    scene.online_panel = online.handle();
+    frame(1.0);
+    EXPECT_DOUBLE_EQ(scene.campaign->sector_state.elapsed, 0.0);
+}
+
+TEST_F(MainTest, InputIsRoutedByWhatIsShown) {
+    WatchedMain& scene = start_on_game_screen();
+    scene.main_menu->set_visible(true);
+    // The menu swallows keys the scene would otherwise act on.
+    for (KeyCode key : {KeyCode::escape, KeyCode::f11, KeyCode::l}) {
+        EXPECT_TRUE(tree_->push_input(key_press(key))) << key_name(key);
+    }
+    EXPECT_FALSE(file_exists(save()));
+    EXPECT_TRUE(scene.menu_shown());
+
+    // Esc on the colony screen saves and shows the menu.
+    scene.main_menu->set_visible(false);
+    EXPECT_TRUE(tree_->push_input(key_press(KeyCode::escape)));
+    EXPECT_TRUE(file_exists(save()));
+    EXPECT_FALSE(screen_->is_visible());
+    EXPECT_TRUE(scene.menu_shown());
+
+    // F11 switches full screen only while a fight is played.
+    scene.main_menu->set_visible(false);
+    tree_->push_input(key_press(KeyCode::f11));
+    scene.playing = true;
+    tree_->push_input(key_press(KeyCode::f11));
+    tree_->push_input(KeyEvent{.key = KeyCode::f11, .pressed = true, .echo = true});
+    EXPECT_EQ(host_.fullscreen_toggles, 1);
+
+    // With the online panel open no key reaches the scene.
+    Node& online = scene.emplace_child<Node>("OnlinePanel");
+    scene.online_panel = online.handle();
+    scene.main_menu->set_visible(true);
+    EXPECT_FALSE(tree_->push_input(key_press(KeyCode::escape)));
+    tree_->push_input(key_press(KeyCode::f11));
+    EXPECT_EQ(host_.fullscreen_toggles, 1);
+}
+
+TEST_F(MainTest, ClosingKeepsTheFlightAndSavesOnlyWhenAllowed) {
+    struct Case {
+        const char* what;
+        bool testing;
+        bool arena_here;
+        double saved_hull;  // < 0: nothing saved
+    };
+    const std::vector<Case> cases = {
+        {"no arena this run: the saved hull stays", true, false, 77.0},
+        {"the arena of this campaign", true, true, 42.0},
+        {"no account may save", false, true, -1.0},
+    };
+    for (const Case& c : cases) {
+        tree_ = std::make_unique<SceneTree>();
+        remove_file(save());
+        remove_file(at("user/vortana/giris-bekleniyor.json"));
+        WatchedMain& scene = c.testing ? start() : start({});
+        scene.campaign->mission_active = true;
+        scene.campaign->mission_target = 0;
+        scene.campaign->mission_hull = 77.0;
+        scene.arena_hull = 42.0;
+        if (c.arena_here) scene.arena_campaign = scene.campaign;
+        scene.close_requested();
+
+        const std::string path = scene.campaign->save_path;
+        if (c.saved_hull < 0.0) {
+            EXPECT_FALSE(file_exists(path)) << c.what;
+            continue;
+        }
+        campaign reread;
+        reread.save_path = path;
+        reread.load_progress();
+        EXPECT_TRUE(reread.mission_active) << c.what;
+        EXPECT_DOUBLE_EQ(reread.mission_hull, c.saved_hull) << c.what;
+    }
+}
+
+TEST_F(MainTest, TheMenusExitQuitsWithoutSaving) {
+    WatchedMain& scene = start();
+    scene.main_menu->exit_requested.emit();
+    EXPECT_EQ(host_.exits, std::vector<int>{0});
+    EXPECT_FALSE(file_exists(save()));
+}
+
+TEST_F(MainTest, ThePanelDetailFollowsItsTitle) {
+    struct Case {
+        const char* title;
+        const char* turkish;
+        const char* english;
+    };
+    const std::vector<Case> cases = {
+        {"DURAKLATILDI", "Savaş bekliyor. Devam etmek için düğmeye basın.",
+         "The battle is waiting. Press the button to continue."},
+        {"GEMİ KAYBEDİLDİ", "İmha: 4\nGemi etkisiz", "Destroyed: 4\nThe ship is disabled."},
+        {"GÖREV TAMAMLANDI",
+         "İmha: 4 • Toplanan malzeme: 10\nÜs ödülü: 130 demir, 45 taş, 17.0 uranyum.",
+         "Base reward: 130 iron, 45 stone, 17.0 uranium."},
+        {"BİLİNMEYEN", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string turkish = main::panel_detail(c.title, 4, 10);
+        EXPECT_NE(turkish.find(c.turkish), std::string::npos) << c.title << ": " << turkish;
+        EXPECT_EQ(turkish.empty(), *c.turkish == '\0') << c.title;
+        localization_->set_language("en");
+        const std::string english = main::panel_detail(c.title, 4, 10);
+        EXPECT_NE(english.find(c.english), std::string::npos) << c.title << ": " << english;
+        localization_->set_language("tr");
+    }
+}
+
+TEST_F(MainTest, BackupNamesCarryTheUnixTime) {
+    EXPECT_EQ(main::backup_name(1'800'000'000.0), "komutan-1800000000.json");
+    EXPECT_EQ(main::backup_name(1'800'000'000.25), "komutan-1800000000-25.json");
+}
+
+TEST_F(MainTest, ANewCampaignBacksUpTheOldSaveFirst) {
+    WatchedMain& scene = start();
+    scene.campaign->account_id = 7;
+    scene.campaign->iron = 1234;
+    ASSERT_TRUE(scene.campaign->save_progress());
+    const std::string old_save = read_file(save()).value_or("");
+    const auto old_campaign = scene.campaign;
+    clock_.set_unix_time(1'800'000'000.5);
+
+    scene._start_new_campaign(9);
+    EXPECT_NE(scene.campaign, old_campaign);
+    EXPECT_EQ(scene.campaign->account_id, 7);
+    EXPECT_EQ(scene.campaign->sector_state.bot_count, 4);
+    EXPECT_EQ(scene.campaign->save_path, save());
+    EXPECT_FALSE(scene.menu_shown());
+    EXPECT_EQ(read_file(at("Kayitlar/Yedekler/komutan-1800000000-5.json")).value_or(""), old_save);
+    campaign reread;
+    reread.save_path = save();
+    reread.load_progress();
+    EXPECT_DOUBLE_EQ(reread.iron, 240.0);
+
+    // Without a save there is nothing to back up.
+    remove_file(save());
+    scene._start_new_campaign(2);
+    EXPECT_EQ(scene.campaign->sector_state.bot_count, 2);
+    EXPECT_TRUE(file_exists(save()));
+}
+
+TEST_F(MainTest, AFailedBackupKeepsTheOldCampaign) {
+    WatchedMain& scene = start();
+    ASSERT_TRUE(scene.campaign->save_progress());
+    const std::string old_save = read_file(save()).value_or("");
+    write_file_atomic(at("Kayitlar/Yedekler"), "a file where the folder goes");
+    const auto old_campaign = scene.campaign;
+
+    scene._start_new_campaign(3);
+    EXPECT_EQ(scene.campaign, old_campaign);
+    EXPECT_EQ(read_file(save()).value_or(""), old_save);
+    EXPECT_TRUE(scene.menu_shown());
+    EXPECT_EQ(scene.main_menu->error_text, "Mevcut kayıt yedeklenemedi; yeni oyun başlatılmadı.");
+    const auto* last = dynamic_cast<const Label*>(scene.main_menu->content()->children().back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), scene.main_menu->error_text);
+}
+
+TEST_F(MainTest, OnlyAnAccountThatMaySaveStartsANewCampaign) {
+    WatchedMain& scene = start({});
+    const auto old_campaign = scene.campaign;
+    scene._start_new_campaign(2);
+    EXPECT_EQ(scene.campaign, old_campaign);
+    EXPECT_FALSE(file_exists(scene.campaign->save_path));
+}
+
+}  // namespace
+}  // namespace vortana
