@@ -110,7 +110,7 @@ TEST(ColonySnapshot, RestoreKeepsClearRoutesAndReplansBlockedOnes) {
     m->add_building("house", {63, 70}, true);
     const Array detour_path{pair(60.0, 64.0), pair(66.0, 64.0), pair(66.0, 60.0)};
     ASSERT_TRUE(m->route_clear({60.0, 60.0}, detour_path));
-    const Array straight{pair(66.0, 70.0)};
+    const Array straight{Value(pair(66.0, 70.0))};
     ASSERT_FALSE(m->route_clear({60.0, 70.0}, straight));
     for (Dict* p : {&detour, &blocked})
         p->set("job", "move");
@@ -193,8 +193,8 @@ TEST(ColonySnapshot, RecordsWithWildIdsAreDropped) {
     m->update_vision();
 
     auto low = fresh();
-    ASSERT_TRUE(low->restore(
-        Dict{{"buildings", Array{}}, {"people", Array{}}, {"next_id", -HUGE}}));
+    ASSERT_TRUE(
+        low->restore(Dict{{"buildings", Array{}}, {"people", Array{}}, {"next_id", -HUGE}}));
     EXPECT_EQ(low->next_id, 1);
 }
 
