@@ -1,6 +1,7 @@
 // The colony map over a developed colony at 1280 by 720 and zoom 1: one redraw (CPU time, and
-// the draw calls and vertices a batching canvas makes of it), the hit tests under the mouse and
-// a click replayed into the headless map.
+// the draw calls and vertices a batching canvas makes of it), the same with a full bolt pool,
+// the bolts' frame step in a skirmish, the hit tests under the mouse and a click replayed into
+// the headless map.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,12 +11,15 @@
 
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/laser_bursts.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "developed_colony.hpp"
 #include "engine/canvas_textures.hpp"
 #include "engine/font.hpp"
 #include "engine/null_canvas.hpp"
+#include "simulation/colony_model.hpp"
 
 namespace vortana {
 namespace {
@@ -124,6 +128,58 @@ void BM_ColonyMapRedraw(benchmark::State& state) {
         static_cast<double>(scene.map->art() && scene.map->art()->has_people());
 }
 BENCHMARK(BM_ColonyMapRedraw)->Unit(benchmark::kMicrosecond);
+
+// Skirmish lines of the soldiers nearest the town's centre, each at a raider to its east.
+void add_skirmish(colony_model& m, std::size_t lines) {
+    for (const Value& v : m.people) {
+        const Dict* p = v.dict_ptr();
+        if (!p || m.laser_lines.size() == lines) break;
+        const Vec2 at = point_of(*p);
+        const Array from = pair(at.x, at.y), to = pair(at.x + 5.0, at.y - 3.0);
+        m.laser_lines.push_back(Array{from, to, get_int(*p, "id", -1)});
+        m.hostile_laser_lines.push_back(Array{to, from, get_int(*p, "id", -1) + 100000});
+    }
+}
+
+// The redraw with the bolt pool full: 160 bolts over the screen, from muzzle flash to impact.
+void BM_ColonyMapRedrawWithBolts(benchmark::State& state) {
+    Scene scene(true);
+    laser_bursts& lasers = scene.map->links().lasers();
+    const Vec2 home = scene.c.colony().home_position();
+    for (std::size_t i = 0; i < laser_bursts::MAX_BOLTS; ++i) {
+        const Vec2 a =
+            home + Vec2{static_cast<double>(i % 16) - 8.0, static_cast<double>(i / 16) - 5.0};
+        lasers.source("bolt:" + std::to_string(i), a, a + Vec2{6.0, -4.0}, 15.0, 12.0,
+                      i % 2 == 0 ? "player" : "enemy", "infantry", 0.48, true);
+        lasers.update(0.002, FireRecords{});
+    }
+    NullCanvas canvas;
+    for (auto _ : state) {
+        scene.map->draw(canvas);
+        benchmark::ClobberMemory();
+    }
+    BatchCounter counter;
+    scene.map->draw(counter);
+    state.counters["bolts"] = static_cast<double>(lasers.bolts().size());
+    state.counters["draw_calls"] = static_cast<double>(counter.draw_calls);
+    state.counters["vertices"] = static_cast<double>(counter.vertices);
+}
+BENCHMARK(BM_ColonyMapRedrawWithBolts)->Unit(benchmark::kMicrosecond);
+
+// The map's bolt step of one 60 Hz frame while 60 soldiers and their raiders trade fire.
+void BM_ColonyMapBoltStep(benchmark::State& state) {
+    Scene scene(true);
+    colony_model& m = scene.c.colony();
+    add_skirmish(m, 60);
+    colony_map_links& links = scene.map->links();
+    for (int frame = 0; frame < 120; ++frame)
+        links.process(1.0 / 60.0);
+    for (auto _ : state)
+        links.process(1.0 / 60.0);
+    state.counters["shooters"] = static_cast<double>(links.lasers().emitters().size());
+    state.counters["bolts"] = static_cast<double>(links.lasers().bolts().size());
+}
+BENCHMARK(BM_ColonyMapBoltStep)->Unit(benchmark::kMicrosecond);
 
 // Everything a click or an order asks of the point under the mouse, over the town's centre.
 void BM_ColonyMapHitTestsUnderTheMouse(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include "campaign/fleet_ops.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map_atlas.hpp"
+#include "colony_screen/colony_map_links.hpp"
 #include "core/translation.hpp"
 #include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
@@ -51,8 +52,11 @@ double alive(const Dict& d, double def) {
 }  // namespace
 
 colony_map::colony_map(std::shared_ptr<const colony_art> art)
-    : Control("ColonyMap"), art_(std::move(art)) {
+    : Control("ColonyMap"),
+      art_(std::move(art)),
+      links_(std::make_unique<colony_map_links>(*this)) {
     set_focus_mode(FocusMode::click);
+    command_stage = [this](const MouseButtonEvent& e, Cell c) { return command_click(e, c); };
 }
 
 colony_map::~colony_map() = default;
@@ -513,18 +517,28 @@ void colony_map::notify_selection() {
 // ---- Frame work ----
 
 void colony_map::on_enter_tree() {
-    if (model()) {
-        model()->unit_reply.connect(lifetime(), [this](const std::string& role,
-                                                      const std::string& event) {
-            if (voice) voice(role, event);
-        });
-    }
+    follow_replies();
+}
+
+void colony_map::follow_replies() {
+    if (!campaign || !campaign->colony_model_ptr) return;
+    const std::shared_ptr<colony_model>& in_view = campaign->colony_model_ptr;
+    // A weak pointer, so that a new model where a freed one stood is not taken for it.
+    if (replies_from_.lock() == in_view) return;
+    replies_.reset();
+    replies_from_ = in_view;
+    in_view->unit_reply.connect(replies_,
+                                [this](const std::string& role, const std::string& event) {
+                                    if (voice) voice(role, event);
+                                });
 }
 
 void colony_map::process(double dt) {
+    follow_replies();
     if (!(dt > 0.0)) dt = 0.0;
     clock += dt;
     fire_clock = std::max(0.0, fire_clock - dt);
+    if (is_shown_in_tree() && campaign && model()) links_->process(dt);
     if (!centered_once_ && model() && model()->layout_seed != 0 && size().x > 0) {
         centered_once_ = true;
         center_on(model()->home_position());
@@ -549,13 +563,6 @@ void colony_map::prepare_redraw() {
 void colony_map::build_atlas(TextureRegistry& textures) {
     if (!art_ || atlas_) return;
     atlas_ = std::make_unique<colony_map_atlas>(*art_, textures);
-}
-
-Color colony_map::health_color(double ratio) {
-    if (ratio > 0.7) return {0.25F, 0.9F, 0.35F, 1.0F};
-    if (ratio > 0.45) return {0.95F, 0.85F, 0.2F, 1.0F};
-    if (ratio > 0.2) return {1.0F, 0.55F, 0.15F, 1.0F};
-    return {0.95F, 0.2F, 0.15F, 1.0F};
 }
 
 // ---- Input handler ----

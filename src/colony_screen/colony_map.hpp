@@ -18,6 +18,7 @@
 #include "core/value.hpp"
 #include "engine/control.hpp"
 #include "engine/input_event.hpp"
+#include "colony_screen/context_orders.hpp"
 #include "simulation/geometry.hpp"
 
 namespace vortana {
@@ -25,6 +26,7 @@ namespace vortana {
 class campaign;
 class colony_art;
 class colony_map_atlas;
+class colony_map_links;
 class colony_model;
 struct ArtFrame;
 
@@ -80,7 +82,7 @@ class colony_map : public Control {
     std::function<void(const Dict&)> network_action;
     std::function<void(Point)> preview_tap;
     // The unit voice (role, event "select", "accept" or "reject"), when the host has audio.
-    // Entering the tree connects the colony model's unit replies to it.
+    // The unit replies of the colony model in view reach it, whichever world that is.
     std::function<void(const std::string&, const std::string&)> voice;
 
     // The command stage of the input handler (orders, placements, network commands), given a
@@ -91,10 +93,40 @@ class colony_map : public Control {
     // Emitted by notify_selection.
     Signal<> changed;
 
+    // --- Orders, placements and map commands (context_orders.cpp) ---
+    // Set by the touch module while it drives the map; a right click then keeps a placement.
+    bool touch_controls = false;
+    // True on Windows builds, where a touch module never keeps a placement.
+    bool windows_build = false;
+    ContextRules rules;
+    // The ships an order moves: selected_ship_ids, else the single selected ship.
+    Ids selected_ships() const;
+    bool ships_selected() const { return selected_ship_id >= 0 || !selected_ship_ids.empty(); }
+    // What a right click at a screen point aims at ({"kind", "id"[, "key"]}).
+    Dict order_target(Point q);
+    // True when accepted; the outcome text is left in the model's note.
+    bool apply_context_order(const Dict& target, Cell cell);
+    // Fighters attack (the attack given the fighter ids), civilians walk to the target's
+    // surroundings; one unit reply for the whole order.
+    bool order_mixed(const Ids& ids, Cell cell, const std::function<bool(const Ids&)>& attack);
+    // The minimap's ground order; announces nothing.
+    void command_ground(Cell cell);
+    bool placement_order_pending() const;
+    void finish_placement_order(std::int64_t sequence, bool accepted);
+    // The room's replay of a "map" command through this map's input handler: true when it was
+    // carried out (for a placement: something was placed or started).
+    bool replay_command(const Dict& command);
+
     const std::string& placement() const { return placement_; }
     // Raises placement_revision when the value differs.
     void set_placement(std::string value);
     std::int64_t placement_revision() const { return placement_revision_; }
+    // A rebuilt screen's new map takes over the old one's placement with its revision, so that
+    // the pending orders still match.
+    void restore_placement(std::string value, std::int64_t revision) {
+        placement_ = std::move(value);
+        placement_revision_ = revision;
+    }
 
     const colony_art* art() const { return art_.get(); }
     const colony_model* model() const;
@@ -172,8 +204,9 @@ class colony_map : public Control {
     void build_atlas(TextureRegistry& textures);
     const colony_map_atlas* atlas() const { return atlas_.get(); }
 
-    // The health colour ramp: above 0.7 green, above 0.45 yellow, above 0.2 orange, else red.
-    static Color health_color(double ratio);
+    // The laser bolts, the unit voice and the touch gestures of this map.
+    colony_map_links& links() { return *links_; }
+    const colony_map_links& links() const { return *links_; }
 
   protected:
     bool gui_input(const InputEvent& event) override;
@@ -182,16 +215,26 @@ class colony_map : public Control {
     bool handle_button(const MouseButtonEvent& e);
     void handle_motion(const MouseMotionEvent& e);
     void selection_click(Point q, bool additive, bool same_type, bool shift);
+    bool command_click(const MouseButtonEvent& e, Cell c);
+    void send_map_command(Point q, int button);
     void offer_active_ship();
+    // Connects the unit replies of the model in view when it is not the one followed.
+    void follow_replies();
     Dict view_ship(std::int64_t id) const;
 
     std::shared_ptr<const colony_art> art_;
     std::unique_ptr<colony_map_atlas> atlas_;
+    std::unique_ptr<colony_map_links> links_;
     std::string placement_;
     std::int64_t placement_revision_ = 0;
     std::set<KeyCode> held_keys_;
     bool middle_down_ = false;
     bool centered_once_ = false;
+    std::weak_ptr<const colony_model> replies_from_;
+    Lifetime replies_;
+    // What the last click of the command stage achieved, read by replay_command.
+    bool placed_ = false;
+    std::optional<bool> order_result_;
 };
 
 }  // namespace vortana

@@ -7,7 +7,9 @@
 
 #include "campaign/colony_worlds.hpp"
 #include "colony_screen/colony_map_frames.hpp"
+#include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_map_redraw.hpp"
+#include "colony_screen/combat_visuals.hpp"
 #include "core/translation.hpp"
 
 namespace vortana {
@@ -120,9 +122,8 @@ void MapRedraw::air_bar(Point foot, double hp, double max_hp) const {
     const double ratio = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
     const Rect2f back{{foot.x - 25 * s, foot.y - 75 * s}, {50 * s, 5 * s}};
     paint.rect(back, {0.03F, 0.04F, 0.04F, 1.0F});
-    paint.rect({{back.left() + s, back.top() + s},
-                {static_cast<float>(48.0 * ratio) * s, 3 * s}},
-               colony_map::health_color(ratio));
+    paint.rect({{back.left() + s, back.top() + s}, {static_cast<float>(48.0 * ratio) * s, 3 * s}},
+               combat_visuals::health_color(ratio));
 }
 
 const ArtFrame* MapRedraw::frame_at(const std::vector<ArtFrame>& frames, int index) const {
@@ -170,7 +171,7 @@ void MapRedraw::run() {
     enemy_air();
     explosions();
     enemy_captions();
-    // Laser bolts are drawn here once the bolt pool exists.
+    map.links().draw_lasers(paint);
     pending_orders();
     placement_preview();
     drag_box();
@@ -667,8 +668,9 @@ void MapRedraw::building_bars() const {
         const float top = researching(*b) ? 160 * s : 135 * s;
         const Rect2f back{{at.x - w / 2, at.y - top}, {w, h}};
         paint.rect(back, BAR_DARK);
-        paint.rect({{back.left() + 1, back.top() + 1}, {static_cast<float>((w - 2) * ratio), h - 2}},
-                   colony_map::health_color(ratio));
+        paint.rect(
+            {{back.left() + 1, back.top() + 1}, {static_cast<float>((w - 2) * ratio), h - 2}},
+            combat_visuals::health_color(ratio));
         const std::string text = trf("%d%%", static_cast<int>(std::lround(ratio * 100.0)));
         const float size = std::max(13.0F, std::round(13 * s));
         const float tw = paint.text_width(text, size);
@@ -689,7 +691,7 @@ void MapRedraw::person_bars() const {
         const Point at = map.person_screen(*p) + Point{-15 * s, (robot ? -69 : -39) * s};
         paint.rect({at, {30 * s, 5 * s}}, {0.03F, 0.04F, 0.05F, 0.94F});
         paint.rect({{at.x + s, at.y + s}, {static_cast<float>(28 * ratio) * s, 3 * s}},
-                   colony_map::health_color(ratio));
+                   combat_visuals::health_color(ratio));
     }
 }
 

@@ -202,7 +202,6 @@ void MapRedraw::native_sortie() const {
                                 : 65.0;
     const Point at = map.raised(point_of(sortie), altitude);
     sprite(&art->ship, {70, 52}, at);
-    // The attack phase also feeds the bolt source "native-sortie"; that waits for the bolt pool.
 }
 
 void MapRedraw::online_departures() const {

@@ -114,7 +114,7 @@ FireRecords FireRecords::of(const colony_model& model) {
     FireRecords fire;
     fire.laser_lines = model.laser_lines;
     fire.hostile_laser_lines = model.hostile_laser_lines;
-    // The air support keeps no ship beams yet; they join here when it does.
+    fire.ship_beams = model.air.beams;
     fire.tower_beams = model.defense.beams;
     fire.world_index = model.world_index;
     return fire;

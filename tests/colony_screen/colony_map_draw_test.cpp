@@ -17,6 +17,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_map_atlas.hpp"
 #include "colony_screen/colony_map_frames.hpp"
+#include "colony_screen/combat_visuals.hpp"
 #include "core/json.hpp"
 #include "engine/canvas_textures.hpp"
 #include "engine/font.hpp"
@@ -181,7 +182,7 @@ TEST_F(ColonyMapDraw, HealthBarsShowTheirPercentages) {
     p.set("hp", 40.0);
     map.selected_people = {get_int(p, "id", -1)};
     redraw();
-    const auto rects = drawn_in(colony_map::health_color(0.4));
+    const auto rects = drawn_in(combat_visuals::health_color(0.4));
     EXPECT_FALSE(rects.empty());
 }
 

@@ -1,0 +1,61 @@
+// The colony screen over a developed colony, headless as the room builds it: the whole screen,
+// and one rebuild of the action column after a selection change.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "campaign/campaign.hpp"
+#include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_ui.hpp"
+#include "core/clock.hpp"
+#include "developed_colony.hpp"
+#include "simulation/colony_model.hpp"
+
+namespace vortana {
+namespace {
+
+ManualClock& screen_clock() {
+    static ManualClock clock(0, 1'800'000'000.0);
+    return clock;
+}
+
+void BM_ColonyScreenBuild(benchmark::State& state) {
+    campaign c{campaign::Options{81021, false, &screen_clock()}};
+    const developed::Colony colony = developed::develop(c);
+    for (auto _ : state) {
+        auto ui = std::make_unique<colony_ui>(nullptr, screen_clock());
+        ui->set_rect({{0, 0}, {1280, 720}});
+        ui->initialize(c);
+        ui->map_view->selected_building = colony.tech_center;
+        ui->rebuild_actions();
+        benchmark::DoNotOptimize(ui.get());
+    }
+}
+BENCHMARK(BM_ColonyScreenBuild)->Unit(benchmark::kMicrosecond);
+
+// Three workers stay selected while the technology centre is selected and unselected in turn,
+// so each rebuild follows a real selection change (building actions, or the person's).
+void BM_ColonyScreenRebuildActions(benchmark::State& state) {
+    campaign c{campaign::Options{81021, false, &screen_clock()}};
+    const developed::Colony colony = developed::develop(c);
+    colony_ui ui(nullptr, screen_clock());
+    ui.set_rect({{0, 0}, {1280, 720}});
+    ui.initialize(c);
+    for (const Value& v : c.colony().people) {
+        const Dict p = v.as_dict();
+        if (get_string_view(p, "role", "") == "worker" && ui.map_view->selected_people.size() < 3)
+            ui.map_view->selected_people.push_back(get_int(p, "id", -1));
+    }
+    ui.map_view->selected_person = ui.map_view->selected_people.front();
+    bool building = false;
+    for (auto _ : state) {
+        building = !building;
+        ui.map_view->selected_building = building ? colony.tech_center : -1;
+        ui.rebuild_actions();
+        benchmark::DoNotOptimize(ui.actions->child_count());
+    }
+}
+BENCHMARK(BM_ColonyScreenRebuildActions)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vortana

@@ -1,0 +1,186 @@
+// The colony screen: one full-screen panel over the campaign's world in view with its headline,
+// resource line, toolbar, the colony map, the placement bar, the context and overview drawers,
+// warnings, cost preview and info line. Its button factory applies the network rule (online
+// action buttons leave as commands), and it runs headless for the room, which presses action
+// buttons by caption. The context actions and the detail panel are in context_actions.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/signal.hpp"
+#include "core/value.hpp"
+#include "engine/containers.hpp"
+#include "engine/widgets.hpp"
+#include "simulation/geometry.hpp"
+
+namespace vortana {
+
+class campaign;
+class colony_art;
+class colony_map;
+class colony_model;
+
+// Upper case by the plain Unicode mapping, without language rules ("i" gives "I").
+std::string plain_upper(std::string_view text);
+
+class colony_ui : public Control {
+  public:
+    static constexpr double REFRESH_INTERVAL = 0.15;
+    static constexpr std::int64_t NOTICE_MS = 10000;
+    static constexpr float DRAWER_WIDTH = 300.0F;
+
+    // The nine idle-role buttons of the toolbar, in order.
+    struct IdleRole {
+        std::string_view role;
+        const char* caption;
+    };
+    static const std::vector<IdleRole>& IDLE_ROLES();
+
+    // Views that other units make (research progress, training queues, the overview's lists);
+    // an unset factory leaves its place empty. Set before initialize.
+    struct Views {
+        // The research progress of one technology centre (-1: all tasks).
+        std::function<std::unique_ptr<Control>(vortana::campaign&, std::int64_t center_id)>
+            research;
+        // The training queue of a native village or a colony centre (the other one -1).
+        std::function<std::unique_ptr<Control>(vortana::campaign&, std::int64_t village_id,
+                                               std::int64_t center_id)>
+            training;
+        // Called with every map the screen builds (the first, and each after a language
+        // switch): where the host gives it sound.
+        std::function<void(colony_map&)> map;
+    };
+
+    explicit colony_ui(std::shared_ptr<const colony_art> art = nullptr,
+                       const Clock& clock = SystemClock::instance());
+    ~colony_ui() override;
+
+    // --- Set by the hosts ---
+    vortana::campaign* campaign = nullptr;
+    std::function<void(const Dict&)> network_action;
+    bool compact_layout = false;
+    // Android builds, and web builds on a touch screen; read by initialize.
+    bool touch_build = false;
+    bool mobile_layout = false;
+    Views views;
+
+    // --- Parts of the screen (owned by the tree; replaced by a language switch) ---
+    colony_map* map_view = nullptr;
+    Control* planner = nullptr;  // the hidden flight planner's layer
+    VBox* actions = nullptr;
+    Panel* context_drawer = nullptr;
+    Panel* overview_drawer = nullptr;
+    FlowContainer* toolbar = nullptr;
+    VBox* layout_column = nullptr;
+    Label* header_extra = nullptr;
+    Label* info = nullptr;
+    HBox* placement_bar = nullptr;
+    Label* placement_label = nullptr;
+    Label* selection_summary = nullptr;
+    Label* detail = nullptr;
+    ProgressBar* construction_progress = nullptr;
+    // The training queue view in the training header, or null.
+    Control* training_queue_view = nullptr;
+
+    std::string local_notice;
+    bool local_notice_error = true;
+    std::int64_t local_notice_until = 0;
+    std::string ship_preview_kind;
+    double refresh_clock = 0.0;
+    double ship_action_clock = 0.0;
+
+    Signal<std::int64_t, std::string, Dict> order_requested;
+    Signal<std::int64_t, std::string, Dict> unsafe_order_requested;
+    Signal<std::int64_t> remote_requested;
+    Signal<> exit_requested;
+    Signal<> world_changed;
+
+    // --- The frame ---
+    void initialize(vortana::campaign& c);
+    // Every button of the screen; the kind tags the build and planner choices, which act
+    // locally online; `op` is the network op ("button", or "ship_hover" for the hover action).
+    Button* button(Control& parent, std::string text, std::function<void()> callback,
+                   ActionKind kind = ActionKind::none, std::string op = "button");
+    static std::string price(const Dict& cost);
+    void show_notice(std::string message, bool is_error = true);
+    void open_planner();
+    void select_person(std::int64_t id);
+    void clear_selection();
+    void select_idle_role(std::string_view role);
+    void cancel_placement();
+    void refresh_placement_bar();
+    void show_context();
+    void toggle_overview();
+    static std::string world_name(std::int64_t index);
+    // Rebuilds the screen in the new language, keeping selection, camera, placement, planner
+    // and drawers; controls other units inserted into the column and toolbar are put back.
+    void _language_changed(std::string_view locale);
+    void process(double dt) override;
+    // The info line's text and colour as the frame writes them.
+    std::string info_text() const;
+    void layout() override;
+
+    // --- Context actions and the detail panel (context_actions.cpp) ---
+    void rebuild_actions();
+    void refresh_detail();
+    // Shows the training header with a queue view of the village or the centre.
+    void add_training_queue(std::int64_t village_id = -1, std::int64_t center_id = -1);
+    void add_build_choices();
+    void choose_build(std::string_view kind);
+    void choose_shipyard(std::string_view kind);
+    std::string ship_preview_message(std::string_view kind) const;
+    void construct_deposit(Cell deposit);
+    void research(std::string_view key);
+    Dict upgrade_cost(const Dict& building) const;
+    static std::string ship_name(std::string_view kind);
+    static std::string person_state(const Dict& person);
+    std::string selection_caption() const;
+    std::string ship_selection_caption() const;
+    // The first enabled button under `actions`, depth-first in child order, whose caption
+    // equals the text byte for byte; null when none.
+    Button* find_action(std::string_view caption) const;
+    // The room's "button" command: refused while an enemy building is selected; rebuilds the
+    // actions and presses the button of that caption. True when one was pressed.
+    bool press_action(std::string_view caption);
+    // Frees the columns that earlier rebuilds retired (never while a button runs).
+    void release_retired();
+
+    colony_model* model() const;
+
+  private:
+    void build();
+    void build_toolbar();
+    void build_content(Control& area);
+    void refresh_frame();
+    void retire_children(Control& parent);
+    void fit_actions();
+    Dict cost_of_preview() const;
+
+    std::shared_ptr<const colony_art> art_;
+    const Clock* clock_;
+    Label* year_label_ = nullptr;
+    Label* resource_line_ = nullptr;
+    Label* labor_warning_ = nullptr;
+    Label* support_warning_ = nullptr;
+    RichText* cost_preview_ = nullptr;
+    Control* content_ = nullptr;
+    ScrollBox* action_scroll_ = nullptr;
+    VBox* training_header_ = nullptr;
+    Control* research_overlay_ = nullptr;
+    Tween* slide_ = nullptr;
+    float drawer_x_ = 0.0F;
+    std::vector<NodeHandle<Node>> own_parts_;
+    std::vector<std::unique_ptr<Node>> retired_;
+    int press_depth_ = 0;
+    bool language_hooked_ = false;
+    Lifetime map_lifetime_;
+};
+
+}  // namespace vortana

@@ -1,0 +1,98 @@
+// The colony screen of the developed colony drawn through the OpenGL canvas offscreen with the
+// generated art, a technology centre selected with its actions, detail and research row, and
+// the research on the map: the review pictures <build>/art-review/colony-screen.png and
+// colony-screen-en.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "colony_screen/colony_art.hpp"
+#include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_ui.hpp"
+#include "colony_screen/colony_views.hpp"
+#include "core/files.hpp"
+#include "core/translation.hpp"
+#include "developed_colony.hpp"
+#include "engine/font.hpp"
+#include "engine/gl/gl_canvas.hpp"
+#include "engine/gl/gl_textures.hpp"
+#include "engine/scene_tree.hpp"
+#include "engine/sdl/window.hpp"
+#include "support/test_clock.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr int W = 1280;
+constexpr int H = 720;
+
+TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
+    const std::string root = VORTANA_BUILD_DIR;
+    if (!dir_exists(join_path(root, colony_art::SHEET_FOLDER)))
+        GTEST_SKIP() << root << " holds no generated art";
+    FontResult font = Font::load(join_path(root, "assets/fonts/DejaVuSans.ttf"));
+    if (!font.ok()) font = Font::load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!font.ok()) GTEST_SKIP() << "no DejaVu Sans: " << font.error;
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto window =
+        Window::create({.title = "colony", .width = W, .height = H, .vsync = false}, &error);
+    ASSERT_NE(window, nullptr) << error;
+    auto textures = std::make_unique<GlTextureRegistry>();
+    auto canvas = GlCanvas::create(*textures, &error);
+    ASSERT_NE(canvas, nullptr) << error;
+    ScopedTranslations keep;
+    ASSERT_TRUE(load_catalogue_file("en", VORTANA_SOURCE_DIR "/assets/i18n/en.json", &error))
+        << error;
+    const std::shared_ptr<const Font> shared_font(std::move(font.font));
+    Control::set_default_font(shared_font);
+    {
+        const auto shared =
+            std::make_shared<campaign>(campaign::Options{81021, false, &test::test_clock()});
+        campaign& c = *shared;
+        const developed::Colony colony = developed::develop(c);
+        auto art = std::make_shared<colony_art>(*textures, root);
+        SceneTree tree;
+        auto made = std::make_unique<colony_ui>(art, test::test_clock());
+        made->views = colony_views(shared);
+        colony_ui& ui = *tree.root().add_child(std::move(made));
+        ui.set_rect({{0, 0}, {W, H}});
+        ui.initialize(c);
+        ui.map_view->build_atlas(*textures);
+        ui.map_view->selected_building = colony.tech_center;
+        ui.rebuild_actions();
+        const std::string folder = join_path(root, "art-review");
+        std::filesystem::create_directories(folder);
+        const auto shoot = [&](const char* name) {
+            tree.step(0.2);
+            // Wrapping rows report their height for the width of the previous pass.
+            ui.layout();
+            ui.layout();
+            ui.map_view->center_on(point_of(c.colony().get_building(colony.tech_center)) +
+                                   Vec2{-4.0, 2.0});
+            ui.map_view->prepare_redraw();
+            for (int frame = 0; frame < 2; ++frame) {
+                canvas->begin_frame(window->drawable_size());
+                Control::draw_tree(*canvas, ui);
+                canvas->end_frame();
+            }
+            EXPECT_EQ(canvas->rejected_calls(), 0U);
+            const Image shot = window->read_pixels();
+            ASSERT_EQ(shot.size(), (ImageSize{W, H}));
+            ASSERT_TRUE(shot.save_png(join_path(folder, name), &error)) << error;
+        };
+        shoot("colony-screen.png");
+        set_locale("en");
+        ui._language_changed("en");
+        shoot("colony-screen-en.png");
+        set_locale("tr");
+    }
+    Control::set_default_font(nullptr);
+}
+
+}  // namespace
+}  // namespace vortana
