@@ -101,6 +101,18 @@ TEST_F(ImageFiles, AnEmptyFirstDataChunkIsLegal) {
     EXPECT_EQ(r.image, image);
 }
 
+// The check that a file holds enough data for its size must not refuse the most compressible
+// image there is: one colour, packed near deflate's limit.
+TEST_F(ImageFiles, AOneColourImageStillLoads) {
+    const Image image(2048, 2048, BLUE);
+    const std::string png = image.encode_png();
+    const std::size_t stored = std::size_t{2048} * (1 + 2048 * 4);
+    ASSERT_GT(stored / png.size(), 500U);  // else the image tests nothing near the limit
+    const ImageResult r = Image::decode_png(png);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.image, image);
+}
+
 TEST_F(ImageFiles, SaveAndLoadRoundTripKeepsEveryByte) {
     Image image(5, 2, Rgba8{10, 20, 30, 40});
     image.set_pixel(4, 1, Rgba8{250, 1, 128, 0});  // colour under zero alpha must survive too
