@@ -35,22 +35,9 @@ WorldRecord attack_run() {
                                     {"pilot", get_int(pilot, "id", -1)},
                                     {"local_sortie", true}});
         const double a = 2.0 * std::numbers::pi * i / SHIPS;
-        m.air.missions.push_back(Dict{{"ship", id},
-                                      {"type", "scout"},
-                                      {"pilot", get_int(pilot, "id", -1)},
-                                      {"target", get_int(raider, "uid", -1)},
-                                      {"target_key", ""},
-                                      {"target_kind", "ground"},
-                                      {"phase", "attack"},
-                                      {"elapsed", 0.0},
-                                      {"x", target.x + 3.4 * std::cos(a)},
-                                      {"y", target.y + 3.4 * std::sin(a)},
-                                      {"home_x", 10.0},
-                                      {"home_y", 13.0},
-                                      {"lift", 1.0},
-                                      {"height", 65.0},
-                                      {"fire", 0.0},
-                                      {"attack_fuel_reserve", 1.0}});
+        m.air.missions.push_back(
+            bench::attack_mission(id, "scout", get_int(pilot, "id", -1), get_int(raider, "uid", -1),
+                                  {target.x + 3.4 * std::cos(a), target.y + 3.4 * std::sin(a)}));
     }
     return record;
 }

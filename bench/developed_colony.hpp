@@ -239,6 +239,19 @@ inline ManualClock& bench_clock() {
     return clock;
 }
 
+// An own ship's mission in its attack run at `at` against the ground enemy `target_uid`.
+inline Dict attack_mission(std::int64_t ship, std::string_view type, std::int64_t pilot,
+                           std::int64_t target_uid, Vec2 at) {
+    return Dict{{"ship", ship},      {"type", type},
+                {"pilot", pilot},    {"target", target_uid},
+                {"target_key", ""},  {"target_kind", "ground"},
+                {"phase", "attack"}, {"elapsed", 0.0},
+                {"x", at.x},         {"y", at.y},
+                {"home_x", 10.0},    {"home_y", 13.0},
+                {"lift", 1.0},       {"height", 65.0},
+                {"fire", 0.0},       {"attack_fuel_reserve", 1.0}};
+}
+
 inline std::unique_ptr<colony_model> developed() {
     auto m = std::make_unique<colony_model>(bench_clock());
     m->setup(81021);

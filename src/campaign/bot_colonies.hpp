@@ -2,6 +2,8 @@
 // flags the campaign reads exist; the factions themselves come with their own rules.
 #pragma once
 
+#include <cstdint>
+
 #include "core/value.hpp"
 
 namespace vortana {
@@ -14,6 +16,11 @@ class bot_colonies {
     // Every rival colony is beaten.
     bool victory() const { return false; }
     void ensure(campaign& c) { (void)c; }
+    // A faction of that planet exists and is not defeated.
+    bool faction_stands(std::int64_t planet) const {
+        (void)planet;
+        return false;
+    }
 
     Dict data() const { return state_.duplicate_deep(); }
     void restore(const Value& value) {

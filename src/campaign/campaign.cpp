@@ -432,7 +432,7 @@ void campaign::load_fields(const Dict& save) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Technology, defeat and stranded ships
+// Technology and defeat
 
 void campaign::apply_technology() {
     worlds->ensure_home(*this);
@@ -507,63 +507,6 @@ std::int64_t campaign::evaluate_colonies() {
     }
     game_over = count == 0;
     return count;
-}
-
-void campaign::park_ship(double hull, double salvage, bool write) {
-    if (!mission_active) return;
-    std::int64_t pilot = flight_pilot;
-    if (pilot < 0) {
-        for (const Value& v : colony().people) {
-            const Dict* p = v.dict_ptr();
-            if (!p || get_string_view(*p, "role", "") != "pilot" || !get_bool(*p, "aboard", false))
-                continue;
-            const std::int64_t id = get_int(*p, "id", -1);
-            bool stranded = false;
-            for (const Value& s : stranded_ships) {
-                const Dict* e = s.dict_ptr();
-                stranded = stranded || (e && get_int(*e, "pilot", -2) == id &&
-                                        !get_bool(*e, "recovered", false));
-            }
-            if (!stranded) {
-                pilot = id;
-                break;
-            }
-        }
-    }
-    const std::int64_t location =
-        std::max<std::int64_t>(0, current_location >= 0 ? current_location : mission_target);
-    Dict entry;
-    entry.set("location", location);
-    entry.set("pilot", pilot);
-    entry.set("hull", hull);
-    entry.set("salvage", salvage);
-    entry.set("engine", engine);
-    entry.set("capture_left", 480.0);
-    entry.set("captured", hull <= 0.0);
-    entry.set("won", mission_won);
-    entry.set("returning", 0.0);
-    entry.set("mode", mission_mode);
-    entry.set("convoy", convoy_flights.duplicate_deep());
-    entry.set("origin", flight_origin);
-    entry.set("passengers", flight_passengers.duplicate());
-    entry.set("return_cost", return_cost);
-    write_stranded(entry);
-    stranded_ships.push_back(entry);
-    convoy_flights = Array{};
-    mission_active = false;
-    in_transit = false;
-    ship_available_flag = reserve_ships > 0;
-    if (reserve_ships > 0) --reserve_ships;
-    ship_fuel = 0.0;
-    cargo = Dict{};
-    mission_target = -1;
-    current_location = -1;
-    transit_snapshot = Dict{};
-    if (worlds->find(worlds->current)) worlds->choose_parked(*this);
-    colony().note =
-        tr("Gemi, pilot ve ganimet uzakta kaldı. Filo listesinden yönetebilir; yeni gemi, pilot ve "
-           "yakıtla yardım gönderebilirsiniz.");
-    if (write) save_progress();
 }
 
 }  // namespace vortana

@@ -181,16 +181,21 @@ class campaign : public ColonyContext, public ActiveShip {
     Array life_support_alerts() const;
     std::string support_alert_text() const;
     std::int64_t population_at_home() const;
-    // Stranded ships: the return and capture clocks, and a rescued ship brought home.
+    // The return and capture clocks of the stranded ships (landings.cpp).
     void tick_stranded(double dt);
-    void recover_remote(Dict remote);
 
     // Raises the shared technology knowledge and gives it to every world.
     void share_technology();
     // The player's completed, living colony centres over all worlds; sets game_over.
     std::int64_t evaluate_colonies();
+    // The ends of a flight (landings.cpp). Back at its origin; the escorts land with it.
+    bool return_home(bool won, double salvage);
+    // A flight's reward into the world in view; saves.
+    void reward(bool won, double salvage);
     // Turns the flight into a stranded ship; saves unless `write` is false.
     void park_ship(double hull, double salvage, bool write = true);
+    // Takes stranded ship `index` back as the flight; false without a note.
+    bool resume_ship(std::int64_t index);
 
     // Flight orders, departure and arrival (flight_orders.cpp). Refusals leave their reason
     // in the colony's note.

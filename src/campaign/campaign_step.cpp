@@ -87,7 +87,12 @@ void campaign::air_missions_step(WorldRecord& record, double dt) {
     const Dict ship = find_ship(record.ships, active_ship_id);
     if (get_bool(ship, "local_sortie", false)) ship_fuel = get_float(ship, "fuel", ship_fuel);
 }
-void campaign::collect_loot_receipts() {}
+void campaign::collect_loot_receipts() {
+    if (colony().wrecks.receipts.empty()) return;
+    Dict stock = colony_worlds::stock(*this);
+    colony().wrecks.collect(stock, sector_state.planets);
+    set_stock_fields(*this, stock);
+}
 void campaign::natives_step(double dt) {
     colony().natives.tick(dt, *this);
 }
@@ -112,8 +117,17 @@ std::vector<std::int64_t> campaign::attacked_worlds() const {
 }
 
 void campaign::record_achievements() {
-    // The ownership ledger keeps its events once its rules arrive; the conquests it would
-    // record are visible in the villages meanwhile.
+    ownership.scan_colonies(*this);
+    for (const auto& [index, record] : worlds->records) {
+        if (!record.model) continue;
+        for (const Value& v : record.model->natives.villages) {
+            const Dict* village = v.dict_ptr();
+            if (!village || get_string_view(*village, "status", "") != "conquered") continue;
+            const std::int64_t id = get_int(*village, "id", -1);
+            ownership.record(match_ownership::make_key({"native", index, id}), "native_conquest", 0,
+                             index, id, sector_state.elapsed);
+        }
+    }
 }
 
 Dict campaign::orbital_station_cost() {
@@ -283,94 +297,6 @@ std::string campaign::support_alert_text() const {
                             : tr("Oksijen Üretim Tesisi kurun veya kapasitesini artırın."));
     }
     return out;
-}
-
-void campaign::tick_stranded(double dt) {
-    for (const Value& v : stranded_ships.duplicate()) {
-        if (!v.is_dict()) continue;
-        Dict entry = v.as_dict();
-        if (get_bool(entry, "captured", false) || get_bool(entry, "observation", false)) continue;
-        const double returning = get_float(entry, "returning", 0.0);
-        if (returning > 0.0) {
-            const double left = std::max(0.0, returning - dt);
-            entry.set("returning", left);
-            if (left <= 0.0) {
-                entry.set("captured", true);
-                entry.set("recovered", true);
-                recover_remote(entry);
-            }
-            continue;
-        }
-        const std::int64_t location = get_int(entry, "location", 0);
-        const Dict planet = sector_state.planet(location);
-        if (!planet.empty() && !get_bool(planet, "owned", false) &&
-            get_bool(planet, "settlement", false)) {
-            const double left = get_float(entry, "capture_left", 480.0) - dt;
-            entry.set("capture_left", left);
-            if (left <= 0.0) entry.set("captured", true);
-        }
-    }
-}
-
-void campaign::recover_remote(Dict remote) {
-    worlds->commit(*this);
-    const std::int64_t origin = get_int(remote, "origin", -1);
-    WorldRecord& home = worlds->ensure_world(*this, origin);
-    std::vector<std::int64_t> crew;
-    for (const Value& v : get_array(remote, "passengers"))
-        crew.push_back(v.as_int(-1));
-    crew.push_back(get_int(remote, "pilot", -1));
-    for (std::int64_t id : crew) {
-        Dict p = home.model->get_person(id);
-        if (p.empty()) continue;
-        p.set("aboard", false);
-        p.set("job", "idle");
-    }
-    ActiveShip ship = ActiveShip::from_stranded(remote, worlds->next_ship_id);
-    // The ship's id comes from the save; a wild one would overflow the counter below.
-    if (colony_model::wild_id(ship.active_ship_id)) ship.active_ship_id = worlds->next_ship_id;
-    worlds->next_ship_id = std::max(worlds->next_ship_id, ship.active_ship_id + 1);
-    // Summed as doubles: both counts come from the save and could overflow an integer sum.
-    const double salvage =
-        static_cast<double>(get_int(remote, "salvage", 0)) + static_cast<double>(ship.held_salvage);
-    const double wins =
-        (get_bool(remote, "won", false) ? 1.0 : 0.0) + static_cast<double>(ship.held_victories);
-    // The hold and the payouts go to the stock below, so the ship comes home empty.
-    ship.cargo = Dict{};
-    ship.held_salvage = 0;
-    ship.held_victories = 0;
-    Dict row = ship.parked_record();
-    row.set("hp", ship.ship_hull);
-    row.set("max_hp", ship.ship_max_hull);
-    row.set("pilot", get_int(remote, "pilot", -1));
-    row.set("passengers", Array{});
-    worlds->put_ship(origin, row);
-    Dict payout = get_dict(remote, "cargo").duplicate_deep();
-    const auto add = [&payout](std::string_view key, double amount) {
-        payout.set(Key(key), get_float(payout, Key(key), 0.0) + amount);
-    };
-    add("iron", salvage * 4.0 + wins * 90.0);
-    add("stone", salvage + wins * 35.0);
-    add("uranium", salvage * 0.5 + wins * 12.0);
-    const bool in_view = origin == worlds->current;
-    for (const auto& [key, amount] : payout) {
-        if (!is_resource(key)) continue;
-        if (in_view) {
-            set_resource(key, resource(key) + amount.as_float(0.0));
-        } else {
-            home.stock.set(Key::runtime(key),
-                           get_float(home.stock, Key::runtime(key), 0.0) + amount.as_float(0.0));
-        }
-    }
-    victories += static_cast<std::int64_t>(wins);
-    if (in_view) {
-        if (!ship_available_flag && !mission_active) {
-            worlds->choose_parked(*this);
-        } else {
-            ++reserve_ships;
-        }
-    }
-    save_progress();
 }
 
 }  // namespace vortana

@@ -200,18 +200,24 @@ bool colony_worlds::switch_view(campaign& c, std::int64_t index) {
         return false;
     }
     if (index == current) return true;
-    // The flying ship's fields are not replaced by the new world's parked ship.
-    const bool flying = c.mission_active;
-    const Dict flight = flying ? flight_state(c) : Dict{};
-    commit(c);
-    bind(c, index);
-    if (flying) {
-        c.active_ship() = ActiveShip::from_fields(flight, c.active_ship());
-        c.ship_available_flag = get_bool(flight, "ship_available", c.ship_available_flag);
-        c.reserve_ships = get_int(flight, "reserve_ships", c.reserve_ships);
-        c.current_location = get_int(flight, "current_location", c.current_location);
+    if (c.mission_active) {
+        bind_flying(c, index);
+    } else {
+        commit(c);
+        bind(c, index);
     }
     return true;
+}
+
+void colony_worlds::bind_flying(campaign& c, std::int64_t index) {
+    // The flying ship's fields are not replaced by the new world's parked ship.
+    const Dict flight = flight_state(c);
+    commit(c);
+    bind(c, index);
+    c.active_ship() = ActiveShip::from_fields(flight, c.active_ship());
+    c.ship_available_flag = get_bool(flight, "ship_available", c.ship_available_flag);
+    c.reserve_ships = get_int(flight, "reserve_ships", c.reserve_ships);
+    c.current_location = get_int(flight, "current_location", c.current_location);
 }
 
 bool colony_worlds::select_ship(campaign& c, std::int64_t id) {
@@ -341,6 +347,7 @@ void colony_worlds::tick_background(campaign& c, double dt) {
             fleet_ops::tick(record, step);
         };
         phases.air = world_step::air_phase(record, FleetAirRules::instance());
+        phases.loot = world_step::loot_phase(c.sector_state.planets);
         phases.natives = [&record](colony_model& m, Dict&, double step) {
             if (!record.context) record.context = std::make_shared<BackgroundContext>();
             record.context->model = record.model;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "campaign/cargo_ops.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "campaign/landing_ops.hpp"
 #include "core/value.hpp"
 #include "simulation/world_record.hpp"
 
@@ -28,6 +30,8 @@ class colony_worlds {
     Dict loot_task;
     fleet_ops fleet;
     cargo_ops cargo;
+    // The online worlds put their own landing rules here.
+    std::unique_ptr<landing_ops> landing = std::make_unique<landing_ops>();
 
     // The campaign's eight resource fields as a new stock.
     static Dict stock(const campaign& c);
@@ -57,6 +61,13 @@ class colony_worlds {
     // The ships the home record starts with: the active ship when it is on the ground.
     static Array home_ships(const campaign& c);
 
+    // Landings (landings.cpp): "" when the flight may land on that world, else why not.
+    std::string landing_reason(const campaign& c, std::int64_t index) const;
+    // Lands the flight on that world with its escorts and brings it into view.
+    bool land(campaign& c, std::int64_t index);
+    // Brings a rescued stranded ship home to its origin with its payout.
+    void recover_remote(campaign& c, const Dict& remote);
+
     void commit(campaign& c);
     void put_ship(std::int64_t world, const Dict& ship);
     void choose_parked(campaign& c);
@@ -80,6 +91,9 @@ class colony_worlds {
     // A world whose stored snapshot could not be read: it plays as a stand-in, and the stored
     // block is written back unchanged until the world is bound into view.
     bool kept(std::int64_t index) const { return kept_blocks_.contains(index); }
+
+    // Binds a world while the flight goes on: the flying ship's fields stay as they are.
+    void bind_flying(campaign& c, std::int64_t index);
 
   private:
     std::map<std::int64_t, Dict> kept_blocks_;

@@ -11,8 +11,10 @@
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "campaign/sector.hpp"
+#include "colony_screen/capture_notice.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/ship_action_buttons.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
@@ -78,7 +80,10 @@ const std::vector<colony_ui::IdleRole>& colony_ui::IDLE_ROLES() {
 }
 
 colony_ui::colony_ui(std::shared_ptr<const colony_art> art, const Clock& clock)
-    : Control("ColonyUI"), art_(std::move(art)), clock_(&clock) {}
+    : Control("ColonyUI"),
+      ship_actions(std::make_unique<ship_action_buttons>(*this)),
+      art_(std::move(art)),
+      clock_(&clock) {}
 
 colony_ui::~colony_ui() = default;
 
@@ -92,6 +97,9 @@ void colony_ui::initialize(vortana::campaign& c) {
     campaign = &c;
     mobile_layout = touch_build;
     build();
+    // Made after the screen's own parts, so it is drawn above them all.
+    capture_notice = &emplace_child<vortana::capture_notice>();
+    capture_notice->reset_to(c.ownership.events);
 }
 
 void colony_ui::build() {
@@ -542,8 +550,11 @@ void colony_ui::refresh_frame() {
 void colony_ui::process(double dt) {
     release_retired();
     if (!campaign || !model() || !is_visible()) return;
+    if (capture_notice) capture_notice->observe(campaign->ownership.events);
     ship_action_clock += dt;
-    if (ship_action_clock >= REFRESH_INTERVAL) ship_action_clock = 0.0;
+    const bool ship_actions_due = ship_action_clock >= REFRESH_INTERVAL;
+    if (ship_actions_due) ship_action_clock = 0.0;
+    ship_actions->frame(dt, ship_actions_due);
     refresh_clock += dt;
     refresh_frame();
     if (refresh_clock > REFRESH_INTERVAL) {

@@ -23,9 +23,11 @@
 namespace vortana {
 
 class campaign;
+class capture_notice;
 class colony_art;
 class colony_map;
 class colony_model;
+class ship_action_buttons;
 
 // Upper case by the plain Unicode mapping, without language rules ("i" gives "I").
 std::string plain_upper(std::string_view text);
@@ -86,6 +88,10 @@ class colony_ui : public Control {
     Label* selection_summary = nullptr;
     Label* detail = nullptr;
     ProgressBar* construction_progress = nullptr;
+    // The ship actions, training buttons and cargo panel of the current column.
+    std::unique_ptr<ship_action_buttons> ship_actions;
+    // Over everything else; it keeps what it has seen through a language switch.
+    vortana::capture_notice* capture_notice = nullptr;
     // The training queue view in the training header, or null.
     Control* training_queue_view = nullptr;
 
@@ -153,6 +159,8 @@ class colony_ui : public Control {
     void release_retired();
 
     colony_model* model() const;
+    ScrollBox* action_scroll() const { return action_scroll_; }
+    VBox* training_content() const { return training_header_; }
 
   private:
     void build();

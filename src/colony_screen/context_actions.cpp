@@ -9,8 +9,10 @@
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "campaign/sector.hpp"
+#include "colony_screen/cargo_panel.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/ship_action_buttons.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_accounts.hpp"
 #include "simulation/colony_economy.hpp"
@@ -107,6 +109,7 @@ void colony_ui::rebuild_actions() {
     vortana::campaign& c = *campaign;
     colony_map& map = *map_view;
     ship_preview_kind.clear();
+    ship_actions->clear();
     training_queue_view = nullptr;
     if (training_header_) {
         retire_children(*training_header_);
@@ -139,12 +142,12 @@ void colony_ui::rebuild_actions() {
     };
 
     if (!s.empty()) {
-        // The ship actions come with the ship action rules.
+        ship_actions->build_ship_actions(s);
     } else if (!v.empty()) {
         const std::string_view status = get_string_view(v, "status", "");
         if (status == "joined" || status == "conquered") {
             add_training_queue(village_id, -1);
-            // The village's training button comes with the training buttons.
+            ship_actions->add_training_button("native", village_id);
         } else {
             if (c.worlds && c.worlds->current >= 0) {
                 button(*actions, tr("KÖYDEN GANİMET TOPLA"), [this, village_id] {
@@ -223,7 +226,9 @@ void colony_ui::rebuild_actions() {
         }
         if (kind == "habitat" && finished) {
             add_training_queue(-1, building_id);
-            // The centre's training status and buttons come with the training buttons.
+            ship_actions->add_training_status();
+            for (const colony_model::NamedKind& role : colony_model::ROLES())
+                ship_actions->add_training_button(role.kind, -1, building_id);
             button(*actions, tr("KARGO GEMİSİ ÜRET"), [this] { choose_shipyard("cargo"); },
                    ActionKind::ship_build);
             button(*actions, tr("SAVAŞ GEMİSİ ÜRET"), [this] { choose_shipyard("warship"); },
@@ -250,7 +255,7 @@ void colony_ui::rebuild_actions() {
                 button(*actions, caption, [this, key] { research(key); });
             }
         }
-        // The fuel depot's refuelling is a ship action and comes with the ship action rules.
+        if (kind == "fuel_depot") ship_actions->add_depot_refuel();
     } else if (!p.empty()) {
         const Ids ids = map.selection_ids();
         bool nurse = false;
@@ -662,6 +667,9 @@ namespace {
 
 Button* first_button(const Node& node, std::string_view caption) {
     for (Node* child : node.children()) {
+        // The cargo panel's presses need a resource and an amount: its own command carries
+        // them, a caption alone would press with the panel's defaults.
+        if (dynamic_cast<const cargo_panel*>(child)) continue;
         if (auto* b = dynamic_cast<Button*>(child);
             b && !b->is_disabled() && b->caption() == caption)
             return b;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "simulation/air_fire.hpp"
 #include "simulation/air_holders.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/world_record.hpp"
@@ -124,15 +125,10 @@ Dict order_ship(AirOrderContext& c, std::int64_t id) {
     return record ? air_support::get_ship(*record, id) : Dict{};
 }
 
-const std::shared_ptr<const AirWarRules>& no_fire() {
-    static const std::shared_ptr<const AirWarRules> rules = std::make_shared<AirWarRules>();
-    return rules;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The fire rules' seam: nothing fires yet
+// The fire rules' seam: this base fires nothing; the air fire's rules are the missions' default
 
 Dict AirWarRules::ship_threat(const colony_model&, Vec2, double, std::int64_t) const {
     return Dict{};
@@ -145,7 +141,16 @@ bool AirWarRules::tower_fire(air_support&, WorldRecord&, Dict&, double) const {
 }
 void AirWarRules::counterfire(air_support&, WorldRecord&, double) const {}
 
-air_support::air_support() : war(no_fire()) {}
+air_support::air_support() : war(air_fire::rules()) {}
+
+bool air_support::order_ground(colony_model& m, const std::vector<std::int64_t>& ids,
+                               std::int64_t uid) {
+    return air_fire::order_ground(m, ids, uid);
+}
+
+void air_support::engage_inbound(WorldRecord& record, const Array& ships, double dt) {
+    air_fire::engage_inbound(record, ships, dt);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lookups
@@ -159,11 +164,7 @@ Dict air_support::enemy(const colony_model& m, std::int64_t uid) {
 }
 
 Dict air_support::aircraft(const colony_model& m, std::int64_t uid) {
-    for (const Value& v : m.defense.transports) {
-        const Dict* a = v.dict_ptr();
-        if (a && get_int(*a, "uid", -1) == uid && get_float(*a, "hp", 0.0) > 0.0) return *a;
-    }
-    return Dict{};
+    return m.defense.aircraft(uid);
 }
 
 Dict air_support::mission_of(std::int64_t ship_id) const {

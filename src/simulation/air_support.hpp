@@ -49,7 +49,7 @@ class AirOrderContext : public AirFleetRules {
 };
 
 // The air war's fire and target rules as the missions' step calls them. This base fires no shot
-// and sees no threat; the fire rules replace it.
+// and sees no threat; the air fire's rules (air_fire) are every air support's default.
 class AirWarRules {
   public:
     virtual ~AirWarRules() = default;
@@ -138,6 +138,13 @@ class air_support {
 
     // Turns the nose toward the map delta; true once it points close enough to fly.
     static bool turn_towards(Dict& mission, Vec2 delta, double dt);
+
+    // Soldiers and robots attack a low enemy aircraft (air_fire::order_ground).
+    static bool order_ground(colony_model& m, const std::vector<std::int64_t>& ids,
+                             std::int64_t uid);
+    // The air fight around ships descending onto the world, every frame of a landing
+    // (air_fire::engage_inbound); the caller resolves the crashes.
+    static void engage_inbound(WorldRecord& record, const Array& ships, double dt);
 
     // One step of every mission and of the air fire.
     void tick(WorldRecord& record, double dt, const AirFleetRules& fleet);

@@ -362,9 +362,10 @@ bool native_tribes::envoy_step(ColonyContext& c) {
 // ---------------------------------------------------------------------------------------------
 // The air strike of an old save
 
-double native_tribes::tower_fire(colony_model&, Vec2, double, double) {
-    // The towers' fire at aircraft arrives with the air war; until then the ship takes no hits.
-    return 0.0;
+double native_tribes::tower_fire(colony_model& m, Vec2 at, double height, double dt) {
+    const Dict target{
+        {"x", at.x}, {"y", at.y}, {"lift", height / SORTIE_HEIGHT}, {"height", height}};
+    return air_defense::fire_at(m, target, "enemy", dt);
 }
 
 void native_tribes::sortie_step(double dt, ColonyContext& c) {

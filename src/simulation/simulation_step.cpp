@@ -7,6 +7,7 @@
 #include "core/translation.hpp"
 #include "simulation/automatic_care.hpp"
 #include "simulation/colony_model.hpp"
+#include "simulation/combat_policy.hpp"
 #include "simulation/facing.hpp"
 #include "simulation/technology_effects.hpp"
 
@@ -35,17 +36,6 @@ Vec2 step_toward(Vec2 from, Vec2 to, double step) {
     const double d = distance(from, to);
     if (d <= step || d <= 0.0) return to;
     return from + (to - from) * (step / d);
-}
-
-// Alive, and able to hurt troops on the ground.
-bool ground_threat(const Dict& a) {
-    if (!(get_float(a, "hp", 0.0) > 0.0)) return false;
-    const std::string_view kind = get_string_view(a, "kind", "");
-    const std::string_view weapon = get_string_view(a, "weapon", "none");
-    const std::string_view role = get_string_view(a, "role", "");
-    if (kind == "native" && (weapon == "club" || weapon == "sling")) return true;
-    if (role == "soldier" || role == "robot") return true;
-    return weapon == "laser" && !get_bool(a, "civilian", false);
 }
 
 Array beam(Vec2 from, Vec2 to, std::int64_t shooter) {
@@ -239,7 +229,7 @@ void colony_model::ground_fight(double dt) {
     std::vector<Threat> threats;
     for (const Value& av : attackers) {
         const Dict* a = av.dict_ptr();
-        if (a && ground_threat(*a)) threats.push_back({*a, point_of(*a)});
+        if (a && combat_policy::infantry_threat(*a)) threats.push_back({*a, point_of(*a)});
     }
     for (const Value& v : people) {
         if (!v.is_dict()) continue;
@@ -454,11 +444,16 @@ void colony_model::automatic_service_step(double dt) {
     automatic_care::tick(*this, dt);
 }
 
-// Passes of rules that other units own; they keep their rows untouched until those arrive.
-void colony_model::age_crash_effects(double) {}
-void colony_model::air_defense_step(double) {}
-bool colony_model::armed_aircraft_near(Vec2, double) const {
-    return false;
+void colony_model::age_crash_effects(double dt) {
+    wrecks.tick(dt);
+}
+
+void colony_model::air_defense_step(double dt) {
+    air_defense::tick(*this, dt);
+}
+
+bool colony_model::armed_aircraft_near(Vec2 point, double range) const {
+    return !combat_policy::nearby_air(*this, point, range, air_support::GROUND_AIR_HEIGHT).empty();
 }
 
 }  // namespace vortana

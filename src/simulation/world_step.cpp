@@ -17,6 +17,11 @@ WorldPhases::Phase world_step::air_phase(WorldRecord& record, const AirFleetRule
     return [&record, &fleet](colony_model& m, Dict&, double dt) { m.air.tick(record, dt, fleet); };
 }
 
+WorldPhases::Phase world_step::loot_phase(const Array& planets) {
+    // The list is shared: the phase sees the planets as they are at each step.
+    return [planets](colony_model& m, Dict& stocks, double) { m.wrecks.collect(stocks, planets); };
+}
+
 void world_step::village_stores(colony_model& m, Dict& stocks, double) {
     m.natives.claim_stores(stocks);
 }

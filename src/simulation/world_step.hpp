@@ -37,6 +37,10 @@ class world_step {
     // The air phase of a world record: its own missions and all air fire over it.
     static WorldPhases::Phase air_phase(WorldRecord& record, const AirFleetRules& fleet);
 
+    // The loot phase every driver plugs in: the world's crash receipts paid into its stock, or
+    // into the stock of the winner's planet among `planets` (the sector's PlanetRecords).
+    static WorldPhases::Phase loot_phase(const Array& planets);
+
     // The stores phase every driver plugs in: conquered villages' stores into the stock.
     static void village_stores(colony_model& m, Dict& stocks, double dt);
 };

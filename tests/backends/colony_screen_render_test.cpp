@@ -1,7 +1,9 @@
 // The colony screen of the developed colony drawn through the OpenGL canvas offscreen with the
 // generated art, a technology centre selected with its actions, detail and research row, and
-// the research on the map: the review pictures <build>/art-review/colony-screen.png and
-// colony-screen-en.png.
+// the research on the map, then the capture banner over it, then a cargo ship selected with its
+// actions and cargo panel: the review pictures <build>/art-review/colony-screen.png,
+// colony-screen-en.png, colony-screen-capture.png, colony-screen-ship.png and
+// colony-screen-ship-cargo.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,10 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "campaign/colony_worlds.hpp"
+#include "campaign/fleet_ops.hpp"
+#include "colony_screen/capture_notice.hpp"
+#include "colony_screen/cargo_panel.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/colony_views.hpp"
+#include "colony_screen/ship_action_buttons.hpp"
 #include "core/files.hpp"
 #include "core/translation.hpp"
 #include "developed_colony.hpp"
@@ -67,13 +74,19 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         ui.rebuild_actions();
         const std::string folder = join_path(root, "art-review");
         std::filesystem::create_directories(folder);
+        bool scroll_down = false;
+        Vec2 focus = point_of(c.colony().get_building(colony.tech_center));
         const auto shoot = [&](const char* name) {
             tree.step(0.2);
             // Wrapping rows report their height for the width of the previous pass.
             ui.layout();
             ui.layout();
-            ui.map_view->center_on(point_of(c.colony().get_building(colony.tech_center)) +
-                                   Vec2{-4.0, 2.0});
+            if (scroll_down) {
+                ScrollBox& scroll = *ui.action_scroll();
+                scroll.set_offset(scroll.max_offset());
+                ui.layout();
+            }
+            ui.map_view->center_on(focus + Vec2{-4.0, 2.0});
             ui.map_view->prepare_redraw();
             for (int frame = 0; frame < 2; ++frame) {
                 canvas->begin_frame(window->drawable_size());
@@ -90,6 +103,35 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         ui._language_changed("en");
         shoot("colony-screen-en.png");
         set_locale("tr");
+        ui._language_changed("tr");
+        // A colony taken while the screen shows: the banner over everything.
+        c.ownership.record("capture:0:0:81021:9:1:0", "bot_conquest", 0, 0, 9, 30.0);
+        ui.process(0.0);
+        ui.capture_notice->process(0.1);
+        shoot("colony-screen-capture.png");
+
+        // A loaded cargo ship beside the scout on its sortie, both selected.
+        WorldRecord& record = *c.worlds->find(c.worlds->current);
+        record.ships.push_back(Dict{{"id", 9},
+                                    {"type", "cargo"},
+                                    {"fuel", 12.0},
+                                    {"hold", Dict{{"iron", 42.0}, {"water", 12.5}}}});
+        fleet_ops::normalize(record);
+        ASSERT_TRUE(c.worlds->select_ship(c, 9));
+        const Dict ship = fleet_ops::find_ship(c, 9);
+        ui.map_view->selected_building = -1;
+        ui.map_view->selected_ship_id = 9;
+        ui.map_view->selected_ship_ids = {9, get_int(record.ships.at(0).as_dict(), "id", -1)};
+        ui.rebuild_actions();
+        focus = point_of(c.colony().get_building(get_int(ship, "pad_id", -1)));
+        tree.step(0.01);  // the panel is made once it is shown
+        cargo_panel* panel = ui.ship_actions->cargo.get();
+        ASSERT_TRUE(panel && panel->built());
+        // The column from its top (the ship actions), then scrolled to its end (the route and
+        // the cargo panel): the drawer cannot hold both at 720 pixels.
+        shoot("colony-screen-ship.png");
+        scroll_down = true;
+        shoot("colony-screen-ship-cargo.png");
     }
     Control::set_default_font(nullptr);
 }

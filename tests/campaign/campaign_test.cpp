@@ -470,19 +470,25 @@ TEST_F(SaveFile, TemporaryFileOfAKilledSaveIsRemoved) {
     EXPECT_EQ(read_file(path()), to_json(Dict{{"account_id", 8}}));
 }
 
-// Ship ids and the ship counter from a save are counted on: wild ones are replaced, never
-// incremented past the largest integer.
+// Ship ids, counts and the ship counter from a save are counted on: wild ids are replaced and
+// counts held in range, never incremented or summed past the largest integer.
 TEST_F(SaveFile, WildShipIdsAreReplaced) {
     constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
-    auto c = loaded(Dict{
-        {"worlds", Dict{{"next_ship_id", HUGE}}},
-        {"stranded_ships",
-         Array{Dict{{"location", 1}, {"returning", 0.5}, {"ship_id", HUGE}, {"origin", -1}}}}});
+    auto c = loaded(Dict{{"worlds", Dict{{"next_ship_id", HUGE}}},
+                         {"victories", 2},
+                         {"stranded_ships", Array{Dict{{"location", 1},
+                                                       {"returning", 0.5},
+                                                       {"ship_id", HUGE},
+                                                       {"won", true},
+                                                       {"held_victories", HUGE},
+                                                       {"held_salvage", -HUGE},
+                                                       {"origin", -1}}}}});
     ASSERT_TRUE(c->last_error.empty()) << c->last_error;
     EXPECT_EQ(c->worlds->next_ship_id, colony_model::MAX_RECORD_ID);
     c->tick_stranded(1.0);
     EXPECT_FALSE(find_ship(c->worlds->find(-1)->ships, colony_model::MAX_RECORD_ID).empty());
     EXPECT_EQ(c->worlds->next_ship_id, colony_model::MAX_RECORD_ID + 1);
+    EXPECT_EQ(c->victories, 2 + 1 + colony_model::MAX_RECORD_ID);
 }
 
 TEST_F(SaveFile, ThrowAwayCampaignNeverWrites) {

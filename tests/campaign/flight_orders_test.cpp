@@ -118,12 +118,14 @@ TEST(FlightOrders, RefusalsBeforeTheTakeOff) {
     EXPECT_FALSE(loaded.c.begin_order(2, "supply", Dict{{"iron", 25.0}}));
     EXPECT_EQ(loaded.m().note, tr("Önce gemideki kargoyu indirin veya taşıyarak seyahat edin."));
 
-    // A planned fleet goes through the convoy's departure, which leads with the active ship.
+    // A planned fleet goes through the convoy's departure, which refuses a ship that is not
+    // there and empties the list all the same.
     Hangar fleet;
     fleet.c.planned_fleet = Array{1, 5};
-    ASSERT_TRUE(fleet.c.begin_order(0, "explore"));
+    EXPECT_FALSE(fleet.c.begin_order(0, "explore"));
     EXPECT_TRUE(fleet.c.planned_fleet.empty());
-    EXPECT_EQ(fleet.c.mission_target, 0);
+    EXPECT_FALSE(fleet.c.mission_active);
+    EXPECT_EQ(fleet.c.active_ship_id, 1);
 
     Hangar over;
     over.c.game_over = true;

@@ -273,26 +273,35 @@ TEST_F(ColonyUiTest, ActionColumnOfEachSelection) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // A finished centre's training buttons, one per role in order.
+    std::vector<std::string> training;
+    for (const auto& role : colony_model::ROLES())
+        training.push_back(colony_model::role_name(role.kind) + " YETİŞTİR");
     const struct {
         const char* what;
         std::vector<std::int64_t> people;
         std::int64_t building;
         std::vector<std::string> captions;
     } cases[] = {
-        {"enemy building with a worker", {worker}, get_int(enemy, "id", -1),
+        {"enemy building with a worker",
+         {worker},
+         get_int(enemy, "id", -1),
          {"SEÇİLİ BİRLİKLERLE BİNAYA SALDIR"}},
-        {"villager alone", {villager}, -1,
-         {"GÖREVİ BIRAK / BEKLE", name("farm"), name("ranch")}},
+        {"villager alone", {villager}, -1, {"GÖREVİ BIRAK / BEKLE", name("farm"), name("ranch")}},
         {"elite alone", {elite}, -1, {"GÖREVİ BIRAK / BEKLE", name("tech_center")}},
         {"nurse", {nurse}, -1, {"Tüm hastaları dolaş", "GÖREVİ BIRAK / BEKLE"}},
-        {"finished centre", {}, centre,
-         {"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR", "KARGO GEMİSİ ÜRET",
-          "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"}},
+        {"finished centre",
+         {},
+         centre,
+         with(with({"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}, training),
+              {"KARGO GEMİSİ ÜRET", "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"})},
         {"finished pad", {}, pad, {}},
         {"unfinished pad", {}, site, {"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}},
-        {"centre with a worker", {worker}, centre,
-         with({"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR", "KARGO GEMİSİ ÜRET",
-               "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"},
+        {"centre with a worker",
+         {worker},
+         centre,
+         with(with(with({"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}, training),
+                   {"KARGO GEMİSİ ÜRET", "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"}),
               worker_kinds)},
     };
     for (const auto& k : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/audio.hpp"
 #include "engine/recording_canvas.hpp"
 #include "engine/scene_tree.hpp"
+#include "simulation/air_fire.hpp"
 #include "simulation/colony_model.hpp"
 #include "support/temp_folder.hpp"
 
@@ -122,6 +124,28 @@ TEST(LaserBursts, ShipBeamWithASerialMakesOneBoltAtOnce) {
     fire.ship_beams.at(0).as_dict().set("shot", 42);
     bursts.update(0.01, fire);
     EXPECT_EQ(bursts.emitted(), 2);
+}
+
+TEST(LaserBursts, TheModelsShipAndTowerBeamsReachTheMap) {
+    ManualClock clock;
+    colony_model model(clock);
+    model.world_index = 3;
+    air_fire::beam(model.air, {5, 5}, 65.0, {9, 6}, 15.0, "player");
+    model.defense.beams.push_back(
+        Dict{{"from", pair(30, 40)}, {"to", pair(36, 38)}, {"lift", 120.0}, {"team", "enemy"}});
+    const FireRecords fire = FireRecords::of(model);
+    ASSERT_EQ(fire.ship_beams.size(), 1U);
+    EXPECT_EQ(fire.tower_beams.size(), 1U);
+    laser_bursts bursts;
+    bursts.update(0.01, model);
+    ASSERT_GE(bursts.emitted(), 1);
+    const auto bolt_from = [&bursts](double height) {
+        return std::any_of(bursts.bolts().begin(), bursts.bolts().end(),
+                           [height](const BurstBolt& b) { return b.ah == height; });
+    };
+    EXPECT_TRUE(bolt_from(65.0));  // the serial shot flies at once
+    (void)bolt_times(bursts, fire, 0.5);
+    EXPECT_TRUE(bolt_from(50.0));  // the tower's muzzle
 }
 
 TEST(LaserBursts, TowerFiresTwoParallelBoltsFromItsMuzzle) {
