@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "campaign/campaign.hpp"
@@ -11,6 +12,8 @@
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map_atlas.hpp"
 #include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/colony_minimap.hpp"
+#include "core/project_settings.hpp"
 #include "core/translation.hpp"
 #include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
@@ -56,6 +59,11 @@ colony_map::colony_map(std::shared_ptr<const colony_art> art)
       art_(std::move(art)),
       links_(std::make_unique<colony_map_links>(*this)) {
     set_focus_mode(FocusMode::click);
+    // The room never shows its maps: no minimap to paint there.
+    if (!project_settings::server_authority()) {
+        minimap = add_child(std::make_unique<colony_minimap>());
+        minimap->host = this;
+    }
     command_stage = [this](const MouseButtonEvent& e, Cell c) { return command_click(e, c); };
 }
 
@@ -159,8 +167,8 @@ Dict colony_map::building_under_mouse(Point q) const {
         if (!m->known(cell)) continue;
         const Point c = project(to_point(cell));
         const bool finished = get_float(b, "progress", 1.0) >= 1.0;
-        const ArtFrame frame = art_ ? art_->building_frame(get_string_view(b, "kind", ""))
-                                    : ArtFrame{};
+        const ArtFrame frame =
+            art_ ? art_->building_frame(get_string_view(b, "kind", "")) : ArtFrame{};
         if (finished && frame.valid()) {
             const Fitted f = fit(frame, BUILDING_FRAME_BOX, c + Point{0, 7 * s});
             if (f.rect.contains(q)) {
@@ -387,8 +395,10 @@ void colony_map::offer_active_ship() {
 void colony_map::select_box(Rect box, bool additive) {
     if (!campaign || !model()) return;
     // A box dragged up or left spans the same rectangle.
-    if (box.size.x < 0) box = {{box.position.x + box.size.x, box.position.y}, {-box.size.x, box.size.y}};
-    if (box.size.y < 0) box = {{box.position.x, box.position.y + box.size.y}, {box.size.x, -box.size.y}};
+    if (box.size.x < 0)
+        box = {{box.position.x + box.size.x, box.position.y}, {-box.size.x, box.size.y}};
+    if (box.size.y < 0)
+        box = {{box.position.x, box.position.y + box.size.y}, {box.size.x, -box.size.y}};
     auto inside = [&box](Point p) {
         return p.x >= box.left() && p.x <= box.right() && p.y >= box.top() && p.y <= box.bottom();
     };
@@ -438,8 +448,7 @@ void colony_map::select_ship(std::int64_t id, bool additive, bool same_type) {
         if (const WorldRecord* record = campaign->worlds->find(campaign->worlds->current)) {
             for (const Value& v : record->ships) {
                 const Dict* ship = v.dict_ptr();
-                if (ship && get_string(*ship, "type", "scout") == type &&
-                    alive(*ship, 0.0) > 0.0)
+                if (ship && get_string(*ship, "type", "scout") == type && alive(*ship, 0.0) > 0.0)
                     selected_ship_ids.push_back(get_int(*ship, "id", -1));
             }
         }
@@ -553,6 +562,7 @@ void colony_map::process(double dt) {
         }
     }
     if (is_shown_in_tree() && model()) prepare_redraw();
+    place_minimap();
 }
 
 void colony_map::prepare_redraw() {
@@ -560,7 +570,19 @@ void colony_map::prepare_redraw() {
         campaign->bind_research_centers();
 }
 
+void colony_map::place_minimap() {
+    if (minimap)
+        minimap->set_rect({position() + Point{size().x - MINIMAP_INSET.x, MINIMAP_INSET.y},
+                           colony_minimap::SIZE});
+}
+
+void colony_map::layout() {
+    place_minimap();
+    Control::layout();
+}
+
 void colony_map::build_atlas(TextureRegistry& textures) {
+    if (minimap && !minimap->textures) minimap->textures = &textures;
     if (!art_ || atlas_) return;
     atlas_ = std::make_unique<colony_map_atlas>(*art_, textures);
 }

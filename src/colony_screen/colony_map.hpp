@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "colony_screen/context_orders.hpp"
 #include "core/signal.hpp"
 #include "core/value.hpp"
 #include "engine/control.hpp"
 #include "engine/input_event.hpp"
-#include "colony_screen/context_orders.hpp"
 #include "simulation/geometry.hpp"
 
 namespace vortana {
@@ -27,6 +27,7 @@ class campaign;
 class colony_art;
 class colony_map_atlas;
 class colony_map_links;
+class colony_minimap;
 class colony_model;
 struct ArtFrame;
 
@@ -92,6 +93,11 @@ class colony_map : public Control {
 
     // Emitted by notify_selection.
     Signal<> changed;
+
+    // The minimap child the map makes, kept in its top right corner (owned by the tree); none
+    // under server authority.
+    colony_minimap* minimap = nullptr;
+    static constexpr Point MINIMAP_INSET{192.0F, 12.0F};
 
     // --- Orders, placements and map commands (context_orders.cpp) ---
     // Set by the touch module while it drives the map; a right click then keeps a placement.
@@ -199,8 +205,11 @@ class colony_map : public Control {
     void prepare_redraw();
     void draw(Canvas& canvas) const override;
     bool clips_contents() const override { return true; }
+    // Keeps the minimap in the top right corner.
+    void layout() override;
     // The single texture the sprites and shapes are drawn from when art is loaded (so that a
-    // batching canvas draws them in one run); made on first use from the art's sheets.
+    // batching canvas draws them in one run); made on first use from the art's sheets. The
+    // minimap uploads its terrain picture to the same registry.
     void build_atlas(TextureRegistry& textures);
     const colony_map_atlas* atlas() const { return atlas_.get(); }
 
@@ -221,6 +230,7 @@ class colony_map : public Control {
     // Connects the unit replies of the model in view when it is not the one followed.
     void follow_replies();
     Dict view_ship(std::int64_t id) const;
+    void place_minimap();
 
     std::shared_ptr<const colony_art> art_;
     std::unique_ptr<colony_map_atlas> atlas_;

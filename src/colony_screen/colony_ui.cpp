@@ -29,20 +29,20 @@ constexpr Color NOTICE_CYAN{0.3F, 0.85F, 1.0F, 1.0F};
 constexpr Color WARNING_RED{1.0F, 0.4F, 0.35F, 1.0F};
 constexpr Color EXIT_TINT{1.0F, 0.9F, 0.35F, 1.0F};
 constexpr double SLIDE_SECONDS = 0.16;
-constexpr float OVERVIEW_WIDTH = 320.0F;
 
 // The words of a price, in resource order of the cost map.
 constexpr std::pair<std::string_view, const char*> PRICE_WORDS[] = {
-    {"iron", N_("demir")},     {"uranium", N_("uranyum")}, {"stone", N_("taş")},
-    {"water", N_("su")},       {"oxygen", N_("oksijen")},  {"food", N_("besin")},
-    {"fuel", N_("yakıt")},     {"gold", N_("altın")}};
+    {"iron", N_("demir")}, {"uranium", N_("uranyum")}, {"stone", N_("taş")},
+    {"water", N_("su")},   {"oxygen", N_("oksijen")},  {"food", N_("besin")},
+    {"fuel", N_("yakıt")}, {"gold", N_("altın")}};
 
 constexpr const char* FLEET_CHOICES[] = {N_("GEMİ SEÇ"), N_("Tüm Savaş Gemilerini Seç"),
-                                         N_("Tüm Kargo Gemilerini Seç"),
-                                         N_("Tüm Gemileri Seç")};
+                                         N_("Tüm Kargo Gemilerini Seç"), N_("Tüm Gemileri Seç")};
 constexpr std::string_view FLEET_KINDS[] = {"", "warship", "cargo", "all"};
 
-std::int64_t whole(double v) { return static_cast<std::int64_t>(std::trunc(v)); }
+std::int64_t whole(double v) {
+    return static_cast<std::int64_t>(std::trunc(v));
+}
 
 // The content area places its layers by hand: the map fills it, the bars and drawers lie on it.
 class ContentArea : public Control {
@@ -71,10 +71,10 @@ void fill_children(Control& parent) {
 
 const std::vector<colony_ui::IdleRole>& colony_ui::IDLE_ROLES() {
     static const std::vector<IdleRole> roles = {
-        {"worker", N_("Boş İşçiler")},         {"villager", N_("Boş Köylüler")},
-        {"elite", N_("Boş Elitler")},          {"native", N_("Boş Yerliler")},
+        {"worker", N_("Boş İşçiler")},          {"villager", N_("Boş Köylüler")},
+        {"elite", N_("Boş Elitler")},           {"native", N_("Boş Yerliler")},
         {"technician", N_("Boş Teknisyenler")}, {"pilot", N_("Boş Pilotlar")},
-        {"soldier", N_("Boş Askerler")},       {"robot", N_("Boş Robotlar")},
+        {"soldier", N_("Boş Askerler")},        {"robot", N_("Boş Robotlar")},
         {"nurse", N_("Boş Hemşireler")}};
     return roles;
 }
@@ -159,8 +159,9 @@ void colony_ui::build() {
 
     auto& flight_row = layout_column->emplace_child<HBox>("FlightRow");
     own(flight_row);
-    button(flight_row, tr("GEMİ / GEZEGEN HARİTASI"), [this] { open_planner(); },
-           ActionKind::flight_planner);
+    button(
+        flight_row, tr("GEMİ / GEZEGEN HARİTASI"), [this] { open_planner(); },
+        ActionKind::flight_planner);
 
     build_toolbar();
     build_content(area);
@@ -186,7 +187,8 @@ void colony_ui::build_toolbar() {
     button(*toolbar, tr("İPTAL"), [this] { clear_selection(); });
     button(*toolbar, tr("FİLO"), [this] { toggle_overview(); });
     auto& fleet = toolbar->emplace_child<OptionButton>("FleetSelect");
-    for (const char* entry : FLEET_CHOICES) fleet.add_item(tr(entry));
+    for (const char* entry : FLEET_CHOICES)
+        fleet.add_item(tr(entry));
     fleet.select(0);
     fleet.set_custom_minimum_size({0.0F, compact_layout ? 26.0F : mobile_layout ? 50.0F : 32.0F});
     fleet.set_font_size(compact_layout ? 12.0F : 14.0F);
@@ -200,7 +202,8 @@ void colony_ui::build_toolbar() {
     if (small) {
         auto& idle = toolbar->emplace_child<OptionButton>("IdleSelect");
         idle.add_item(tr("BOŞ PERSONEL"));
-        for (const IdleRole& r : IDLE_ROLES()) idle.add_item(tr(r.caption), std::string(r.role));
+        for (const IdleRole& r : IDLE_ROLES())
+            idle.add_item(tr(r.caption), std::string(r.role));
         idle.select(0);
         idle.set_custom_minimum_size({0.0F, compact_layout ? 26.0F : 50.0F});
         idle.item_selected.connect(lifetime(), [this, &idle](int index) {
@@ -216,7 +219,8 @@ void colony_ui::build_toolbar() {
     Button* leave = button(*toolbar, tr("KAYDET VE ÇIK"), [this] { exit_requested.emit(); });
     leave->set_modulate(EXIT_TINT);
     toolbar->move_child(*status, toolbar->child_count() - 1);
-    for (Node* n : toolbar->children()) own_parts_.emplace_back(n);
+    for (Node* n : toolbar->children())
+        own_parts_.emplace_back(n);
 }
 
 void colony_ui::build_content(Control& area) {
@@ -244,7 +248,8 @@ void colony_ui::build_content(Control& area) {
     research_overlay_ = &area.emplace_child<Control>("ResearchOverlay");
     research_overlay_->set_mouse_filter(MouseFilter::ignore);
     if (views.research) {
-        if (auto view = views.research(*campaign, -1)) research_overlay_->add_child(std::move(view));
+        if (auto view = views.research(*campaign, -1))
+            research_overlay_->add_child(std::move(view));
     }
 
     labor_warning_ = &area.emplace_child<Label>("LaborWarning");
@@ -269,21 +274,19 @@ void colony_ui::build_content(Control& area) {
     actions = &action_scroll_->emplace_child<VBox>("Actions");
     actions->set_separation(4.0F);
 
-    // The overview's lists come with the overview drawer.
-    overview_drawer = &area.emplace_child<Drawer>("OverviewDrawer", Color{0.05F, 0.07F, 0.1F, 0.92F});
-    overview_drawer->emplace_child<VBox>("OverviewColumn");
+    build_overview(area);
 
     static_cast<ContentArea&>(area).arrange = [this](Rect r) {
         map_view->set_rect(r);
         const float bottom = r.top() + r.size.y;
         const float right = r.left() + r.size.x;
-        placement_bar->set_rect({{r.left() + 12.0F, bottom - 54.0F},
-                                 {std::max(0.0F, r.size.x - 212.0F), 46.0F}});
+        placement_bar->set_rect(
+            {{r.left() + 12.0F, bottom - 54.0F}, {std::max(0.0F, r.size.x - 212.0F), 46.0F}});
         research_overlay_->set_rect({{right - 290.0F, bottom - 95.0F}, {278.0F, 75.0F}});
         fill_children(*research_overlay_);
         context_drawer->set_rect({{r.left() + drawer_x_, r.top()}, {DRAWER_WIDTH, r.size.y}});
         fill_children(*context_drawer);
-        overview_drawer->set_rect({{right - OVERVIEW_WIDTH, r.top()}, {OVERVIEW_WIDTH, r.size.y}});
+        overview_drawer->set_rect(overview_rect(r));
         fill_children(*overview_drawer);
         const float left = context_drawer->is_visible() ? DRAWER_WIDTH + 24.0F : 14.0F;
         labor_warning_->set_rect({{r.left() + left, r.top() + 12.0F},
@@ -417,7 +420,8 @@ void colony_ui::select_idle_role(std::string_view role) {
 void colony_ui::open_planner() {
     if (!map_view || !campaign) return;
     Array ships;
-    for (const std::int64_t id : map_view->selected_ship_ids) ships.push_back(id);
+    for (const std::int64_t id : map_view->selected_ship_ids)
+        ships.push_back(id);
     campaign->planned_fleet = ships;
     if (planner) planner->set_visible(true);
 }
@@ -444,6 +448,7 @@ void colony_ui::toggle_overview() {
     }
     context_drawer->set_visible(false);
     overview_drawer->set_visible(true);
+    refresh_overview();
     queue_layout();
 }
 
@@ -506,8 +511,8 @@ void colony_ui::refresh_frame() {
     if (c.research_queue.size() == 1) {
         const Dict task = c.research_queue.at(0).as_dict();
         research = vortana::campaign::tech_name(get_string_view(task, "key", "")) + ": " +
-                   std::to_string(static_cast<std::int64_t>(
-                       std::ceil(get_float(task, "remaining", 0.0)))) +
+                   std::to_string(
+                       static_cast<std::int64_t>(std::ceil(get_float(task, "remaining", 0.0)))) +
                    "s";
     } else if (c.research_queue.size() > 1) {
         research = trf("%d araştırma", static_cast<std::int64_t>(c.research_queue.size()));
@@ -537,8 +542,7 @@ void colony_ui::refresh_frame() {
     const bool live = !local_notice.empty() && clock_->ticks_msec() < local_notice_until;
     const std::string text = info_text();
     info->set_text(text);
-    info->set_color(live                                          ? (local_notice_error ? NOTICE_RED
-                                                                                        : NOTICE_CYAN)
+    info->set_color(live ? (local_notice_error ? NOTICE_RED : NOTICE_CYAN)
                     : text == tr("BU BİNA SİZE AİT SALDIRAMAZSINIZ") ? NOTICE_RED
                                                                      : AMBER);
     // The map's help lines sit at its bottom left, under an open drawer.
@@ -560,6 +564,7 @@ void colony_ui::process(double dt) {
     if (refresh_clock > REFRESH_INTERVAL) {
         refresh_clock = 0.0;
         refresh_detail();
+        refresh_overview();
     }
 }
 

@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "colony_screen/overview_drawer.hpp"
 #include "core/clock.hpp"
 #include "core/signal.hpp"
 #include "core/value.hpp"
@@ -72,6 +74,9 @@ class colony_ui : public Control {
     bool touch_build = false;
     bool mobile_layout = false;
     Views views;
+    // The score the drawer previews. Unset: the campaign's ownership ledger for team 0; online
+    // play puts the room's score view here.
+    std::function<ScorePreview(const vortana::campaign&)> score_summary;
 
     // --- Parts of the screen (owned by the tree; replaced by a language switch) ---
     colony_map* map_view = nullptr;
@@ -157,6 +162,25 @@ class colony_ui : public Control {
     bool press_action(std::string_view caption);
     // Frees the columns that earlier rebuilds retired (never while a button runs).
     void release_retired();
+
+    // --- The overview drawer (overview_drawer.cpp) ---
+    // Its buttons act locally, online too. Online, a world button would move this view to a
+    // world the room does not stream: the online client must hide or reroute them.
+    Label* achievement_info = nullptr;
+    // The world buttons by world index, -1 to 3 in order.
+    std::vector<std::pair<std::int64_t, Button*>> planet_buttons;
+    ItemList* queue_list = nullptr;
+    ItemList* building_list = nullptr;
+    ItemList* fleet_list = nullptr;
+    Label* ship_info = nullptr;
+    void build_overview(Control& parent);
+    // Rewrites the drawer's texts and lists and commits the world in view into its record (so
+    // the fleet list shows the live ships); every 0.15 s, open or not.
+    void refresh_overview();
+    // Emits world_changed when the worlds switched the view; a refusal leaves their note.
+    void switch_world(std::int64_t index);
+    // The drawer's place: the content area's right edge, below the minimap.
+    static Rect overview_rect(Rect area);
 
     colony_model* model() const;
     ScrollBox* action_scroll() const { return action_scroll_; }

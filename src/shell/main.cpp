@@ -7,11 +7,18 @@
 #include <system_error>
 #include <utility>
 
+#include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/colony_ui.hpp"
+#include "colony_screen/colony_views.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/translation.hpp"
+#include "engine/audio.hpp"
+#include "engine/containers.hpp"
 #include "engine/input_event.hpp"
+#include "engine/widgets.hpp"
 #include "shell/localization.hpp"
 
 namespace vortana {
@@ -20,6 +27,10 @@ namespace {
 constexpr std::string_view SAVES = "Kayitlar";
 constexpr std::string_view VISUAL_CHECK_SAVE = "gorsel-deneme-v05.json";
 constexpr std::string_view VISUAL_CHECK_LANGUAGE = "gorsel-deneme-dil.cfg";
+constexpr int HANGAR_LAYER = 1;
+constexpr int PANEL_DRAW_ORDER = 100;
+constexpr Point PANEL_SIZE{560.0F, 300.0F};
+constexpr Color PANEL_AMBER{1.0F, 0.83F, 0.44F, 1.0F};
 
 std::string saves_file(std::string_view name) {
     return join_path(join_path(install_dir(), SAVES), name);
@@ -36,12 +47,14 @@ std::string_view without_extension(std::string_view name) {
     return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
-bool is_visible(const NodeHandle<Control>& control) {
+template <class T>
+bool is_visible(const NodeHandle<T>& control) {
     const Control* c = control.usable();
     return c && c->is_visible();
 }
 
-void hide(const NodeHandle<Control>& control) {
+template <class T>
+void hide(const NodeHandle<T>& control) {
     if (Control* c = control.usable()) c->set_visible(false);
 }
 
@@ -60,6 +73,7 @@ SessionPlan SessionPlan::decide(const std::vector<std::string>& args, const Buil
         const std::string_view name = file_name(*(script + 1));
         if (name.starts_with(TEST_PREFIX)) {
             plan.testing_session = true;
+            plan.script_path = *(script + 1);
             plan.save_path =
                 saves_file("bootstrap-" + std::string(without_extension(name)) + ".json");
         }
@@ -93,7 +107,14 @@ main::main(Localization& localization, LaunchOptions options)
     }
     if (options_.host) options_.host->set_title(window_title);
     rng.seed((std::uint64_t{std::random_device{}()} << 32U) | std::random_device{}());
+    if (options_.audio) {
+        audio_ = options_.audio;
+    } else {
+        own_audio_ = std::make_unique<NullAudioBackend>();
+        audio_ = own_audio_.get();
+    }
     _build_space_scene();
+    _build_panel();
     campaign->load_progress();
     _build_hangar();
     _build_travel_views();
@@ -104,7 +125,6 @@ main::main(Localization& localization, LaunchOptions options)
     _restore_voyage();
 
     // The menu comes last among the screens, over them.
-    panel_layer_ = &emplace_child<CanvasLayer>("PanelLayer", PANEL_LAYER);
     main_menu = &panel_layer_->emplace_child<vortana::main_menu>(localization_, options_.tags);
     main_menu->set_rect({{0.0F, 0.0F}, options_.screen_size});
     if (campaign->game_over) {
@@ -127,6 +147,152 @@ main::main(Localization& localization, LaunchOptions options)
 }
 
 main::~main() = default;
+
+const Clock& main::clock() const {
+    return options_.clock ? *options_.clock : SystemClock::instance();
+}
+
+void main::resize(Point size) {
+    options_.screen_size = size;
+    const auto place = [](Control* c, Rect rect) {
+        if (!c) return;
+        c->set_rect(rect);
+        c->queue_layout();
+    };
+    place(main_menu, {{0.0F, 0.0F}, size});
+    place(hangar.usable(), {{0.0F, 0.0F}, size});
+    place(panel_, {(size - PANEL_SIZE) * 0.5F, PANEL_SIZE});
+}
+
+// ---- Screens ----
+
+void main::_build_hangar() {
+    if (!hangar_layer_) hangar_layer_ = &emplace_child<CanvasLayer>("HangarLayer", HANGAR_LAYER);
+    auto& ui = hangar_layer_->emplace_child<colony_ui>(options_.art, clock());
+    ui.touch_build = options_.tags.has(BuildTags::ANDROID);
+    ui.set_rect({{0.0F, 0.0F}, options_.screen_size});
+    ui.views = colony_views(campaign);
+    // Every map the screen builds (a language switch builds a new one) gets the sound.
+    if (options_.audio) {
+        ui.views.map = [this](colony_map& map) {
+            map.links().attach_audio(*options_.audio, clock(), options_.asset_root);
+            map.links().follow_language(localization_.language_changed);
+        };
+    }
+    ui.initialize(*campaign);
+    if (options_.textures && options_.art) ui.map_view->build_atlas(*options_.textures);
+    // The map centres on the colony the first time it has a size, so it gets its final one now:
+    // the toolbar's wrapping rows know their height only after a pass at their width.
+    ui.layout();
+    ui.layout();
+    hangar = handle_of(ui);
+    // The screen's own connections end with it, so a rebuilt screen is connected afresh.
+    ui.order_requested.connect(ui.lifetime(),
+                               [this](std::int64_t index, std::string mode, Dict cargo) {
+                                   _launch_order(index, mode, cargo, false);
+                               });
+    ui.unsafe_order_requested.connect(ui.lifetime(),
+                                      [this](std::int64_t index, std::string mode, Dict cargo) {
+                                          _launch_order(index, mode, cargo, true);
+                                      });
+    ui.remote_requested.connect(ui.lifetime(),
+                                [this](std::int64_t index) { _resume_remote(index); });
+    ui.world_changed.connect(ui.lifetime(), [this] { _refresh_surface(); });
+    ui.exit_requested.connect(ui.lifetime(), [this] {
+        campaign->save_progress();
+        _quit_game();
+    });
+    localization_.language_changed.connect(
+        ui.lifetime(), [&ui](const std::string& locale) { ui._language_changed(locale); });
+}
+
+void main::_show_hangar() {
+    playing = false;
+    if (panel_) panel_->set_visible(false);
+    if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
+    _refresh_hangar();
+}
+
+void main::_refresh_surface(bool arrival) {
+    playing = false;
+    // Freed at the frame's sweep: the old screen may be running the press that brought us here.
+    if (colony_ui* old = hangar.usable()) {
+        old->set_visible(false);
+        old->queue_free();
+    }
+    hangar.reset();
+    _build_hangar();
+    hide(flight_planner);
+    hide(mission_banner);
+    if (panel_) panel_->set_visible(false);
+    _show_hangar();
+    if (campaign->in_transit) {
+        if (Control* banner = mission_banner.usable()) banner->set_visible(true);
+    }
+    if (arrival) {
+        colony_ui& ui = *hangar.usable();
+        ui.map_view->selected_ship_id = campaign->active_ship_id;
+        ui.rebuild_actions();
+    }
+}
+
+void main::_build_panel() {
+    panel_layer_ = &emplace_child<CanvasLayer>("PanelLayer", PANEL_LAYER);
+    panel_ =
+        &panel_layer_->emplace_child<Panel>("CenteredPanel", Color{0.04F, 0.05F, 0.08F, 0.94F});
+    panel_->set_draw_order(PANEL_DRAW_ORDER);
+    panel_->set_rect({(options_.screen_size - PANEL_SIZE) * 0.5F, PANEL_SIZE});
+    auto& margin = panel_->emplace_child<MarginContainer>("Margin", 18.0F);
+    auto& column = margin.emplace_child<VBox>("Column");
+    column.set_separation(12.0F);
+    panel_title_ = &column.emplace_child<Label>("Title");
+    panel_title_->set_font_size(28.0F);
+    panel_title_->set_color(PANEL_AMBER);
+    panel_detail_ = &column.emplace_child<Label>("Detail");
+    panel_detail_->set_font_size(16.0F);
+    panel_detail_->set_wrap(true);
+    panel_->set_visible(false);
+}
+
+void main::_show_panel(const std::string& title, const std::string& detail) {
+    if (!panel_) return;
+    panel_title_key = localization_.source_for(title);
+    panel_title_->set_text(title);
+    panel_detail_->set_text(detail);
+    panel_->set_visible(true);
+    panel_->queue_layout();
+}
+
+bool main::panel_shown() const {
+    return panel_ && panel_->is_visible();
+}
+
+void main::_enter_game() {
+    if (!_account_can_save()) return;
+    if (campaign->bots.victory()) {
+        main_menu->set_visible(false);
+        _show_victory();
+        return;
+    }
+    if (campaign->game_over) {
+        main_menu->set_visible(false);
+        _show_defeat();
+        return;
+    }
+    main_menu->set_visible(false);
+    if (campaign->mission_active && !travel_phase.empty()) {
+        if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
+        if (Control* banner = mission_banner.usable()) banner->set_visible(true);
+        if ((travel_phase == "landing" || travel_phase == "holding") && !landing_layer.usable())
+            _make_landing_view();
+        return;
+    }
+    if (campaign->mission_active) {
+        _setup_orbit();
+        return;
+    }
+    _show_hangar();
+}
 
 bool main::game_screens_live() const {
     if (!hangar.usable()) return false;
@@ -292,11 +458,10 @@ void main::_start_new_campaign(int bot_count) {
     if (!_account_can_save()) return;
     _reset_battle_buttons();
     if (file_exists(campaign->save_path)) {
-        const Clock& clock = options_.clock ? *options_.clock : SystemClock::instance();
         const std::string folder = backup_folder();
         std::string why;
         if (!make_dirs(folder, &why) ||
-            !copy_file(campaign->save_path, join_path(folder, backup_name(clock.unix_time())),
+            !copy_file(campaign->save_path, join_path(folder, backup_name(clock().unix_time())),
                        &why)) {
             log_warning("the save was not backed up: " + why);
             main_menu->error_text = tr("Mevcut kayıt yedeklenemedi; yeni oyun başlatılmadı.");
@@ -322,9 +487,12 @@ void main::_start_new_campaign(int bot_count) {
 }
 
 void main::_language_changed(const std::string& locale) {
-    // The arena's buttons, the space map, the alerts and the centred panel take their texts
-    // again here once they exist; the menu answers the event itself.
+    // The arena's buttons, the space map and the alerts take their texts again here once they
+    // exist; the menu and the colony screen answer the event themselves.
     (void)locale;
+    if (panel_shown()) {
+        _show_panel(tr(panel_title_key), panel_detail(panel_title_key, kills, mission_salvage));
+    }
 }
 
 }  // namespace vortana

@@ -1,9 +1,9 @@
 // The client's main scene: it owns the player's campaign, decides whether the run is a testing
-// session, builds the screens, runs the one frame step (the campaign, the alarms, the autosave,
-// the voyage and the combat, each with its cap) and routes the input no control took.
-// The colony screen, the orbital arena, the voyages, the space map, the alarms, the account
-// portal, the updater and the QA runtime arrive with their own units; until then their members
-// here are named places that do nothing.
+// session, builds the screens (the colony screen, the centred panel, the menu), runs the one
+// frame step (the campaign, the alarms, the autosave, the voyage and the combat, each with its
+// cap) and routes the input no control took. The orbital arena, the voyages, the space map, the
+// alarms, the account portal, the updater and the QA runtime arrive with their own units; until
+// then their members here are named places that do nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "campaign/campaign.hpp"
 #include "core/clock.hpp"
 #include "core/pcg32.hpp"
+#include "core/value.hpp"
 #include "engine/control.hpp"
 #include "engine/node.hpp"
 #include "engine/scene_tree.hpp"
@@ -23,7 +24,13 @@
 
 namespace vortana {
 
+class AudioBackend;
+class Label;
 class Localization;
+class Panel;
+class TextureRegistry;
+class colony_art;
+class colony_ui;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -33,6 +40,8 @@ class ClientHost {
     virtual void toggle_fullscreen() = 0;
     // Ends the program with this exit code once the current frame is over.
     virtual void quit(int code) = 0;
+    // The frame drawn last, as PNG; false with the reason in *error.
+    virtual bool screenshot(const std::string& path, std::string* error) = 0;
 };
 
 // What start-up decides from the command line and the build's tags alone.
@@ -47,6 +56,8 @@ struct SessionPlan {
 
     bool testing_session = false;
     bool visual_check = false;
+    // The testing session's own script, as given; empty outside testing sessions by script.
+    std::string script_path;
     std::string save_path;
     std::string title;
     // Empty: the language service keeps its own settings file.
@@ -63,6 +74,14 @@ struct LaunchOptions {
     const Clock* clock = nullptr;
     ClientHost* host = nullptr;
     Point screen_size{1280.0F, 720.0F};
+    // The colony sprites and the textures the map's atlas goes into; none in headless runs.
+    std::shared_ptr<const colony_art> art;
+    TextureRegistry* textures = nullptr;
+    // The sound of the maps and of later units; null: the maps stay silent and the scene keeps
+    // a silent backend of its own.
+    AudioBackend* audio = nullptr;
+    // Where assets/ lies for the sounds; empty: the installation folder.
+    std::string asset_root;
 };
 
 class main : public Node {
@@ -86,8 +105,8 @@ class main : public Node {
     bool frame_work = true;
 
     vortana::main_menu* main_menu = nullptr;
-    // The colony screen of the world in view, once the colony screen unit exists.
-    NodeHandle<Control> hangar;
+    // The colony screen of the world in view; a new one after every _refresh_surface.
+    NodeHandle<colony_ui> hangar;
     MenuPortal* account_portal = nullptr;
     MenuUpdater* app_updater = nullptr;
 
@@ -104,6 +123,9 @@ class main : public Node {
     // The campaign whose orbit the arena was set up for in this run; the arena's hull and
     // salvage mean nothing for any other.
     std::weak_ptr<vortana::campaign> arena_campaign;
+    // The arena's tally that the centred panel's detail quotes.
+    std::int64_t kills = 0;
+    std::int64_t mission_salvage = 0;
     Pcg32 rng;
 
     // The frame step, with the uncapped frame time.
@@ -123,11 +145,25 @@ class main : public Node {
     bool game_screens_live() const;
     bool menu_shown() const { return main_menu && main_menu->is_visible(); }
 
+    AudioBackend& audio() const { return *audio_; }
+    const Clock& clock() const;
+    // The window's new size: the screens follow it.
+    void resize(Point size);
+
     void _quit_game();
     void _language_changed(const std::string& locale);
+    // Enters the local campaign where it stands: the end screens, a voyage, the orbit or the
+    // colony screen; nothing without an account that may save.
+    void _enter_game();
     // Backs up the current save (a failed copy changes nothing but the menu's error line),
     // then replaces the campaign by a fresh one against that many bots and shows its colony.
     void _start_new_campaign(int bot_count);
+    // Ends play, replaces the colony screen by a new one for the world now in view and shows
+    // it; with `arrival` the new map selects the active ship.
+    void _refresh_surface(bool arrival = false);
+    // The centred panel with a translated title and its body; records the title's source.
+    void _show_panel(const std::string& title, const std::string& detail);
+    bool panel_shown() const;
 
     // The body of the centred panel under a title given as its Turkish source, translated;
     // empty for a title it does not know. The arena gives its kills and the mission's salvage.
@@ -147,18 +183,26 @@ class main : public Node {
     virtual void _take_arena_state() {}
     virtual bool _account_can_save() const { return testing_session; }
 
-  private:
-    // Places of later units, named as they will be; each does nothing yet.
-    // The colony screen.
-    void _build_hangar() {}
-    void _show_hangar() {}
-    void _refresh_hangar() {}
-    void _refresh_surface() {}
-    // The orbital arena, its panel and its combat.
-    void _build_space_scene() {}
-    void _show_panel(const std::string& title, const std::string& detail) {
-        (void)title, (void)detail;
+    // Places of later units that the colony screen's events reach.
+    virtual void _launch_order(std::int64_t index, const std::string& mode, const Dict& cargo,
+                               bool allow_short_fuel) {
+        (void)index, (void)mode, (void)cargo, (void)allow_short_fuel;
     }
+    virtual void _resume_remote(std::int64_t index) { (void)index; }
+
+  private:
+    // The colony screen on screen layer 1 with its five events connected.
+    void _build_hangar();
+    void _show_hangar();
+    // Does nothing: the screen refreshes itself in its own frame step.
+    void _refresh_hangar() {}
+    // The centred panel, hidden, on the panel layer.
+    void _build_panel();
+    // Places of later units, named as they will be; each does nothing yet.
+    // The orbital arena and its combat.
+    void _build_space_scene() {}
+    void _setup_orbit() {}
+    void _make_landing_view() {}
     void _reset_battle_buttons() {}
     void _clear_arena() {}
     void _check_fuel_depot() {}
@@ -196,7 +240,13 @@ class main : public Node {
 
     Localization& localization_;
     LaunchOptions options_;
+    std::unique_ptr<AudioBackend> own_audio_;
+    AudioBackend* audio_ = nullptr;
+    CanvasLayer* hangar_layer_ = nullptr;
     CanvasLayer* panel_layer_ = nullptr;
+    Panel* panel_ = nullptr;
+    Label* panel_title_ = nullptr;
+    Label* panel_detail_ = nullptr;
 };
 
 }  // namespace vortana

@@ -109,6 +109,7 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
         ui.process(0.0);
         ui.capture_notice->process(0.1);
         shoot("colony-screen-capture.png");
+        ui.capture_notice->process(capture_notice::SHOW_SECONDS + capture_notice::FADE_SECONDS);
 
         // A loaded cargo ship beside the scout on its sortie, both selected.
         WorldRecord& record = *c.worlds->find(c.worlds->current);

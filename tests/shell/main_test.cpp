@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/colony_ui.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
+#include "engine/audio.hpp"
 #include "engine/scene_tree.hpp"
+#include "engine/widgets.hpp"
 #include "shell/localization.hpp"
 #include "shell/shell_fixture.hpp"
+#include "support/quiet_log.hpp"
 
 namespace vortana {
 namespace {
@@ -21,7 +27,14 @@ class FakeHost : public ClientHost {
     void set_title(const std::string& title) override { titles.push_back(title); }
     void toggle_fullscreen() override { ++fullscreen_toggles; }
     void quit(int code) override { exits.push_back(code); }
+    bool screenshot(const std::string& path, std::string* error) override {
+        shots.push_back(path);
+        if (refuse_shots) *error = "no frame";
+        return !refuse_shots;
+    }
     std::vector<std::string> titles;
+    std::vector<std::string> shots;
+    bool refuse_shots = false;
     int fullscreen_toggles = 0;
     std::vector<int> exits;
 };
@@ -32,6 +45,7 @@ class WatchedMain : public main {
     using main::main;
     std::vector<double> flights, fights;
     double arena_hull = -1.0;
+    std::vector<std::int64_t> launches, remotes;
 
   protected:
     void _advance_flight(double dt) override { flights.push_back(dt); }
@@ -39,13 +53,29 @@ class WatchedMain : public main {
     void _take_arena_state() override {
         if (arena_hull >= 0.0) campaign->mission_hull = arena_hull;
     }
+    void _launch_order(std::int64_t index, const std::string& mode, const Dict& cargo,
+                       bool allow_short_fuel) override {
+        (void)mode, (void)cargo;
+        launches.push_back(allow_short_fuel ? -index : index);
+    }
+    void _resume_remote(std::int64_t index) override { remotes.push_back(index); }
 };
+
+// The first button under `root`, depth-first, with this caption.
+Button* find_button(Node& root, std::string_view caption) {
+    for (Node* n : root.children()) {
+        if (auto* b = dynamic_cast<Button*>(n); b && b->caption() == caption) return b;
+        if (Button* inner = find_button(*n, caption)) return inner;
+    }
+    return nullptr;
+}
 
 class MainTest : public test::ShellTest {
   protected:
     WatchedMain& start(std::vector<std::string> args = {"--script", "scripts/test_shell.json"},
-                       BuildTags tags = {}) {
+                       BuildTags tags = {}, AudioBackend* audio = nullptr) {
         LaunchOptions options;
+        options.audio = audio;
         options.args = std::move(args);
         options.tags = std::move(tags);
         options.clock = &clock_;
@@ -53,12 +83,11 @@ class MainTest : public test::ShellTest {
         scene_ = tree_->root().add_child(std::make_unique<WatchedMain>(*localization_, options));
         return *scene_;
     }
-    // The scene on a game screen: a control stands where the colony screen goes.
+    // The scene on its colony screen, entered as a testing session's script does.
     WatchedMain& start_on_game_screen() {
         WatchedMain& scene = start();
-        screen_ = &scene.emplace_child<Control>("ColonyScreen");
-        scene.hangar = handle_of(*screen_);
-        scene.main_menu->set_visible(false);
+        scene._enter_game();
+        screen_ = scene.hangar.usable();
         return scene;
     }
     void frame(double seconds) {
@@ -71,7 +100,7 @@ class MainTest : public test::ShellTest {
     FrameTimer timer_{clock_};
     FakeHost host_;
     WatchedMain* scene_ = nullptr;
-    Control* screen_ = nullptr;
+    colony_ui* screen_ = nullptr;
 };
 
 TEST_F(MainTest, TheCommandLineAndTheBuildDecideTheSession) {
@@ -386,6 +415,141 @@ TEST_F(MainTest, OnlyAnAccountThatMaySaveStartsANewCampaign) {
     scene._start_new_campaign(2);
     EXPECT_EQ(scene.campaign, old_campaign);
     EXPECT_FALSE(file_exists(scene.campaign->save_path));
+}
+
+TEST_F(MainTest, EnteringTheGameShowsTheColonyScreenOnlyForAnAccountThatMaySave) {
+    WatchedMain& ordinary = start({});
+    ASSERT_TRUE(ordinary.hangar.usable());
+    EXPECT_EQ(ordinary.hangar.usable()->canvas_layer()->depth(), 1);
+    EXPECT_FALSE(ordinary.hangar.usable()->is_visible());
+    ordinary._enter_game();
+    EXPECT_TRUE(ordinary.menu_shown());
+    EXPECT_FALSE(ordinary.hangar.usable()->is_visible());
+
+    tree_ = std::make_unique<SceneTree>();
+    WatchedMain& scene = start();
+    scene.playing = true;
+    scene._enter_game();
+    EXPECT_FALSE(scene.menu_shown());
+    EXPECT_FALSE(scene.playing);
+    ASSERT_TRUE(scene.hangar.usable());
+    EXPECT_TRUE(scene.hangar.usable()->is_visible());
+    EXPECT_EQ(scene.hangar.usable()->campaign, scene.campaign.get());
+    EXPECT_TRUE(scene.game_screens_live());
+
+    // During a voyage the colony screen comes back with the flight still under way.
+    scene.hangar.usable()->set_visible(false);
+    scene.main_menu->set_visible(true);
+    scene.campaign->mission_active = true;
+    scene.travel_phase = "outbound";
+    scene._enter_game();
+    EXPECT_TRUE(scene.hangar.usable()->is_visible());
+    EXPECT_EQ(scene.travel_phase, "outbound");
+}
+
+TEST_F(MainTest, TheColonyScreensEventsReachTheScene) {
+    WatchedMain& scene = start_on_game_screen();
+    screen_->order_requested.emit(2, "outbound", Dict{});
+    screen_->unsafe_order_requested.emit(3, "outbound", Dict{});
+    screen_->remote_requested.emit(5);
+    EXPECT_EQ(scene.launches, (std::vector<std::int64_t>{2, -3}));
+    EXPECT_EQ(scene.remotes, std::vector<std::int64_t>{5});
+
+    // A world switch makes a new screen; the old one goes at the frame's end.
+    const NodeHandle<colony_ui> old = scene.hangar;
+    screen_->world_changed.emit();
+    colony_ui* fresh = scene.hangar.usable();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, old.get());
+    EXPECT_TRUE(fresh->is_visible());
+    frame(0.01);
+    EXPECT_TRUE(old.expired());
+
+    // The new screen's events are connected again: its own exit button saves and leaves.
+    fresh->remote_requested.emit(1);
+    EXPECT_EQ(scene.remotes, (std::vector<std::int64_t>{5, 1}));
+    Button* leave = find_button(*fresh, "KAYDET VE ÇIK");
+    ASSERT_NE(leave, nullptr);
+    EXPECT_FALSE(file_exists(save()));
+    leave->press();
+    EXPECT_EQ(host_.exits, std::vector<int>{0});
+    EXPECT_TRUE(file_exists(save()));
+}
+
+TEST_F(MainTest, AnArrivalSelectsTheActiveShipOnTheNewScreen) {
+    WatchedMain& scene = start_on_game_screen();
+    scene.playing = true;
+    scene._refresh_surface(true);
+    EXPECT_FALSE(scene.playing);
+    EXPECT_EQ(scene.hangar.usable()->map_view->selected_ship_id, scene.campaign->active_ship_id);
+    scene._refresh_surface();
+    EXPECT_EQ(scene.hangar.usable()->map_view->selected_ship_id, -1);
+}
+
+TEST_F(MainTest, ANewCampaignGetsItsOwnColonyScreen) {
+    WatchedMain& scene = start();
+    const NodeHandle<colony_ui> old = scene.hangar;
+    scene._start_new_campaign(3);
+    colony_ui* ui = scene.hangar.usable();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_NE(ui, old.get());
+    EXPECT_EQ(ui->campaign, scene.campaign.get());
+    EXPECT_TRUE(ui->is_visible());
+    // The old screen pointed at the replaced campaign: it must be gone before anything runs it.
+    frame(0.05);
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(scene.campaign->sector_state.bot_count, 3);
+}
+
+TEST_F(MainTest, ALanguageSwitchShowsThePanelAgainWithItsDetail) {
+    WatchedMain& scene = start_on_game_screen();
+    // A fight: the colony screen is hidden, so Esc pauses instead of leaving for the menu.
+    screen_->set_visible(false);
+    scene.playing = true;
+    tree_->push_input(key_press(KeyCode::escape));
+    ASSERT_TRUE(scene.panel_shown());
+    EXPECT_EQ(scene.panel_title_key, "DURAKLATILDI");
+
+    localization_->set_language("en");
+    EXPECT_TRUE(scene.panel_shown());
+    EXPECT_EQ(scene.panel_title_key, "DURAKLATILDI");
+    const auto* title = scene.get_node_as<Label>("PanelLayer/CenteredPanel/Margin/Column/Title");
+    const auto* detail = scene.get_node_as<Label>("PanelLayer/CenteredPanel/Margin/Column/Detail");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(title->text(), "PAUSED");
+    EXPECT_EQ(detail->text(), "The battle is waiting. Press the button to continue.");
+
+    // The colony screen answers the same switch with its own rebuild.
+    EXPECT_NE(find_button(*scene.hangar.usable(), "SAVE AND QUIT"), nullptr);
+
+    // A title the panel does not know comes back with an empty detail.
+    scene._show_panel("BİLİNMEYEN BAŞLIK", "eski metin");
+    localization_->set_language("tr");
+    EXPECT_EQ(title->text(), "BİLİNMEYEN BAŞLIK");
+    EXPECT_EQ(detail->text(), "");
+}
+
+TEST_F(MainTest, EveryMapOfTheColonyScreenGetsTheScenesSound) {
+    NullAudioBackend backend;
+    test::QuietLog quiet;  // the temporary installation holds no sound files
+    WatchedMain& scene = start({"--script", "test_shell.json"}, {}, &backend);
+    EXPECT_EQ(&scene.audio(), &backend);
+    const auto has_sound = [&] {
+        colony_map& map = *scene.hangar.usable()->map_view;
+        return map.links().audio() != nullptr && map.links().voice() != nullptr;
+    };
+    EXPECT_TRUE(has_sound());
+    // The language switch builds a new map; so does a new campaign's screen.
+    localization_->set_language("en");
+    EXPECT_TRUE(has_sound());
+    scene._start_new_campaign(2);
+    EXPECT_TRUE(has_sound());
+
+    // Headless runs without a backend keep their maps silent.
+    tree_ = std::make_unique<SceneTree>();
+    WatchedMain& silent = start();
+    EXPECT_EQ(silent.hangar.usable()->map_view->links().audio(), nullptr);
 }
 
 }  // namespace

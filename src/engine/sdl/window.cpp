@@ -335,6 +335,13 @@ ImageSize Window::drawable_size() const {
     return {w, h};
 }
 
+ImageSize Window::window_size() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+}
+
 Image Window::read_pixels() const {
     const ImageSize size = drawable_size();
     Image image(size.width, size.height);

@@ -42,6 +42,8 @@ class Window {
     void swap();
     // The drawable's size in pixels (larger than the window's on high-density screens).
     ImageSize drawable_size() const;
+    // The window's size in the points that mouse events carry.
+    ImageSize window_size() const;
     // The back buffer as drawn so far, rows top to bottom.
     Image read_pixels() const;
     // The read-back pixels written as PNG; false, with the reason in *error, when it fails.

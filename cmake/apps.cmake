@@ -1,0 +1,50 @@
+# The client program: the only target that links the desktop backends with the shell. It is
+# built into the build folder itself, beside the generated assets/, because install_dir() is
+# the executable's folder; the catalogue and the session scripts are copied there too.
+file(GLOB vortana_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/apps/*.cpp)
+list(REMOVE_ITEM vortana_app_sources ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
+add_library(vortana_apps STATIC ${vortana_app_sources})
+target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_engine_backends)
+target_compile_options(vortana_apps PRIVATE ${VORTANA_WARNINGS})
+
+add_executable(vortana ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
+target_link_libraries(vortana PRIVATE vortana_apps)
+target_compile_options(vortana PRIVATE ${VORTANA_WARNINGS})
+set_target_properties(vortana PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+file(GLOB_RECURSE vortana_copied_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+     ${PROJECT_SOURCE_DIR}/assets/i18n/*.json ${PROJECT_SOURCE_DIR}/assets/scripts/*)
+set(vortana_copied_outputs)
+foreach(file ${vortana_copied_assets})
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${file}
+                               ${CMAKE_BINARY_DIR}/${file}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${file}
+                       VERBATIM)
+    list(APPEND vortana_copied_outputs ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(client_assets ALL DEPENDS ${vortana_copied_outputs})
+add_dependencies(vortana client_assets)
+foreach(generated art_assets laser_sounds voice_files)
+    if(TARGET ${generated})
+        add_dependencies(vortana ${generated})
+    endif()
+endforeach()
+
+# The real client, offscreen (Mesa), plays the shipped local campaign for a few seconds and
+# writes the review picture <build>/art-review/client-first-frame.png; the script exits 1 when
+# the picture cannot be written. Leak checks are off for Mesa's driver, as in the backend tests.
+if(VORTANA_TESTS)
+    add_test(NAME client.first_frame.fresh_save
+             COMMAND ${CMAKE_COMMAND} -E rm -f
+                     ${CMAKE_BINARY_DIR}/Kayitlar/bootstrap-test_client_first_frame.json)
+    set_tests_properties(client.first_frame.fresh_save PROPERTIES FIXTURES_SETUP client_save)
+    add_test(NAME client.first_frame
+             COMMAND vortana --script ${PROJECT_SOURCE_DIR}/tests/apps/test_client_first_frame.txt
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(client.first_frame PROPERTIES
+                         FIXTURES_REQUIRED client_save
+                         TIMEOUT 180
+                         ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+                         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+endif()

@@ -1,0 +1,215 @@
+#include "apps/client.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "colony_screen/colony_art.hpp"
+#include "colony_screen/colony_ui.hpp"
+#include "core/files.hpp"
+#include "core/format.hpp"
+#include "core/log.hpp"
+#include "engine/audio.hpp"
+#include "engine/control.hpp"
+#include "engine/font.hpp"
+#include "engine/gl/gl_canvas.hpp"
+#include "engine/gl/gl_textures.hpp"
+#include "engine/scene_tree.hpp"
+#include "engine/sdl/sdl_audio.hpp"
+#include "engine/sdl/window.hpp"
+#include "shell/localization.hpp"
+#include "shell/session_script.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr std::string_view FONT = "assets/fonts/DejaVuSans.ttf";
+constexpr std::string_view SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr Color BACKGROUND{0.02F, 0.02F, 0.03F, 1.0F};
+
+Point point_of(ImageSize size) {
+    return {static_cast<float>(size.width), static_cast<float>(size.height)};
+}
+
+}  // namespace
+
+void lay_out_scene(Node& root) {
+    if (auto* c = dynamic_cast<Control*>(&root); c && c->is_layout_queued()) {
+        c->layout();
+        c->layout();
+        return;
+    }
+    for (Node* n : root.children())
+        lay_out_scene(*n);
+}
+
+void draw_scene(Canvas& canvas, SceneTree& tree) {
+    std::vector<const Control*> clips;
+    for (Node* node : tree.draw_order()) {
+        const auto* control = dynamic_cast<const Control*>(node);
+        if (!control) continue;
+        clips.clear();
+        for (const Node* n = node->parent(); n; n = n->parent()) {
+            const auto* c = dynamic_cast<const Control*>(n);
+            if (c && c->clips_contents()) clips.push_back(c);
+        }
+        for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+            canvas.push_clip_rect((*it)->rect());
+        control->draw(canvas);
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            canvas.pop_clip_rect();
+    }
+}
+
+client::client(ClientOptions options)
+    : options_(std::move(options)),
+      clock_(options_.clock ? options_.clock : &SystemClock::instance()) {}
+
+client::~client() {
+    // The scene holds textures of the registry and voices of the backend.
+    tree_.reset();
+    Control::set_default_font(nullptr);
+    canvas_.reset();
+    textures_.reset();
+    audio_.reset();
+    localization_.reset();
+    window_.reset();
+}
+
+std::unique_ptr<client> client::start(ClientOptions options, std::string* error) {
+    std::unique_ptr<client> out(new client(std::move(options)));
+    std::string why;
+    if (!out->open(&why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    return out;
+}
+
+bool client::open(std::string* error) {
+    started_usec_ = clock_->ticks_usec();
+    const std::string root = options_.asset_root.empty() ? install_dir() : options_.asset_root;
+    const SessionPlan plan = SessionPlan::decide(options_.args, options_.tags);
+    if (plan.testing_session && !plan.script_path.empty()) {
+        session_script::Parsed parsed = session_script::load(plan.script_path);
+        if (!parsed.ok()) {
+            *error = parsed.error;
+            return false;
+        }
+        script_ = std::make_unique<session_script>(std::move(parsed.commands));
+    }
+
+    window_ = Window::create({.title = "VORTANA", .vsync = options_.vsync}, error);
+    if (!window_) return false;
+    textures_ = std::make_unique<GlTextureRegistry>();
+    canvas_ = GlCanvas::create(*textures_, error);
+    if (!canvas_) return false;
+
+    FontResult font = Font::load(join_path(root, FONT));
+    if (!font.ok()) font = Font::load(std::string(SYSTEM_FONT));
+    if (font.ok()) {
+        Control::set_default_font(std::shared_ptr<const Font>(std::move(font.font)));
+    } else {
+        log_warning("no interface font, texts are drawn approximately: " + font.error);
+    }
+
+    auto device = std::make_unique<SdlAudioBackend>();
+    if (device->has_device()) {
+        audio_ = std::move(device);
+    } else {
+        log_info("no audio device: the game runs silent");
+        device.reset();
+        audio_ = std::make_unique<NullAudioBackend>();
+    }
+
+    Localization::Options language;
+    language.tags = options_.tags;
+    language.catalogue_path = join_path(root, Localization::CATALOGUE);
+    localization_ = std::make_unique<Localization>(language);
+
+    tree_ = std::make_unique<SceneTree>();
+    LaunchOptions launch;
+    launch.args = options_.args;
+    launch.tags = options_.tags;
+    launch.clock = options_.clock;
+    launch.host = this;
+    screen_ = window_->window_size();
+    launch.screen_size = point_of(screen_);
+    launch.art = std::make_shared<colony_art>(*textures_, root);
+    launch.textures = textures_.get();
+    launch.audio = audio_.get();
+    launch.asset_root = root;
+    scene_ = tree_->root().add_child(std::make_unique<vortana::main>(*localization_, launch));
+    timer_ = std::make_unique<FrameTimer>(*clock_);
+    return true;
+}
+
+bool client::frame() {
+    const double dt = timer_->tick();
+    for (const InputEvent& event : window_->poll_events())
+        tree_->push_input(event);
+    if (window_->quit_requested()) {
+        scene_->close_requested();
+        quit(0);
+        return false;
+    }
+    if (const ImageSize size = window_->window_size(); !(size == screen_)) {
+        screen_ = size;
+        scene_->resize(point_of(size));
+    }
+    tree_->step(dt);
+    audio_->advance(dt);
+    draw();
+    ++frames_;
+    if (!first_colony_frame_logged_ && scene_->hangar.usable() &&
+        scene_->hangar.usable()->is_visible() && !scene_->menu_shown()) {
+        first_colony_frame_logged_ = true;
+        const double ms = static_cast<double>(clock_->ticks_usec() - started_usec_) / 1000.0;
+        log_info(format("first colony frame drawn %.0f ms after start", ms));
+    }
+    if (script_) script_->after_frame(*scene_, *localization_, *this, dt);
+    window_->swap();
+    return !quitting_;
+}
+
+int client::run() {
+    while (frame()) {
+    }
+    return exit_code_;
+}
+
+void client::draw() {
+    lay_out_scene(tree_->root());
+    const ImageSize pixels = window_->drawable_size();
+    const ImageSize points = window_->window_size();
+    canvas_->begin_frame(pixels, BACKGROUND);
+    // High-density screens: the screens are laid out in window points.
+    const bool scaled = points.width > 0 && points.height > 0 && points != pixels;
+    if (scaled) {
+        canvas_->push_transform(Transform2f::scaling(
+            {static_cast<float>(pixels.width) / static_cast<float>(points.width),
+             static_cast<float>(pixels.height) / static_cast<float>(points.height)}));
+    }
+    draw_scene(*canvas_, *tree_);
+    if (scaled) canvas_->pop_transform();
+    canvas_->end_frame();
+}
+
+void client::set_title(const std::string& title) {
+    if (window_) window_->set_title(title);
+}
+
+void client::toggle_fullscreen() {
+    window_->set_fullscreen(!window_->is_fullscreen());
+}
+
+void client::quit(int code) {
+    if (quitting_) return;
+    quitting_ = true;
+    exit_code_ = code;
+}
+
+bool client::screenshot(const std::string& path, std::string* error) {
+    return window_->save_screenshot(path, error);
+}
+
+}  // namespace vortana

@@ -1,0 +1,97 @@
+// The desktop client: the SDL2 window with its OpenGL canvas, the audio device, the language
+// service and the main scene, run as one frame loop (events, the scene's step, drawing by screen
+// layer, the testing session's script, the swap). The executable and the benchmarks drive it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "engine/image.hpp"
+#include "shell/build_tags.hpp"
+#include "shell/main.hpp"
+
+namespace vortana {
+
+class AudioBackend;
+class Canvas;
+class GlCanvas;
+class GlTextureRegistry;
+class Node;
+class SceneTree;
+class Window;
+class session_script;
+
+struct ClientOptions {
+    // The command line without the program's name.
+    std::vector<std::string> args;
+    BuildTags tags;
+    // Where assets/ lies; empty: the installation folder.
+    std::string asset_root;
+    bool vsync = true;
+    // Null: the system clock.
+    const Clock* clock = nullptr;
+};
+
+// Lays out every queued control under root twice: wrapped texts report their height for the
+// width of the previous pass, so one pass leaves a new label overlapping what follows it.
+void lay_out_scene(Node& root);
+
+// Draws the shown controls of a tree by screen layer and drawing order, each inside the
+// clipping rectangles of its ancestors.
+void draw_scene(Canvas& canvas, SceneTree& tree);
+
+class client final : public ClientHost {
+  public:
+    // Exit code of a run that could not start (no window, a broken script).
+    static constexpr int START_FAILED = 2;
+
+    // Null, with the reason in *error, when the window or the session's script fails.
+    static std::unique_ptr<client> start(ClientOptions options, std::string* error);
+    ~client() override;
+    client(const client&) = delete;
+    client& operator=(const client&) = delete;
+
+    // One frame: input, the scene's step with the frame time, drawing, the script, the swap.
+    // False once the program is to end.
+    bool frame();
+    // Frames until the end; the exit code.
+    int run();
+    int exit_code() const { return exit_code_; }
+    std::uint64_t frames() const { return frames_; }
+
+    vortana::main& scene() { return *scene_; }
+    Window& window() { return *window_; }
+
+    void set_title(const std::string& title) override;
+    void toggle_fullscreen() override;
+    void quit(int code) override;
+    bool screenshot(const std::string& path, std::string* error) override;
+
+  private:
+    explicit client(ClientOptions options);
+    bool open(std::string* error);
+    void draw();
+
+    ClientOptions options_;
+    const Clock* clock_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<GlTextureRegistry> textures_;
+    std::unique_ptr<GlCanvas> canvas_;
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<Localization> localization_;
+    std::unique_ptr<SceneTree> tree_;
+    vortana::main* scene_ = nullptr;
+    std::unique_ptr<session_script> script_;
+    std::unique_ptr<FrameTimer> timer_;
+    ImageSize screen_;
+    std::int64_t started_usec_ = 0;
+    bool first_colony_frame_logged_ = false;
+    bool quitting_ = false;
+    int exit_code_ = 0;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace vortana
