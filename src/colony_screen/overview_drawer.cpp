@@ -96,11 +96,6 @@ void fit_caption(Button& b) {
 
 }  // namespace
 
-ScorePreview score_preview(const OwnershipSummary& s) {
-    return {s.colonies_built, s.distinct_planets,     s.native_villages, s.bot_colonies,
-            s.human_colonies, s.building_level_total, s.score_preview};
-}
-
 std::string overview_score_text(const ScorePreview& s) {
     const std::int64_t score =
         std::isfinite(s.score_preview) ? std::llround(s.score_preview) : std::int64_t{0};
@@ -291,8 +286,8 @@ void colony_ui::build_overview(Control& parent) {
 void colony_ui::refresh_overview() {
     if (!building_list || !campaign || !model()) return;
     const colony_model& m = *model();
-    achievement_info->set_text(overview_score_text(
-        score_summary ? score_summary(*campaign) : score_preview(campaign->ownership.summary(0))));
+    achievement_info->set_text(overview_score_text(score_summary ? score_summary(*campaign)
+                                                                 : campaign->ownership.summary(0)));
 
     building_list->clear();
     for (OverviewRow& row : overview_building_rows(m))

@@ -16,15 +16,7 @@ class campaign;
 class colony_model;
 
 // What the ownership ledger sums up for one team; the drawer shows it as a preview.
-struct ScorePreview {
-    std::int64_t colonies_built = 0;
-    std::int64_t distinct_planets = 0;
-    std::int64_t native_villages = 0;
-    std::int64_t bot_colonies = 0;
-    std::int64_t human_colonies = 0;
-    std::int64_t building_level_total = 0;
-    double score_preview = 0.0;
-};
+using ScorePreview = OwnershipSummary;
 
 // A list row and the id it stands for (-1: none).
 struct OverviewRow {
@@ -32,8 +24,6 @@ struct OverviewRow {
     std::int64_t id = -1;
 };
 
-// The ledger's summary as the drawer shows it.
-ScorePreview score_preview(const OwnershipSummary& s);
 // The preview text; the score rounded to the nearest whole number, halves away from zero.
 std::string overview_score_text(const ScorePreview& s);
 // One row per kind of colony_model::NAMES, in that order, counting the player's buildings; each

@@ -1,6 +1,6 @@
 // JSON text for Value: parsing straight into records and writing them back with the keys in
-// insertion order. Reading goes through simdjson, writing through RapidJSON's Writer; neither
-// throws.
+// insertion order. Reading goes through simdjson; writing goes straight from the Value, the
+// pretty layout through RapidJSON's PrettyWriter. Neither throws.
 #pragma once
 
 #include <iosfwd>

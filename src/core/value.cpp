@@ -325,6 +325,58 @@ void Dict::Data::append(std::uint64_t hash, std::string key, Value value) {
     }
 }
 
+bool Dict::Data::index_finds_repeat() {
+    const std::size_t n = entries.size();
+    if (n <= INDEX_THRESHOLD) {
+        // A bit per top byte of the hash: only a key whose bit is already set is compared.
+        std::uint64_t seen[4] = {};
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t h = hashes[i];
+            const std::uint64_t bit = std::uint64_t{1} << ((h >> 56) & 63);
+            std::uint64_t& word = seen[h >> 62];
+            if (word & bit) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (hashes[j] == h && entries[j].key_ == entries[i].key_) return true;
+                }
+            }
+            word |= bit;
+        }
+        return false;
+    }
+    std::size_t capacity = 64;
+    while (capacity < n * 4)
+        capacity *= 2;
+    index.assign(capacity, EMPTY);
+    const std::size_t mask = capacity - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t h = hashes[i];
+        std::size_t slot = h & mask;
+        for (; index[slot] != EMPTY; slot = (slot + 1) & mask) {
+            const std::uint32_t p = index[slot];
+            if (hashes[p] == h && entries[p].key_ == entries[i].key_) return true;
+        }
+        index[slot] = static_cast<std::uint32_t>(i);
+    }
+    return false;
+}
+
+void Dict::Data::merge_repeats() {
+    std::vector<DictEntry> taken = std::move(entries);
+    entries.clear();
+    hashes.clear();
+    index.clear();
+    dead = 0;
+    for (DictEntry& e : taken) {
+        const Key key = Key::runtime(e.key_);
+        const std::size_t i = find_position(key);
+        if (i != NOT_FOUND) {
+            entries[i].value_ = std::move(e.value_);
+        } else {
+            append(key.hash, std::move(e.key_), std::move(e.value_));
+        }
+    }
+}
+
 void Dict::Data::erase_at(std::size_t position) {
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(position));
     hashes.erase(hashes.begin() + static_cast<std::ptrdiff_t>(position));

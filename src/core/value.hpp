@@ -134,6 +134,7 @@ class Dict {
   public:
     struct Init;
     struct Data;
+    class Loader;
     template <bool Const>
     class Iterator;
     using iterator = Iterator<false>;
@@ -182,6 +183,7 @@ class Dict {
     friend bool operator==(const Dict& a, const Dict& b);
 
   private:
+    friend class Loader;
     std::shared_ptr<Data> data_;
 };
 
@@ -268,6 +270,10 @@ inline constinit const Value NULL_VALUE{};
 class DictEntry {
   public:
     DictEntry(std::string key, Value value) : key_(std::move(key)), value_(std::move(value)) {}
+    // The value built in place from `args`, as a reader fills a new map.
+    template <class... Args>
+    DictEntry(std::string_view key, std::in_place_t, Args&&... args)
+        : key_(key), value_(std::forward<Args>(args)...) {}
 
     const std::string& key() const noexcept { return key_; }
     Value& value() noexcept { return value_; }
@@ -346,6 +352,11 @@ struct Dict::Data {
 
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
 
+    // Whether a key occurs twice; builds the hash index of a large map on the way.
+    bool index_finds_repeat();
+    // Rebuilds the map as insert_or_assign in turn would have.
+    void merge_repeats();
+
     // {entry position or NOT_FOUND, index slot or NOT_FOUND}
     std::pair<std::size_t, std::size_t> find_indexed(Key key) const noexcept;
     void append(std::uint64_t hash, std::string key, Value value);
@@ -353,6 +364,36 @@ struct Dict::Data {
     void compact();
     void rebuild_index();
     void place_in_index(std::size_t position);
+};
+
+// Fills a new map from runtime keys that are seldom repeated, as a reader does: each key is
+// appended without a lookup and repeats are settled once in finish(), which gives the map that
+// insert_or_assign in turn would (a repeated key keeps its first place and its last value).
+class Dict::Loader {
+  public:
+    // `expected` is a hint for the number of keys.
+    explicit Loader(std::size_t expected) { dict_.reserve(expected); }
+
+    // The entry's value is constructed in place from `value`.
+    template <class T>
+    void add(std::string_view key, T&& value) {
+        Data& d = *dict_.data_;
+        d.hashes.push_back(hash_key_text(key));
+        try {
+            d.entries.emplace_back(key, std::in_place, std::forward<T>(value));
+        } catch (...) {
+            d.hashes.pop_back();
+            throw;
+        }
+    }
+
+    Dict finish() {
+        if (dict_.data_->index_finds_repeat()) dict_.data_->merge_repeats();
+        return dict_;
+    }
+
+  private:
+    Dict dict_;
 };
 
 template <bool Const>

@@ -4,54 +4,35 @@
 // alone).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "backends/review_rig.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_minimap.hpp"
 #include "colony_screen/colony_ui.hpp"
-#include "core/files.hpp"
 #include "developed_colony.hpp"
-#include "engine/font.hpp"
-#include "engine/gl/gl_canvas.hpp"
-#include "engine/gl/gl_textures.hpp"
-#include "engine/sdl/window.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-constexpr int W = 1280;
-constexpr int H = 720;
+using test::ReviewRig;
 
 TEST(ColonyOverviewRender, DrawerOpenWithTheMinimap) {
-    const std::string root = VORTANA_BUILD_DIR;
-    if (!dir_exists(join_path(root, colony_art::SHEET_FOLDER)))
-        GTEST_SKIP() << root << " holds no generated art";
-    FontResult font = Font::load(join_path(root, "assets/fonts/DejaVuSans.ttf"));
-    if (!font.ok()) font = Font::load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!font.ok()) GTEST_SKIP() << "no DejaVu Sans: " << font.error;
-
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto window =
-        Window::create({.title = "overview", .width = W, .height = H, .vsync = false}, &error);
-    ASSERT_NE(window, nullptr) << error;
-    auto textures = std::make_unique<GlTextureRegistry>();
-    auto canvas = GlCanvas::create(*textures, &error);
-    ASSERT_NE(canvas, nullptr) << error;
-    Control::set_default_font(std::shared_ptr<const Font>(std::move(font.font)));
+    ReviewRig rig;
+    if (const std::string why = rig.missing(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_NO_FATAL_FAILURE(rig.open("overview"));
+    Control::set_default_font(rig.font);
     {
         campaign c{campaign::Options{81021, false, &test::test_clock()}};
         developed::develop(c);
-        auto art = std::make_shared<colony_art>(*textures, root);
+        auto art = std::make_shared<colony_art>(*rig.textures, rig.root);
         colony_ui ui(art, test::test_clock());
-        ui.set_rect({{0, 0}, {W, H}});
+        ui.set_rect({{0, 0}, {ReviewRig::W, ReviewRig::H}});
         ui.initialize(c);
-        ui.map_view->build_atlas(*textures);
+        ui.map_view->build_atlas(*rig.textures);
         ui.toggle_overview();
         ui.process(0.2);
         // Wrapping rows report their height for the width of the previous pass.
@@ -68,25 +49,18 @@ TEST(ColonyOverviewRender, DrawerOpenWithTheMinimap) {
         mini.redraw();
         ui.map_view->prepare_redraw();
 
-        const std::string folder = join_path(root, "art-review");
-        std::filesystem::create_directories(folder);
         Image shot;
         const auto shoot = [&](const char* name) {
-            for (int frame = 0; frame < 2; ++frame) {
-                canvas->begin_frame(window->drawable_size());
-                Control::draw_tree(*canvas, ui);
-                canvas->end_frame();
-            }
-            EXPECT_EQ(canvas->rejected_calls(), 0U);
-            shot = window->read_pixels();
-            ASSERT_EQ(shot.size(), (ImageSize{W, H}));
-            ASSERT_TRUE(shot.save_png(join_path(folder, name), &error)) << error;
+            rig.draw(ui);
+            ASSERT_NO_FATAL_FAILURE(rig.save(name, &shot));
         };
         shoot("colony-overview.png");
         const Rect at = mini.rect();
         const Image inset = shot.crop({static_cast<int>(at.left()), static_cast<int>(at.top()),
                                        static_cast<int>(at.size.x), static_cast<int>(at.size.y)});
-        ASSERT_TRUE(inset.save_png(join_path(folder, "colony-minimap.png"), &error)) << error;
+        ASSERT_TRUE(inset.save_png(
+            join_path(join_path(rig.root, "art-review"), "colony-minimap.png"), &rig.error))
+            << rig.error;
 
         // The drawer scrolled to its end: the lists, the ship line and the ship builds.
         auto* scroll = dynamic_cast<ScrollBox*>(ui.overview_drawer->children().front());

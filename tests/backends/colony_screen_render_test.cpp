@@ -6,11 +6,10 @@
 // colony-screen-ship-cargo.png.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "backends/review_rig.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "colony_screen/capture_notice.hpp"
@@ -20,60 +19,39 @@
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/colony_views.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
-#include "core/files.hpp"
 #include "core/translation.hpp"
 #include "developed_colony.hpp"
-#include "engine/font.hpp"
-#include "engine/gl/gl_canvas.hpp"
-#include "engine/gl/gl_textures.hpp"
 #include "engine/scene_tree.hpp"
-#include "engine/sdl/window.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-constexpr int W = 1280;
-constexpr int H = 720;
+using test::ReviewRig;
 
 TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
-    const std::string root = VORTANA_BUILD_DIR;
-    if (!dir_exists(join_path(root, colony_art::SHEET_FOLDER)))
-        GTEST_SKIP() << root << " holds no generated art";
-    FontResult font = Font::load(join_path(root, "assets/fonts/DejaVuSans.ttf"));
-    if (!font.ok()) font = Font::load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!font.ok()) GTEST_SKIP() << "no DejaVu Sans: " << font.error;
-
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto window =
-        Window::create({.title = "colony", .width = W, .height = H, .vsync = false}, &error);
-    ASSERT_NE(window, nullptr) << error;
-    auto textures = std::make_unique<GlTextureRegistry>();
-    auto canvas = GlCanvas::create(*textures, &error);
-    ASSERT_NE(canvas, nullptr) << error;
+    ReviewRig rig;
+    if (const std::string why = rig.missing(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_NO_FATAL_FAILURE(rig.open("colony"));
     ScopedTranslations keep;
-    ASSERT_TRUE(load_catalogue_file("en", VORTANA_SOURCE_DIR "/assets/i18n/en.json", &error))
-        << error;
-    const std::shared_ptr<const Font> shared_font(std::move(font.font));
-    Control::set_default_font(shared_font);
+    ASSERT_TRUE(load_catalogue_file("en", VORTANA_SOURCE_DIR "/assets/i18n/en.json", &rig.error))
+        << rig.error;
+    Control::set_default_font(rig.font);
     {
         const auto shared =
             std::make_shared<campaign>(campaign::Options{81021, false, &test::test_clock()});
         campaign& c = *shared;
         const developed::Colony colony = developed::develop(c);
-        auto art = std::make_shared<colony_art>(*textures, root);
+        auto art = std::make_shared<colony_art>(*rig.textures, rig.root);
         SceneTree tree;
         auto made = std::make_unique<colony_ui>(art, test::test_clock());
         made->views = colony_views(shared);
         colony_ui& ui = *tree.root().add_child(std::move(made));
-        ui.set_rect({{0, 0}, {W, H}});
+        ui.set_rect({{0, 0}, {ReviewRig::W, ReviewRig::H}});
         ui.initialize(c);
-        ui.map_view->build_atlas(*textures);
+        ui.map_view->build_atlas(*rig.textures);
         ui.map_view->selected_building = colony.tech_center;
         ui.rebuild_actions();
-        const std::string folder = join_path(root, "art-review");
-        std::filesystem::create_directories(folder);
         bool scroll_down = false;
         Vec2 focus = point_of(c.colony().get_building(colony.tech_center));
         const auto shoot = [&](const char* name) {
@@ -88,15 +66,8 @@ TEST(ColonyScreenRender, ReviewPicturesInBothLanguages) {
             }
             ui.map_view->center_on(focus + Vec2{-4.0, 2.0});
             ui.map_view->prepare_redraw();
-            for (int frame = 0; frame < 2; ++frame) {
-                canvas->begin_frame(window->drawable_size());
-                Control::draw_tree(*canvas, ui);
-                canvas->end_frame();
-            }
-            EXPECT_EQ(canvas->rejected_calls(), 0U);
-            const Image shot = window->read_pixels();
-            ASSERT_EQ(shot.size(), (ImageSize{W, H}));
-            ASSERT_TRUE(shot.save_png(join_path(folder, name), &error)) << error;
+            rig.draw(ui);
+            ASSERT_NO_FATAL_FAILURE(rig.save(name));
         };
         shoot("colony-screen.png");
         set_locale("en");

@@ -125,7 +125,13 @@ TEST_F(OverviewDrawerTest, ScorePreviewRoundsHalvesAwayFromZero) {
                          Case{std::numeric_limits<double>::quiet_NaN(), "0"}}) {
         SCOPED_TRACE(k.score);
         ui.score_summary = [&](const campaign&) {
-            return ScorePreview{3, 2, 1, 4, 5, 17, k.score};
+            return ScorePreview{.colonies_built = 3,
+                                .distinct_planets = 2,
+                                .native_villages = 1,
+                                .bot_colonies = 4,
+                                .human_colonies = 5,
+                                .score_preview = k.score,
+                                .building_level_total = 17};
         };
         ui.refresh_overview();
         const std::string text = ui.achievement_info->text();
@@ -141,8 +147,7 @@ TEST_F(OverviewDrawerTest, ScorePreviewReadsTheLedgerWhenNoScoreViewIsSet) {
     ASSERT_TRUE(c.ownership.record("capture:0:0:81021:9:1:0", "bot_conquest", 0, 0, 9, 30.0));
     ASSERT_EQ(c.ownership.summary(0).bot_colonies, 1);
     ui.refresh_overview();
-    EXPECT_EQ(ui.achievement_info->text(),
-              overview_score_text(score_preview(c.ownership.summary(0))));
+    EXPECT_EQ(ui.achievement_info->text(), overview_score_text(c.ownership.summary(0)));
     EXPECT_NE(ui.achievement_info->text().find("Bot 1"), std::string::npos);
 }
 

@@ -1,6 +1,6 @@
 // The reader and the writer checked against each other on seeded random records, and the
 // reader on damaged and random text, with nlohmann-json as an independent judge of what is
-// JSON at all.
+// JSON at all and RapidJSON's writers of how a record is laid out and its texts escaped.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,6 +11,15 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Lengths as size_t, as the JSON unit has them.
+#define RAPIDJSON_NO_SIZETYPEDEFINE
+namespace rapidjson {
+using SizeType = std::size_t;
+}
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "core/json.hpp"
 #include "core/pcg32.hpp"
@@ -267,6 +276,110 @@ TEST(JsonFuzz, WrittenRecordsReadBackTheSame) {
         ASSERT_EQ(to_json(r.value, indent), text);
         // An independent reader sees the same document.
         ASSERT_TRUE(nlohmann::ordered_json::accept(text)) << text;
+    }
+}
+
+// Feeds v to one of RapidJSON's writers; floats go in as our own text, which the tests of
+// the digits judge.
+template <class Writer>
+void feed(Writer& out, const Value& v) {
+    switch (v.type()) {
+        case ValueType::null:
+            out.Null();
+            return;
+        case ValueType::boolean:
+            out.Bool(v.as_bool(false));
+            return;
+        case ValueType::integer:
+            out.Int64(v.as_int(0));
+            return;
+        case ValueType::real: {
+            const std::string text = to_json(v);
+            out.RawValue(text.data(), text.size(), rapidjson::kNumberType);
+            return;
+        }
+        case ValueType::string: {
+            const std::string_view s = v.as_string_view("");
+            out.String(s.data(), s.size());
+            return;
+        }
+        case ValueType::array:
+            out.StartArray();
+            for (const Value& item : v.as_array())
+                feed(out, item);
+            out.EndArray();
+            return;
+        case ValueType::dict:
+            out.StartObject();
+            for (const auto& [key, value] : v.as_dict()) {
+                out.Key(key.data(), key.size());
+                feed(out, value);
+            }
+            out.EndObject();
+            return;
+    }
+}
+
+std::string rapidjson_text(const Value& v, int indent) {
+    rapidjson::StringBuffer buffer;
+    if (indent < 0) {
+        rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+        feed(out, v);
+    } else {
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> out(buffer);
+        out.SetIndent(' ', static_cast<unsigned>(indent));
+        feed(out, v);
+    }
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// Texts of every length up to a few words, with the characters that are escaped or past ASCII
+// at every place in them, and long ones with such characters about the size of a slice.
+std::vector<std::string> awkward_texts(Pcg32& rng) {
+    static const char* const PIECES[] = {
+        "\"",   "\\", "\n",       "\x01",         "\x1f",
+        "\x7f", "/",  "\xC3\xA7", "\xE2\x82\xAC", "\xF0\x9F\x9A\x80"};
+    std::vector<std::string> texts;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (int k = 0; k < 8; ++k) {
+            std::string s;
+            while (s.size() < length) {
+                if (rng.bounded(6) == 0) {
+                    s += PIECES[rng.bounded(std::size(PIECES))];
+                } else {
+                    s += static_cast<char>('a' + rng.bounded(26));
+                }
+            }
+            texts.push_back(s);
+        }
+    }
+    for (const std::size_t at : {4095, 4096, 4097, 8191}) {
+        std::string s(10000, 'x');
+        s.replace(at, 2, "\xC3\xA7");
+        s[at + 3] = '"';
+        texts.push_back(s);
+    }
+    return texts;
+}
+
+TEST(JsonFuzz, WrittenAsRapidJsonsWritersWriteIt) {
+    RandomRecords records(4711);
+    std::vector<Value> values;
+    for (int i = 0; i < 200; ++i)
+        values.push_back(records.value(0));
+    Dict texts;
+    Array list;
+    for (const std::string& s : awkward_texts(records.rng())) {
+        texts.insert_or_assign(s, s);
+        list.push_back(s);
+    }
+    values.push_back(texts);
+    values.push_back(list);
+    for (const Value& v : values) {
+        for (const int indent : {-1, 0, 2, 4}) {
+            const std::string expected = rapidjson_text(v, indent);
+            ASSERT_EQ(to_json(v, indent), expected) << "indent " << indent;
+        }
     }
 }
 

@@ -106,8 +106,15 @@ TEST(Json, IntegersThatFitStayIntegers) {
         EXPECT_EQ(r.value.type(), c.type);
         EXPECT_EQ(r.value.as_float(-1), c.value);
     }
-    for (std::int64_t n : {std::numeric_limits<std::int64_t>::max(),
-                           std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}}) {
+    // Each digit count, on both sides of where the writer changes method.
+    std::vector<std::int64_t> written = {std::numeric_limits<std::int64_t>::max(),
+                                         std::numeric_limits<std::int64_t>::min()};
+    for (std::int64_t n : {0LL, 7LL, 9LL, 10LL, 99LL, 100LL, 999LL, 1000LL, 9999LL, 10000LL,
+                           12345LL, 99999999LL, 100000000LL, 123456789012LL}) {
+        written.push_back(n);
+        written.push_back(-n);
+    }
+    for (std::int64_t n : written) {
         const std::string text = to_json(n);
         EXPECT_EQ(text, std::to_string(n));
         EXPECT_EQ(parse_json(text).value.as_int(0), n);
@@ -169,6 +176,12 @@ TEST(Json, FloatsTakeTheFewestDigits) {
         {-0.0, "-0.0"},
         {0.0, "0.0"},
         {1e15, "1000000000000000.0"},
+        {-0.5, "-0.5"},
+        {0.125, "0.125"},
+        {-0.00390625, "-0.00390625"},
+        {9999.75, "9999.75"},
+        {-123456.25, "-123456.25"},
+        {4.000000005, "4.000000005"},
     };
     for (const auto& [x, text] : examples)
         EXPECT_EQ(to_json(x), text);
@@ -182,6 +195,9 @@ TEST(Json, FloatsTakeTheFewestDigits) {
     }
     for (int i = 0; i < 1000; ++i)
         values.push_back(0.37 * (i % 12) + i);
+    // Halves, quarters and the rest of the multiples of 1/256.
+    for (int i = 0; i < 1000; ++i)
+        values.push_back(static_cast<double>(rng.randi_range(-999999999, 999999999)) / 256.0);
     for (double x : values) {
         const std::string text = to_json(x);
         char shortest[64];
@@ -274,6 +290,47 @@ TEST(Json, RepeatedKeyKeepsFirstPlaceAndLastValue) {
     const JsonResult r = parse_json(R"({"a": 1, "b": 2, "a": {"x": 3}})");
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(to_json(r.value), R"({"a":{"x":3},"b":2})");
+}
+
+// A map read from text is the map that inserting its keys in turn would give, and it goes on
+// working as one: small and indexed maps, with and without repeated keys.
+TEST(Json, ReadMapsMatchMapsBuiltKeyByKey) {
+    for (const int size : {0, 1, 32, 33, 200}) {
+        for (const bool repeats : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (repeats ? " keys with repeats" : " keys"));
+            std::vector<std::pair<std::string, int>> fields;
+            for (int i = 0; i < size; ++i)
+                fields.emplace_back("k" + std::to_string(i), i);
+            if (repeats && size > 0) {
+                fields.insert(fields.begin() + size / 2, {"k0", -1});
+                fields.emplace_back("k" + std::to_string(size - 1), -2);
+                fields.emplace_back("k0", -3);
+            }
+            std::string text = "{";
+            Dict built;
+            for (const auto& [key, value] : fields) {
+                text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+                built.insert_or_assign(key, value);
+            }
+            const JsonResult r = parse_json(text + "}");
+            ASSERT_TRUE(r.ok()) << r.error;
+            Dict read = r.value.as_dict();
+            EXPECT_EQ(read.keys(), built.keys());
+            EXPECT_EQ(read, built);
+            for (int i = size; i < size + 60; ++i)
+                read.insert_or_assign("k" + std::to_string(i), i);
+            for (int i = 0; i < size + 60; i += 3)
+                EXPECT_TRUE(read.erase(Key::runtime("k" + std::to_string(i))));
+            for (int i = 0; i < size + 60; ++i) {
+                const std::string key = "k" + std::to_string(i);
+                const Value* v = read.find(Key::runtime(key));
+                ASSERT_EQ(v != nullptr, i % 3 != 0) << key;
+                if (v) {
+                    EXPECT_EQ(*v, i < size ? built.get(Key::runtime(key)) : Value(i)) << key;
+                }
+            }
+        }
+    }
 }
 
 TEST(Json, UnicodeTextReadsAndWritesAsUtf8) {
