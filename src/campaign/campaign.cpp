@@ -87,6 +87,7 @@ campaign::~campaign() = default;
 void campaign::init(const Options& options) {
     clock_ = options.clock ? options.clock : &SystemClock::instance();
     storage_ = options.storage;
+    bots.clock = clock_;
     colony_model_ptr = std::make_shared<colony_model>(*clock_);
     // A seed keeps the large layout, as a fresh random world has it.
     colony_model_ptr->setup(options.seed, options.seed);

@@ -106,7 +106,9 @@ bool campaign::claim_village_stores() {
 void campaign::loot_task_step(double dt) {
     worlds->tick_loot(*this, dt);
 }
-void campaign::bot_factions_step(double) {}
+void campaign::bot_factions_step(double dt) {
+    bots.tick(*this, dt);
+}
 
 std::vector<std::int64_t> campaign::attacked_worlds() const {
     std::vector<std::int64_t> out;

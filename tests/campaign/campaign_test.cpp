@@ -195,6 +195,8 @@ TEST_F(SaveFile, SaveAndLoadKeepTheCampaign) {
     c->stranded_ships.push_back(Dict{{"location", 2}, {"pilot", 5}, {"fuel", 1.0}});
     c->colony().add_building("house", {60, 60});
     c->colony().update_vision();
+    // A load makes the factions of a campaign that has none; this one has them already.
+    c->bots.ensure(*c);
     ASSERT_TRUE(c->save_progress());
     EXPECT_TRUE(c->last_error.empty());
     EXPECT_FALSE(fs::exists(path() + ".tmp"));
@@ -284,6 +286,7 @@ TEST_F(SaveFile, EveryFieldSurvivesSaveAndLoad) {
     c->sector_state.planet(2).set("scouted", true);
     c->ownership.restore(Dict{{"events", Array{Dict{{"key", "native:0:1"}}}}});
     c->bots.restore(Dict{{"factions", Array{Dict{{"planet", 0}}}}});
+    c->bots.ensure(*c);
     c->share_technology();
     c->sync_levels();
     c->evaluate_colonies();

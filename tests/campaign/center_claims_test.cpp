@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "campaign/bot_colonies.hpp"
+#include "campaign/campaign.hpp"
+#include "campaign/colony_worlds.hpp"
+#include "support/test_clock.hpp"
+
+namespace vortana {
+namespace {
+
+using test::test_clock;
+
+std::int64_t id_of(const Dict& r) {
+    return get_int(r, "id", -1);
+}
+
+Dict first_of(const Array& rows, Key key, std::string_view value) {
+    for (const Value& v : rows) {
+        const Dict* r = v.dict_ptr();
+        if (r && get_string_view(*r, key, "") == value) return *r;
+    }
+    return {};
+}
+
+// A campaign with its factions, viewing the home world whose centre an enemy has just taken.
+struct Claim {
+    std::unique_ptr<campaign> c;
+    Dict centre;
+
+    explicit Claim(std::int64_t attacker) {
+        c = std::make_unique<campaign>(campaign::Options{81021, false, &test_clock()});
+        c->worlds->ensure_home(*c);
+        c->bots.ensure(*c);
+        centre = first_of(home().buildings, "kind", "habitat");
+        take(centre, attacker);
+    }
+    static void take(Dict& b, std::int64_t attacker) {
+        b.set("owner", "enemy");
+        b.set("captured", true);
+        b.set("hp", 0.25 * get_float(b, "max_hp", 0.0));
+        b.set("last_attacker_team", attacker);
+    }
+    colony_model& home() { return c->colony(); }
+    WorldRecord& record() { return *c->worlds->find(-1); }
+    Cell at(int dx, int dy) const { return {cell_of(centre).x + dx, cell_of(centre).y + dy}; }
+};
+
+TEST(CenterClaims, TheOnlyCentreTakenByNativesGoesWholeToTeamOne) {
+    Claim k(-1);
+    k.c->iron = 100.0;
+    k.home().training.push_back(Dict{{"role", "worker"}, {"progress", 0.0}});
+    const std::size_t people = k.home().people.size();
+    const std::size_t events = k.c->ownership.events.size();
+    k.c->bots.claim_player_centres(*k.c);
+
+    const faction_colony* bot = k.c->bots.find(-1);
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->faction_id, 1);
+    EXPECT_EQ(bot->center, cell_of(k.centre));
+    EXPECT_DOUBLE_EQ(bot->iron, 100.0);
+    EXPECT_DOUBLE_EQ(k.c->iron, 0.0);
+    EXPECT_TRUE(k.home().people.empty());
+    EXPECT_EQ(bot->model->people.size(), people);
+    EXPECT_TRUE(k.home().training.empty());
+    EXPECT_EQ(bot->model->training.size(), 1U);
+    EXPECT_TRUE(k.record().ships.empty());
+    ASSERT_EQ(bot->ships.size(), 1U);
+    EXPECT_TRUE(get_array(bot->ships.at(0).as_dict(), "passengers").empty());
+
+    // The world's centre is now the copy of the faction's, which keeps a quarter of its hp.
+    EXPECT_EQ(get_int(k.centre, "bot_faction", 0), -1);
+    EXPECT_EQ(get_int(k.centre, "owner_id", 0), 1);
+    EXPECT_TRUE(get_bool(k.centre, "ownership_done", false));
+    const Dict copy = bot->model->get_building(get_int(k.centre, "bot_source", -1));
+    EXPECT_EQ(get_string(copy, "owner", ""), "player");
+    EXPECT_FALSE(copy.has("captured"));
+    EXPECT_DOUBLE_EQ(get_float(copy, "hp", 0.0), 0.25 * get_float(copy, "max_hp", 0.0));
+    EXPECT_EQ(get_int(copy, "original_owner_id", -1), 0);
+    // Its people are enemy units of the world now.
+    EXPECT_EQ(k.home().attackers.size() + 1, people);  // the ship's pilot stays aboard
+
+    ASSERT_EQ(k.c->ownership.events.size(), events + 1);
+    const Dict event = k.c->ownership.last_event();
+    EXPECT_EQ(get_string(event, "kind", ""), "human_conquest");
+    EXPECT_EQ(get_string(event, "key", "").rfind("human-colony:-1:", 0), 0U);
+    EXPECT_EQ(get_int(event, "owner", -1), 1);
+    EXPECT_EQ(get_int(event, "entity", -1), id_of(k.centre));
+
+    // Handed over once: a second pass changes nothing.
+    const std::size_t buildings = bot->model->buildings.size();
+    k.c->bots.claim_player_centres(*k.c);
+    EXPECT_EQ(bot->model->buildings.size(), buildings);
+    EXPECT_EQ(k.c->ownership.events.size(), events + 1);
+}
+
+TEST(CenterClaims, WithASecondCentreTheNearerHalfChangesHands) {
+    Claim k(4);
+    k.c->iron = 100.0;
+    Dict second = k.home().add_building("habitat", k.at(24, 0));
+    second.set("colony_origin", get_string(k.centre, "colony_origin", ""));
+    const Dict worker = k.home().add_person("worker", to_point(k.at(25, 2)));
+    const Dict tie = k.home().add_person("worker", to_point(k.at(12, 0)));
+    // A pilot sitting in a ship on the second centre's pad, near the taken centre.
+    const Dict pad = k.home().add_building("launch_pad", k.at(26, 4));
+    Dict pilot = k.home().add_person("pilot", to_point(k.at(1, 1)));
+    pilot.set("aboard", true);
+    k.record().ships.push_back(Dict{{"id", 50},
+                                    {"type", "cargo"},
+                                    {"pad_id", id_of(pad)},
+                                    {"pilot", id_of(pilot)},
+                                    {"passengers", Array{}},
+                                    {"hp", 160.0},
+                                    {"max_hp", 160.0}});
+    k.home().training.push_back(Dict{{"role", "worker"}, {"progress", 0.0}});
+    k.c->bots.claim_player_centres(*k.c);
+
+    const faction_colony* bot = k.c->bots.find(-1);
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->faction_id, 4);
+    EXPECT_EQ(get_string(k.c->ownership.teams.get("4").as_dict(), "kind", ""), "bot");
+    EXPECT_DOUBLE_EQ(bot->iron, 50.0);
+    EXPECT_DOUBLE_EQ(k.c->iron, 50.0);
+    EXPECT_EQ(k.home().training.size(), 1U);
+    EXPECT_FALSE(k.home().get_person(id_of(worker)).empty());
+    EXPECT_FALSE(k.home().get_building(id_of(second)).has("bot_faction"));
+    // Equal distance goes with the taken centre; a person aboard a ship that stays stays.
+    EXPECT_TRUE(k.home().get_person(id_of(tie)).empty());
+    EXPECT_TRUE(get_bool(k.home().get_person(id_of(pilot)), "aboard", false));
+    EXPECT_FALSE(k.record().ships.empty());
+
+    const Dict event = k.c->ownership.last_event();
+    EXPECT_EQ(get_string(event, "kind", ""), "center_captured");
+    EXPECT_EQ(get_string(event, "key", ""),
+              "human-center:-1:" + std::to_string(id_of(k.centre)) + ":4");
+}
+
+TEST(CenterClaims, AFactionHoldingTheWorldTakesACentreAnotherTeamFelled) {
+    Claim k(-1);
+    // Undo the home world's fall; the centre in question is on the faction's world.
+    k.centre.set("owner", "player");
+    k.centre.erase("captured");
+    faction_colony* holder = k.c->bots.find(0);
+    WorldRecord& world = *k.c->worlds->find(0);
+    Dict centre = world.model->add_building("habitat", {holder->center.x + 40, holder->center.y});
+    Claim::take(centre, 7);
+    const std::size_t owned = holder->model->buildings.size();
+    k.c->bots.claim_player_centres(*k.c);
+
+    EXPECT_EQ(k.c->bots.find(0), holder);
+    EXPECT_EQ(holder->faction_id, 1);
+    EXPECT_EQ(get_int(centre, "bot_faction", -1), 0);
+    EXPECT_EQ(get_int(centre, "owner_id", -1), 1);
+    // The centre and the world's landing pad, the player's only other building there.
+    EXPECT_EQ(holder->model->buildings.size(), owned + 2);
+    EXPECT_EQ(get_int(k.c->ownership.last_event(), "owner", -1), 1);
+    // The player can win it back: a fall of its copy is a capture like any other.
+    EXPECT_FALSE(k.c->bots.find(-1));
+}
+
+}  // namespace
+}  // namespace vortana
