@@ -304,7 +304,7 @@ bool colony_model::restore(const Value& snapshot) {
     reactor_level = get_int(s, "reactor_level", 0);
     labor_efficiency = std::clamp(get_float(s, "labor_efficiency", 1.0), 0.01, 1.0);
     air.restore(s.get("air_missions"));
-    drop_wild_ids(air.missions, "ship_id");
+    drop_wild_ids(air.missions, "ship");
     wrecks.restore_receipts(get_array(s, "air_loot"));
     defense.transports = get_array(s, "air_transports");
     defense.departed = get_array(s, "air_returns");

@@ -35,7 +35,7 @@ std::vector<colony_model::VisionSource> colony_model::collect_vision_sources() c
     for (const Value& v : air.missions) {
         const Dict* m = v.dict_ptr();
         if (!m) continue;
-        out.push_back({-100000 - get_int(*m, "ship_id", 0), round_to_cell(point_of(*m)), 8.0});
+        out.push_back({-100000 - get_int(*m, "ship", 0), round_to_cell(point_of(*m)), 8.0});
     }
     // The comparison is of sets: keys are unique, so sorting by key makes it order-free.
     std::stable_sort(out.begin(), out.end(),

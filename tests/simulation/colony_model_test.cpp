@@ -53,7 +53,7 @@ std::unique_ptr<colony_model> developed() {
     m->training = m->center_training.get(Key::runtime(centre_id)).as_array();
     m->native_training.set("1", Array{Dict{{"role", "native"}, {"village", 1}}});
     m->colony_accounts.set(Key::runtime(centre_id), Dict{{"iron", 40.0}, {"gold", 2.5}});
-    m->air.missions.push_back(Dict{{"ship_id", 3}, {"x", 40.0}, {"y", 41.0}, {"phase", "hover"}});
+    m->air.missions.push_back(Dict{{"ship", 3}, {"x", 40.0}, {"y", 41.0}, {"phase", "hover"}});
     m->wrecks.receipts.push_back(Dict{{"winner", "player"}, {"iron", 12.0}});
     m->defense.transports.push_back(Dict{{"id", 9}, {"phase", "landing"}});
     m->defense.departed.push_back(Dict{{"id", 8}});
@@ -178,16 +178,16 @@ TEST(ColonySnapshot, RecordsWithWildIdsAreDropped) {
                             Dict{{"id", 5}, {"kind", "farm"}, {"x", 30}, {"y", 20}}}},
         {"people", Array{Dict{{"id", -LIMIT - 1}, {"role", "worker"}, {"x", 4.0}, {"y", 4.0}},
                          Dict{{"id", LIMIT}, {"role", "worker"}, {"x", 5.0}, {"y", 4.0}}}},
-        {"air_missions", Array{Dict{{"ship_id", HUGE}, {"x", 40.0}, {"y", 41.0}},
-                               Dict{{"ship_id", 1e300}, {"x", 40.0}, {"y", 41.0}},
-                               Dict{{"ship_id", 3}, {"x", 40.0}, {"y", 41.0}}}},
+        {"air_missions", Array{Dict{{"ship", HUGE}, {"x", 40.0}, {"y", 41.0}},
+                               Dict{{"ship", 1e300}, {"x", 40.0}, {"y", 41.0}},
+                               Dict{{"ship", 3}, {"x", 40.0}, {"y", 41.0}}}},
         {"natives", Dict{{"villages", Array{village(HUGE), village(2)}}}},
         {"next_id", HUGE}};
     auto m = fresh();
     ASSERT_TRUE(m->restore(through_json(snapshot)));
     EXPECT_EQ(ids(m->buildings, "id"), (std::vector<std::int64_t>{5}));
     EXPECT_EQ(ids(m->people, "id"), (std::vector<std::int64_t>{LIMIT}));
-    EXPECT_EQ(ids(m->air.missions, "ship_id"), (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(ids(m->air.missions, "ship"), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(ids(m->natives.villages, "id"), (std::vector<std::int64_t>{2}));
     EXPECT_EQ(m->next_id, LIMIT);
     m->update_vision();

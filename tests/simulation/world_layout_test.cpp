@@ -170,14 +170,17 @@ TEST(WorldLayout, VisionSourcesByKind) {
     m.add_person("soldier", {60, 100});
     m.add_person("worker", {20, 100});
     m.add_person("pilot", {100, 20}).set("aboard", true);
-    m.air.missions.push_back(Dict{{"ship_id", 4}, {"x", 10.0}, {"y", 60.0}});
+    // Each mission's ship is a source of its own.
+    m.air.missions.push_back(Dict{{"ship", 4}, {"x", 10.0}, {"y", 60.0}});
+    m.air.missions.push_back(Dict{{"ship", 5}, {"x", 120.0}, {"y", 60.0}});
     m.update_vision();
     struct Case {
         Cell edge, beyond;
     };
     for (const Case& c :
          {Case{{20, 32}, {20, 33}}, Case{{40, 43}, {40, 44}}, Case{{100, 103}, {100, 104}},
-          Case{{60, 107}, {60, 108}}, Case{{20, 106}, {20, 107}}, Case{{10, 68}, {10, 69}}}) {
+          Case{{60, 107}, {60, 108}}, Case{{20, 106}, {20, 107}}, Case{{10, 68}, {10, 69}},
+          Case{{120, 68}, {120, 69}}}) {
         EXPECT_TRUE(m.seen(c.edge)) << c.edge.x << "," << c.edge.y;
         EXPECT_FALSE(m.seen(c.beyond)) << c.beyond.x << "," << c.beyond.y;
     }
