@@ -70,21 +70,7 @@ void colony_attack_alert::process(double dt) {
 void colony_attack_alert::speak() {
     const std::string path =
         alert_path(asset_root_.empty() ? install_dir() : asset_root_, locale());
-    if (path != voice_path_) {
-        // Only a loaded clip is kept, so a file that appears later is still found.
-        voice_path_.clear();
-        voice_->set_clip({});
-        if (file_exists(path)) {
-            AudioClipResult r = AudioClip::load_wav(path);
-            if (r.ok()) {
-                voice_->set_clip(std::move(r.clip));
-                voice_path_ = path;
-            } else {
-                log_warning("attack alert not loaded: " + r.error);
-            }
-        }
-    }
-    if (!voice_->clip().empty()) voice_->play();  // without a clip the voice stays silent
+    voice_->play_file(path);  // without the file the voice stays silent
 }
 
 }  // namespace vortana

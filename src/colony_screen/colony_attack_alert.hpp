@@ -61,7 +61,6 @@ class colony_attack_alert : public Node {
     std::vector<std::string> locations_;
     double cooldown_ = 0.0;
     double voice_delay_ = -1.0;
-    std::string voice_path_;  // the file voice_ holds, so a repeat alert is not read again
 };
 
 }  // namespace vortana

@@ -11,6 +11,7 @@
 #include <mpg123.h>
 
 #include "core/files.hpp"
+#include "core/log.hpp"
 
 namespace vortana {
 
@@ -355,6 +356,7 @@ AudioPlayer::~AudioPlayer() {
 
 void AudioPlayer::set_clip(AudioClip clip) {
     clip_ = std::move(clip);
+    file_.clear();
 }
 
 void AudioPlayer::set_volume_db(double volume_db) {
@@ -371,6 +373,22 @@ bool AudioPlayer::play() {
     stop();
     voice_ = backend_->play(clip_, volume_db_, pitch_);
     return voice_ >= 0;
+}
+
+bool AudioPlayer::play_file(const std::string& path) {
+    if (path != file_) {
+        set_clip({});
+        if (file_exists(path)) {
+            AudioClipResult r = AudioClip::load_wav(path);
+            if (r.ok()) {
+                set_clip(std::move(r.clip));
+                file_ = path;
+            } else {
+                log_warning("sound not loaded: " + path + ": " + r.error);
+            }
+        }
+    }
+    return !clip_.empty() && play();
 }
 
 void AudioPlayer::stop() {

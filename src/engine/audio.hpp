@@ -145,6 +145,9 @@ class AudioPlayer {
     // Starts the clip from its beginning, cutting off what this player was playing. False when
     // there is nothing to play.
     bool play();
+    // Plays the WAV file at `path`, read only when it is not the file last loaded; a missing or
+    // damaged file leaves the player silent (with a warning) and is tried again next time.
+    bool play_file(const std::string& path);
     void stop();
     bool playing() const;
 
@@ -154,6 +157,7 @@ class AudioPlayer {
   private:
     AudioBackend* backend_;
     AudioClip clip_;
+    std::string file_;  // the file clip_ came from, if any
     double volume_db_ = 0.0;
     double pitch_ = 1.0;
     int voice_ = -1;

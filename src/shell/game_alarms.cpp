@@ -80,21 +80,7 @@ void game_alarms::update_attack(double dt, const std::vector<std::string>& world
 void game_alarms::speak_attack(std::string_view language) {
     const std::string path = join_path(
         asset_root_, "assets/audio/alerts/colony-attack-" + std::string(language) + ".wav");
-    if (path != voice_path_) {
-        // Only a loaded clip is kept, so a file that appears later is still found.
-        voice_path_.clear();
-        voice_->set_clip({});
-        if (file_exists(path)) {
-            AudioClipResult r = AudioClip::load_wav(path);
-            if (r.ok()) {
-                voice_->set_clip(std::move(r.clip));
-                voice_path_ = path;
-            } else {
-                log_warning("attack warning not loaded: " + r.error);
-            }
-        }
-    }
-    if (!voice_->clip().empty()) voice_->play();
+    voice_->play_file(path);
 }
 
 void game_alarms::update_support(double dt, const std::vector<std::string>& short_resources,

@@ -72,7 +72,6 @@ class game_alarms {
     std::unique_ptr<AudioPlayer> siren_;
     std::unique_ptr<AudioPlayer> voice_;
     std::unique_ptr<AudioPlayer> alert_voice_;
-    std::string voice_path_;  // the file voice_ holds, so a repeat warning is not read again
     NodeHandle<Label> attack_label_;
     NodeHandle<Label> alert_label_;
 };

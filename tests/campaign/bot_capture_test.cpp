@@ -5,32 +5,16 @@
 #include "campaign/bot_colonies.hpp"
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "faction_rows.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
+using test::first_of;
+using test::id_of;
+using test::mirror_of;
 using test::test_clock;
-
-std::int64_t id_of(const Dict& r) {
-    return get_int(r, "id", -1);
-}
-
-Dict first_of(const Array& rows, Key key, std::string_view value) {
-    for (const Value& v : rows) {
-        const Dict* r = v.dict_ptr();
-        if (r && get_string_view(*r, key, "") == value) return *r;
-    }
-    return {};
-}
-
-Dict mirror_of(const Array& rows, Key source, std::int64_t id) {
-    for (const Value& v : rows) {
-        const Dict* r = v.dict_ptr();
-        if (r && has(*r, "bot_faction") && get_int(*r, source, -1) == id) return *r;
-    }
-    return {};
-}
 
 // The faction of planet 0 on its world, with a second centre `offset` cells east of its own.
 struct Capture {

@@ -8,11 +8,15 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "core/json.hpp"
+#include "faction_rows.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
+using test::first_of;
+using test::id_of;
+using test::mirror_of;
 using test::test_clock;
 
 std::unique_ptr<campaign> fresh() {
@@ -35,26 +39,6 @@ struct Factions {
     colony_model& m() { return *bot->model; }
     colony_model& w() { return *world->model; }
 };
-
-Dict first_of(const Array& rows, Key key, std::string_view value) {
-    for (const Value& v : rows) {
-        const Dict* r = v.dict_ptr();
-        if (r && get_string_view(*r, key, "") == value) return *r;
-    }
-    return {};
-}
-
-Dict mirror_of(const Array& rows, Key source, std::int64_t id) {
-    for (const Value& v : rows) {
-        const Dict* r = v.dict_ptr();
-        if (r && has(*r, "bot_faction") && get_int(*r, source, -1) == id) return *r;
-    }
-    return {};
-}
-
-std::int64_t id_of(const Dict& r) {
-    return get_int(r, "id", -1);
-}
 
 TEST(BotFactions, EnsureMakesOneFactionPerFreeBotPlanet) {
     auto c = fresh();
