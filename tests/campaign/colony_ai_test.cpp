@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "campaign/bot_colonies.hpp"
+#include "campaign/campaign.hpp"
+#include "campaign/colony_worlds.hpp"
+#include "support/test_clock.hpp"
+
+namespace vortana {
+namespace {
+
+// A campaign with its factions made; the one on planet 0 drives the tests.
+struct Faction {
+    std::unique_ptr<campaign> c;
+    faction_colony* bot = nullptr;
+
+    Faction() {
+        c = std::make_unique<campaign>(campaign::Options{81021, false, &test::test_clock()});
+        c->worlds->ensure_home(*c);
+        c->bots.ensure(*c);
+        bot = c->bots.find(0);
+    }
+    colony_model& m() { return *bot->model; }
+    void rich() {
+        for (std::string_view key : faction_colony::KEYS)
+            bot->set_resource(key, 5000.0);
+    }
+};
+
+std::vector<std::string> kinds(const colony_model& m, bool finished) {
+    std::vector<std::string> out;
+    for (const Value& v : m.buildings) {
+        const Dict* b = v.dict_ptr();
+        if (b && (get_float(*b, "progress", 0.0) >= 1.0) == finished)
+            out.push_back(get_string(*b, "kind", ""));
+    }
+    return out;
+}
+
+void finish_all(colony_model& m) {
+    for (const Value& v : m.buildings) {
+        Dict b = v.as_dict();
+        b.set("progress", 1.0);
+    }
+    // A finished water plant fills its lake, which the oxygen plant needs on its shore.
+    m.rebuild_lakes();
+    m.rebuild_paths();
+}
+
+TEST(SiteOffsets, RingsFromThreeToTwentyTwoInOrder) {
+    bot_colonies bots;
+    bots.prepare_site_offsets();
+    ASSERT_EQ(bots.site_offsets.size(), 2000u);
+    const std::vector<Cell> first = {{-3, -3}, {-3, 3}, {-2, -3}, {-2, 3}};
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(bots.site_offsets[i].x, first[i].x) << i;
+        EXPECT_EQ(bots.site_offsets[i].y, first[i].y) << i;
+    }
+    // The sides of the first ring follow its top and bottom rows.
+    EXPECT_EQ(bots.site_offsets[14].x, -3);
+    EXPECT_EQ(bots.site_offsets[14].y, -2);
+    EXPECT_EQ(bots.site_offsets[15].x, 3);
+    // Each ring of radius r holds 8 r distinct cells at Chebyshev distance r.
+    std::size_t at = 0;
+    for (int r = 3; r <= 22; ++r) {
+        std::set<std::pair<int, int>> ring;
+        for (int i = 0; i < 8 * r; ++i, ++at) {
+            const Cell o = bots.site_offsets[at];
+            EXPECT_EQ(std::max(std::abs(o.x), std::abs(o.y)), r);
+            ring.insert({o.x, o.y});
+        }
+        EXPECT_EQ(ring.size(), static_cast<std::size_t>(8 * r));
+    }
+}
+
+TEST(SiteSearch, CursorResumesAndWraps) {
+    Faction f;
+    // Nothing explored: every try is skipped and the cursor moves on by the 24 tried.
+    std::fill(f.m().explored.begin(), f.m().explored.end(), std::uint8_t{0});
+    EXPECT_LT(f.c->bots.site(*f.bot, "house").x, 0);
+    EXPECT_EQ(get_int(f.bot->site_searches, "house", -1), 24);
+    EXPECT_LT(f.c->bots.site(*f.bot, "house").x, 0);
+    EXPECT_EQ(get_int(f.bot->site_searches, "house", -1), 48);
+    EXPECT_EQ(get_int(f.bot->site_searches, "farm", -1), -1);
+    f.bot->site_searches.set("house", 1990);
+    f.c->bots.site(*f.bot, "house");
+    EXPECT_EQ(get_int(f.bot->site_searches, "house", -1), 14);
+}
+
+TEST(SiteSearch, ScoutIsNotSentWhileOneStillWalks) {
+    Faction f;
+    std::fill(f.m().explored.begin(), f.m().explored.end(), std::uint8_t{0});
+    f.c->bots.site(*f.bot, "house");
+    int scouts = 0;
+    for (const Value& v : f.m().people)
+        scouts += get_bool(v.as_dict(), "ai_scout", false);
+    ASSERT_EQ(scouts, 1);
+    f.c->bots.site(*f.bot, "farm");
+    scouts = 0;
+    for (const Value& v : f.m().people)
+        scouts += get_bool(v.as_dict(), "ai_scout", false);
+    EXPECT_EQ(scouts, 1);
+}
+
+TEST(ColonyAi, StartColonyBuildsWaterThenOxygenOneAtATime) {
+    Faction f;
+    f.rich();
+    auto turns_until = [&](std::string_view kind) {
+        for (int turn = 0; turn < 200; ++turn) {
+            f.c->bots.decide(*f.bot);
+            const auto open = kinds(f.m(), false);
+            if (!open.empty()) {
+                EXPECT_EQ(open.size(), 1u);
+                EXPECT_EQ(open.front(), kind);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(turns_until("water_plant"));
+    // Nothing else starts while the plant is unfinished.
+    for (int turn = 0; turn < 5; ++turn)
+        f.c->bots.decide(*f.bot);
+    EXPECT_EQ(kinds(f.m(), false).size(), 1u);
+    finish_all(f.m());
+    ASSERT_TRUE(turns_until("oxygen_plant"));
+    finish_all(f.m());
+    f.c->bots.decide(*f.bot);
+    const auto open = kinds(f.m(), false);
+    ASSERT_FALSE(open.empty());
+    EXPECT_NE(open.front(), "oxygen_plant");
+    EXPECT_NE(open.front(), "water_plant");
+}
+
+TEST(ColonyAi, PaysForWhatItPlaces) {
+    Faction f;
+    const double stone = f.bot->stone, iron = f.bot->iron;
+    for (int turn = 0; turn < 200 && kinds(f.m(), false).empty(); ++turn)
+        f.c->bots.decide(*f.bot);
+    ASSERT_EQ(kinds(f.m(), false).size(), 1u);
+    EXPECT_LT(f.bot->stone + f.bot->iron, stone + iron);
+}
+
+}  // namespace
+}  // namespace vortana
