@@ -144,5 +144,110 @@ TEST(ColonyAi, PaysForWhatItPlaces) {
     EXPECT_LT(f.bot->stone + f.bot->iron, stone + iron);
 }
 
+Dict ship(std::int64_t id, std::string_view type) {
+    return Dict{{"id", id},    {"type", type},          {"pad_id", -1},
+                {"pilot", -1}, {"passengers", Array{}}, {"fuel", 0.0},
+                {"hp", 100.0}, {"max_hp", 100.0}};
+}
+
+// A developed faction: tech centre and fuel depot finished, stocks to spare.
+void develop(Faction& f, std::int64_t tech = 1) {
+    f.rich();
+    f.m().add_building("tech_center", {f.bot->center.x + 30, f.bot->center.y + 30}, true, tech);
+    f.m().add_building("fuel_depot", {f.bot->center.x + 30, f.bot->center.y - 30}, true);
+}
+
+TEST(ColonyAi, ShipyardChoosesTheMissingShip) {
+    struct Case {
+        std::vector<std::string_view> fleet;
+        std::string expected;  // "" for no ship job
+    };
+    const std::vector<Case> cases = {
+        {{}, "cargo"},
+        {{"cargo"}, "cargo"},
+        {{"cargo", "cargo"}, "warship"},
+        {{"cargo", "cargo", "warship"}, ""},
+    };
+    for (const Case& k : cases) {
+        Faction f;
+        develop(f);
+        f.bot->ships = Array{};
+        std::int64_t id = 100;
+        for (std::string_view type : k.fleet)
+            f.bot->ships.push_back(ship(id++, type));
+        const double iron = f.bot->iron;
+        const std::int64_t next = f.bot->next_ship;
+        for (int turn = 0; turn < 120 && f.bot->ship_jobs.empty(); ++turn)
+            f.c->bots.decide(*f.bot);
+        if (k.expected.empty()) {
+            EXPECT_TRUE(f.bot->ship_jobs.empty());
+            continue;
+        }
+        ASSERT_EQ(f.bot->ship_jobs.size(), 1u) << k.expected;
+        const Dict job = f.bot->ship_jobs[0].as_dict();
+        EXPECT_EQ(get_string(job, "type", ""), k.expected);
+        EXPECT_DOUBLE_EQ(get_float(job, "duration", 0.0), k.expected == "cargo" ? 45.0 : 35.0);
+        EXPECT_EQ(get_int(job, "id", -1), next);
+        EXPECT_EQ(f.bot->next_ship, next + 1);
+        const Dict pad = f.m().get_building(get_int(job, "pad_id", -1));
+        EXPECT_TRUE(get_bool(pad, "shipyard", false));
+        EXPECT_LT(get_float(pad, "progress", 1.0), 1.0);
+        EXPECT_LT(f.bot->iron, iron);
+    }
+}
+
+TEST(ColonyAi, EngineResearchIsCappedByOrigin) {
+    Faction f;
+    ASSERT_GE(f.c->bots.colonies.size(), 2u);
+    for (const bot_colonies::Entry& e : f.c->bots.colonies) {
+        faction_colony& bot = *e.faction;
+        f.bot = &bot;
+        develop(f);
+        bot.model->add_building("uranium_mine", {bot.center.x - 30, bot.center.y + 30}, true, 2);
+        bot.research = Dict{};
+        f.c->bots.decide(bot);
+        if (bot.origin == 0) {
+            EXPECT_TRUE(bot.research.empty()) << bot.origin;
+        } else {
+            EXPECT_DOUBLE_EQ(get_float(bot.research, "remaining", 0.0), 120.0) << bot.origin;
+        }
+        // At the origin's cap no research starts.
+        bot.research = Dict{};
+        bot.engine = bot.origin + 1;
+        f.c->bots.decide(bot);
+        EXPECT_TRUE(bot.research.empty()) << bot.origin;
+    }
+}
+
+TEST(ColonyAi, TowerGateHoldsIndustryUpgrades) {
+    Faction f;
+    develop(f, 3);
+    f.m().add_building("gold_mine", {f.bot->center.x - 30, f.bot->center.y - 30}, true);
+    Dict mine = f.m().add_building("iron_mine", {f.bot->center.x - 30, f.bot->center.y + 30}, true);
+    f.c->bots.decide(*f.bot);
+    EXPECT_LE(get_float(mine, "upgrade_remaining", 0.0), 0.0) << "saving for a tower";
+    Dict tower = f.m().add_building("aa_tower", {f.bot->center.x, f.bot->center.y + 35}, true);
+    f.c->bots.decide(*f.bot);
+    EXPECT_LE(get_float(mine, "upgrade_remaining", 0.0), 0.0) << "the tower goes first";
+    EXPECT_GT(get_float(tower, "upgrade_remaining", 0.0), 0.0);
+    f.c->bots.decide(*f.bot);
+    EXPECT_GT(get_float(mine, "upgrade_remaining", 0.0), 0.0);
+}
+
+TEST(FleetService, FillsTanksFromTheDepotOnly) {
+    Faction f;
+    f.bot->fuel = 30.0;
+    f.bot->engine = 2;
+    f.bot->ships = Array{ship(7, "cargo"), ship(8, "scout")};
+    bot_colonies::service_fleet(*f.bot);
+    EXPECT_DOUBLE_EQ(get_float(f.bot->ships[0].as_dict(), "fuel", -1.0), 0.0) << "no depot";
+    develop(f);
+    f.bot->fuel = 30.0;
+    bot_colonies::service_fleet(*f.bot);
+    EXPECT_DOUBLE_EQ(get_float(f.bot->ships[0].as_dict(), "fuel", -1.0), 20.0);
+    EXPECT_DOUBLE_EQ(get_float(f.bot->ships[1].as_dict(), "fuel", -1.0), 10.0);
+    EXPECT_DOUBLE_EQ(f.bot->fuel, 0.0);
+}
+
 }  // namespace
 }  // namespace vortana
