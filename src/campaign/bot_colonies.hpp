@@ -114,6 +114,12 @@ class bot_colonies {
     // The rings of offsets around a centre, radius 3 to 22; built once for every faction.
     void prepare_site_offsets();
 
+    // The faction's live scouts and warships that defend planet `index` in the orbital battle:
+    // its own ship records, taken into orbit for good at 2 fuel (orbit_defense.cpp).
+    Array orbit_defenders(campaign& c, std::int64_t index);
+    // A hit on an orbit defender; at hp 0 the ship and its pilot are lost.
+    void orbit_damage(std::int64_t index, std::int64_t id, double hp);
+
     // Raids and flights between worlds; for now they leave the faction as it is.
     bool launch(campaign& c, faction_colony& bot);
     void flight_tick(campaign& c, double dt);

@@ -249,5 +249,44 @@ TEST(FleetService, FillsTanksFromTheDepotOnly) {
     EXPECT_DOUBLE_EQ(f.bot->fuel, 0.0);
 }
 
+TEST(OrbitDefenders, PayTwoFuelOnceAndLeaveOutTheUnfit) {
+    Faction f;
+    const std::int64_t pilot = get_int(f.m().people[0].as_dict(), "id", -1);
+    Dict low = ship(11, "scout"), fit = ship(12, "warship"), cargo = ship(13, "cargo"),
+         pilotless = ship(14, "scout");
+    for (Dict* s : {&low, &fit, &cargo})
+        s->set("pilot", pilot);
+    low.set("fuel", 1.5);
+    fit.set("fuel", 5.0);
+    cargo.set("fuel", 5.0);
+    pilotless.set("fuel", 5.0);
+    f.bot->ships = Array{low, fit, cargo, pilotless};
+    const Array first = f.c->bots.orbit_defenders(*f.c, 0);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(get_int(first[0].as_dict(), "id", -1), 12);
+    EXPECT_DOUBLE_EQ(get_float(fit, "fuel", 0.0), 3.0);
+    EXPECT_DOUBLE_EQ(get_float(low, "fuel", 0.0), 1.5);
+    // Already in orbit: defends again without paying.
+    EXPECT_EQ(f.c->bots.orbit_defenders(*f.c, 0).size(), 1u);
+    EXPECT_DOUBLE_EQ(get_float(fit, "fuel", 0.0), 3.0);
+    EXPECT_TRUE(f.c->bots.orbit_defenders(*f.c, 99).empty());
+}
+
+TEST(OrbitDefenders, DamageBelowZeroRemovesShipAndPilot) {
+    Faction f;
+    const std::int64_t pilot = get_int(f.m().people[0].as_dict(), "id", -1);
+    Dict fit = ship(12, "warship");
+    fit.set("pilot", pilot);
+    f.bot->ships = Array{fit};
+    f.c->bots.orbit_damage(0, 12, 40.0);
+    EXPECT_DOUBLE_EQ(get_float(fit, "hp", 0.0), 40.0);
+    f.c->bots.orbit_damage(0, 99, -5.0);
+    EXPECT_EQ(f.bot->ships.size(), 1u);
+    f.c->bots.orbit_damage(0, 12, -5.0);
+    EXPECT_DOUBLE_EQ(get_float(fit, "hp", -1.0), 0.0);
+    EXPECT_TRUE(f.bot->ships.empty());
+    EXPECT_TRUE(f.m().get_person(pilot).empty());
+}
+
 }  // namespace
 }  // namespace vortana
