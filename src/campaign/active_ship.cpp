@@ -1,5 +1,8 @@
 #include "campaign/active_ship.hpp"
 
+#include <algorithm>
+
+#include "simulation/colony_model.hpp"
 #include "simulation/technology_effects.hpp"
 
 namespace vortana {
@@ -27,6 +30,15 @@ constexpr ShipKeys STRANDED_WRITTEN{
     "ship_id", "ship_type", "fuel",   "cargo", "held_salvage", "held_victories",
     "",        "max_hp",    "pad_id", "",      false};
 
+// The ids and counts come from a save and are counted on: a wild id gives way to the fallback
+// and a count is held to the range ids have, so no sum or cast of them overflows.
+std::int64_t sane_id(std::int64_t id, std::int64_t otherwise) {
+    return colony_model::wild_id(id) ? otherwise : id;
+}
+std::int64_t sane_count(std::int64_t n) {
+    return std::clamp<std::int64_t>(n, 0, colony_model::MAX_RECORD_ID);
+}
+
 void write(const ActiveShip& s, Dict& d, const ShipKeys& k) {
     const auto put = [&d](std::string_view key, Value value) {
         if (!key.empty()) d.set(Key(key), std::move(value));
@@ -45,12 +57,12 @@ void write(const ActiveShip& s, Dict& d, const ShipKeys& k) {
 
 ActiveShip read(const Dict& d, const ShipKeys& k, std::int64_t id_if_missing) {
     ActiveShip s;
-    s.active_ship_id = get_int(d, Key(k.id), id_if_missing);
+    s.active_ship_id = sane_id(get_int(d, Key(k.id), id_if_missing), id_if_missing);
     s.ship_type = get_string(d, Key(k.type), "scout");
     s.ship_fuel = get_float(d, Key(k.fuel), 0.0);
     s.cargo = get_dict(d, Key(k.hold)).duplicate_deep();
-    s.held_salvage = get_int(d, Key(k.salvage), 0);
-    s.held_victories = get_int(d, Key(k.victories), 0);
+    s.held_salvage = sane_count(get_int(d, Key(k.salvage), 0));
+    s.held_victories = sane_count(get_int(d, Key(k.victories), 0));
     const double type_hull = k.hull_of_type ? technology_effects::ship_max_hp(s.ship_type) : 100.0;
     s.ship_max_hull = get_float(d, Key(k.max_hull), type_hull);
     s.ship_hull = get_float(d, Key(k.hull), k.hull_of_type ? s.ship_max_hull : 100.0);
@@ -68,15 +80,16 @@ void ActiveShip::write_fields(Dict& d) const {
 
 ActiveShip ActiveShip::from_fields(const Dict& d, const ActiveShip& defaults) {
     ActiveShip s;
-    s.active_ship_id = get_int(d, "active_ship_id", defaults.active_ship_id);
+    s.active_ship_id =
+        sane_id(get_int(d, "active_ship_id", defaults.active_ship_id), defaults.active_ship_id);
     s.ship_type = get_string(d, "ship_type", defaults.ship_type);
     s.ship_fuel = get_float(d, "ship_fuel", defaults.ship_fuel);
     s.ship_hull = get_float(d, "ship_hull", defaults.ship_hull);
     s.ship_max_hull = get_float(d, "ship_max_hull", defaults.ship_max_hull);
     s.ship_pad_id = get_int(d, "ship_pad_id", defaults.ship_pad_id);
     s.cargo = (has(d, "cargo") ? get_dict(d, "cargo") : defaults.cargo).duplicate_deep();
-    s.held_salvage = get_int(d, "held_salvage", defaults.held_salvage);
-    s.held_victories = get_int(d, "held_victories", defaults.held_victories);
+    s.held_salvage = sane_count(get_int(d, "held_salvage", defaults.held_salvage));
+    s.held_victories = sane_count(get_int(d, "held_victories", defaults.held_victories));
     s.planned_passengers = (has(d, "planned_passengers") ? get_array(d, "planned_passengers")
                                                          : defaults.planned_passengers)
                                .duplicate_deep();

@@ -272,6 +272,7 @@ bool campaign::save_progress() {
 }
 
 bool campaign::write_save() {
+    remove_stale_temp(save_path);
     if (!refused_path_.empty() && save_path == refused_path_) {
         // Never write over a save this campaign refused to load; last_error says why.
         worlds->commit(*this);
@@ -295,6 +296,7 @@ bool campaign::write_save() {
 }
 
 void campaign::load_progress() {
+    remove_stale_temp(save_path);
     if (!file_exists(save_path)) return;
     const auto refuse_unreadable = [this](std::string_view why) {
         log_warning(std::string("unreadable save ") + save_path + ": " + std::string(why));

@@ -289,7 +289,8 @@ void colony_worlds::restore(campaign& c, const Value& value) {
     const Dict state = given->duplicate_deep();
     records.clear();
     kept_blocks_.clear();
-    next_ship_id = get_int(state, "next_ship_id", 2);
+    next_ship_id =
+        std::clamp<std::int64_t>(get_int(state, "next_ship_id", 2), 2, colony_model::MAX_RECORD_ID);
     loot_task = get_dict(state, "loot_task");
     const std::int64_t stored_current = get_int(state, "current", -1);
 
@@ -336,7 +337,10 @@ void colony_worlds::restore(campaign& c, const Value& value) {
 }
 
 void colony_worlds::tick_background(campaign& c, double dt) {
-    for (auto& [index, record] : records) {
+    for (auto& entry : records) {
+        const auto index = entry.first;
+        // A named reference, not a structured binding: lambdas capture it on every compiler.
+        WorldRecord& record = entry.second;
         if (index == current || !record.model || kept(index)) continue;
         WorldPhases phases;
         phases.fleet = [&record](colony_model&, Dict&, double step) {

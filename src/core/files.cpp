@@ -137,7 +137,7 @@ bool write_file_atomic(const std::string& path, std::string_view data, std::stri
         if (stage) *stage = s;
     };
     mark(WriteStage::open);
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = atomic_temp_path(path);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         set_error(error, errno_text("cannot open", tmp, errno));
@@ -174,6 +174,16 @@ bool write_file_atomic(const std::string& path, std::string_view data, std::stri
         ::close(dir_fd);
     }
     return true;
+}
+
+std::string atomic_temp_path(const std::string& path) {
+    return path + ".tmp";
+}
+
+bool remove_stale_temp(const std::string& path, std::string* error) {
+    // Only a file: whatever else stands there was not written by us.
+    const std::string tmp = atomic_temp_path(path);
+    return !file_exists(tmp) || remove_file(tmp, error);
 }
 
 bool copy_file(const std::string& from, const std::string& to, std::string* error) {

@@ -32,6 +32,12 @@ enum class WriteStage { done, open, write, rename };
 // file is left byte-identical, the temporary file is removed and false is returned.
 bool write_file_atomic(const std::string& path, std::string_view data, std::string* error = nullptr,
                        WriteStage* stage = nullptr);
+// The temporary file write_file_atomic writes beside path.
+std::string atomic_temp_path(const std::string& path);
+// Removes the temporary file that a process killed inside write_file_atomic left beside path;
+// true when no such file is left (a folder of that name is not ours and stays). Owners of an
+// atomically written file call it before they load or save it.
+bool remove_stale_temp(const std::string& path, std::string* error = nullptr);
 
 bool copy_file(const std::string& from, const std::string& to, std::string* error = nullptr);
 bool rename_file(const std::string& from, const std::string& to, std::string* error = nullptr);

@@ -64,6 +64,7 @@ class Array {
     using const_iterator = std::vector<Value>::const_iterator;
 
     Array();
+    // A list of one Array is Array{Value(inner)}: Clang reads Array{inner} as a copy of inner.
     Array(std::initializer_list<Value> items);
     explicit Array(std::vector<Value> items);
     // No moving: a handle is never left empty.

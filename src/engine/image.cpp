@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,21 @@ namespace {
 // Ancillary chunks (text, colour profiles) are not used, but libspng reads and keeps them:
 // a damaged or hostile file must not make it take more than this.
 constexpr std::size_t MAX_CHUNK_BYTES = std::size_t{64} << 20U;
+
+// Deflate packs at most about 1032 bytes into one, so a file shorter than its rows over this
+// cannot hold the image its header claims; refusing it early keeps a few bytes from making
+// us take and clear hundreds of megabytes.
+constexpr std::uint64_t MAX_DEFLATE_RATIO = 1032;
+
+// The bytes of the image's filtered rows as stored (one filter byte per row), interlace aside.
+std::uint64_t stored_row_bytes(const spng_ihdr& header) {
+    std::uint64_t channels = 1;
+    if (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR) channels = 3;
+    if (header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA) channels = 2;
+    if (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) channels = 4;
+    const std::uint64_t bits = std::uint64_t{header.width} * channels * header.bit_depth;
+    return std::uint64_t{header.height} * (1 + (bits + 7) / 8);
+}
 
 struct SpngContext {
     spng_ctx* ctx;
@@ -64,6 +80,10 @@ ImageResult Image::decode_png(std::string_view bytes) {
     std::size_t size = 0;
     if (code == 0) code = spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
     if (code != 0) return fail(code);
+    if (stored_row_bytes(header) > std::uint64_t{bytes.size()} * MAX_DEFLATE_RATIO) {
+        result.error = "cannot decode PNG: too little data for its size";
+        return result;
+    }
     Image image(static_cast<int>(header.width), static_cast<int>(header.height));
     if (image.empty() || size != image.pixels_.size()) {
         result.error = "cannot decode PNG: size out of range";

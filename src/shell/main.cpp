@@ -11,6 +11,7 @@
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/colony_views.hpp"
+#include "colony_screen/space_navigation.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
@@ -19,7 +20,10 @@
 #include "engine/containers.hpp"
 #include "engine/input_event.hpp"
 #include "engine/widgets.hpp"
+#include "shell/game_alarms.hpp"
 #include "shell/localization.hpp"
+#include "shell/match_result.hpp"
+#include "shell/tutorial.hpp"
 
 namespace vortana {
 namespace {
@@ -31,6 +35,10 @@ constexpr int HANGAR_LAYER = 1;
 constexpr int PANEL_DRAW_ORDER = 100;
 constexpr Point PANEL_SIZE{560.0F, 300.0F};
 constexpr Color PANEL_AMBER{1.0F, 0.83F, 0.44F, 1.0F};
+constexpr Color ATTACK_RED{1.0F, 0.2F, 0.16F, 1.0F};
+constexpr Color ALERT_ORANGE{1.0F, 0.62F, 0.2F, 1.0F};
+constexpr float ALERT_WIDTH = 420.0F;
+constexpr float ALARM_MARGIN = 12.0F;
 
 std::string saves_file(std::string_view name) {
     return join_path(join_path(install_dir(), SAVES), name);
@@ -115,6 +123,8 @@ main::main(Localization& localization, LaunchOptions options)
     }
     _build_space_scene();
     _build_panel();
+    _build_support_alerts();
+    _build_attack_alarm();
     campaign->load_progress();
     _build_hangar();
     _build_travel_views();
@@ -146,7 +156,10 @@ main::main(Localization& localization, LaunchOptions options)
     if (options_.tags.qa()) _make_qa_runtime();
 }
 
-main::~main() = default;
+main::~main() {
+    // The players stop their voices on the backend, which may be our own.
+    alarms.reset();
+}
 
 const Clock& main::clock() const {
     return options_.clock ? *options_.clock : SystemClock::instance();
@@ -162,6 +175,16 @@ void main::resize(Point size) {
     place(main_menu, {{0.0F, 0.0F}, size});
     place(hangar.usable(), {{0.0F, 0.0F}, size});
     place(panel_, {(size - PANEL_SIZE) * 0.5F, PANEL_SIZE});
+    place(match_result_panel.usable(), {{0.0F, 0.0F}, size});
+    place(tutorial_panel.usable(), {{0.0F, 0.0F}, size});
+    if (Label* line = attack_label.usable()) {
+        const Point at = line->minimum_size();
+        line->set_rect({{(size.x - at.x) * 0.5F, ALARM_MARGIN}, at});
+    }
+    if (Label* alert = alert_label.usable()) {
+        alert->set_rect({{size.x - ALERT_WIDTH - ALARM_MARGIN, ALARM_MARGIN},
+                         {ALERT_WIDTH, alert->minimum_size().y}});
+    }
 }
 
 // ---- Screens ----
@@ -251,6 +274,13 @@ void main::_build_panel() {
     panel_detail_ = &column.emplace_child<Label>("Detail");
     panel_detail_->set_font_size(16.0F);
     panel_detail_->set_wrap(true);
+    defeat_menu_ = &column.emplace_child<Button>("DefeatMenu", tr("YENİ OYUN / ANA MENÜ"));
+    defeat_menu_->set_custom_minimum_size({0.0F, 44.0F});
+    defeat_menu_->set_visible(false);
+    defeat_menu_->pressed.connect(lifetime(), [this] {
+        panel_->set_visible(false);
+        main_menu->set_visible(true);
+    });
     panel_->set_visible(false);
 }
 
@@ -261,6 +291,7 @@ void main::_show_panel(const std::string& title, const std::string& detail) {
     panel_detail_->set_text(detail);
     panel_->set_visible(true);
     panel_->queue_layout();
+    if (alarms) alarms->stop_support_voice();
 }
 
 bool main::panel_shown() const {
@@ -441,6 +472,149 @@ std::string main::panel_detail(std::string_view title, std::int64_t kills, std::
     return {};
 }
 
+// ---- Alarms and the end of the match ----
+
+void main::_build_support_alerts() {
+    alarms = std::make_unique<game_alarms>(*audio_, options_.asset_root);
+    auto& alert = panel_layer_->emplace_child<Label>("SupportAlert");
+    alert.set_color(ALERT_ORANGE);
+    alert.set_wrap(true);
+    alert.set_align(HAlign::right);
+    alert.set_outline({2.0F, Color::black()});
+    alert.set_mouse_filter(MouseFilter::ignore);
+    alert.set_visible(false);
+    alert_label = handle_of(alert);
+}
+
+void main::_build_attack_alarm() {
+    alarm_layer_ = &emplace_child<CanvasLayer>("AlarmLayer", ALARM_LAYER);
+    auto& box = alarm_layer_->emplace_child<Panel>("AttackBox", Color{0.0F, 0.0F, 0.0F, 0.72F});
+    box.set_mouse_filter(MouseFilter::ignore);
+    box.set_visible(false);
+    auto& line = box.emplace_child<Label>("AttackLine");
+    line.set_font_size(20.0F);
+    line.set_color(ATTACK_RED);
+    line.set_outline({2.0F, Color::black()});
+    line.set_mouse_filter(MouseFilter::ignore);
+    line.set_visible(false);
+    attack_label = handle_of(line);
+    alarms->set_labels(&line, alert_label.usable());
+}
+
+void main::_update_attack_alarm(double dt) {
+    std::vector<std::string> names;
+    for (const std::int64_t index : campaign->attacked_worlds()) {
+        names.push_back(space_navigation::name_for(index));
+    }
+    alarms->update_attack(dt, names, localization_.language);
+    // The dark box follows the line's size, centred at the top.
+    Label* line = attack_label.usable();
+    if (!line) return;
+    auto* box = static_cast<Panel*>(line->parent());
+    box->set_visible(line->is_visible());
+    if (!line->is_visible()) return;
+    constexpr Point PAD{14.0F, 6.0F};
+    const Point text = line->minimum_size();
+    const Point size = text + PAD * 2.0F;
+    box->set_rect({{(options_.screen_size.x - size.x) * 0.5F, ALARM_MARGIN}, size});
+    line->set_rect({box->position() + PAD, text});
+}
+
+void main::_update_support_alerts(double dt) {
+    std::vector<std::string> short_resources;
+    for (const Value& v : campaign->life_support_alerts()) {
+        if (const Dict* alert = v.dict_ptr()) {
+            short_resources.emplace_back(get_string_view(*alert, "resource", ""));
+        }
+    }
+    const std::string text =
+        short_resources.empty() ? std::string() : campaign->support_alert_text();
+    alarms->update_support(dt, short_resources, text, !is_visible(hangar));
+    if (Label* alert = alert_label.usable(); alert && alert->is_visible()) {
+        alert->set_rect({{options_.screen_size.x - ALERT_WIDTH - ALARM_MARGIN, ALARM_MARGIN},
+                         {ALERT_WIDTH, 0.0F}});
+        alert->set_rect({alert->position(), {ALERT_WIDTH, alert->minimum_size().y}});
+    }
+}
+
+void main::_clear_landing_view() {
+    if (CanvasLayer* layer = landing_layer.usable()) layer->queue_free();
+    landing_layer.reset();
+}
+
+void main::_end_match(const std::string& title, const std::string& detail) {
+    if (alarms) alarms->silence_attack();
+    if (Label* line = attack_label.usable())
+        static_cast<Control*>(line->parent())->set_visible(false);
+    _show_panel(title, detail);
+    _reset_battle_buttons();
+    if (defeat_menu_) defeat_menu_->set_visible(true);
+    campaign->save_progress();
+}
+
+void main::_show_defeat() {
+    if (panel_shown() && panel_title_key == "YENİLDİNİZ") return;
+    if (Control* picker = landing_picker.usable()) picker->queue_free();
+    landing_picker.reset();
+    playing = false;
+    hide(hangar);
+    hide(mission_banner);
+    hide(flight_planner);
+    hide(space_navigation);
+    hide(space_button);
+    if (CanvasLayer* layer = landing_layer.usable()) layer->set_visible(false);
+    _end_match(tr("YENİLDİNİZ"),
+               tr("Son sağlam Koloni Merkeziniz düşmanın eline geçti. Başka koloniniz kalmadığı "
+                  "için oyun sona erdi."));
+    show_match_summary(false);
+}
+
+void main::_show_victory() {
+    if (panel_shown() && panel_title_key == "KAZANDINIZ") return;
+    playing = false;
+    if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
+    hide(mission_banner);
+    hide(flight_planner);
+    hide(space_navigation);
+    hide(space_button);
+    _clear_landing_view();
+    if (Control* picker = landing_picker.usable()) picker->queue_free();
+    landing_picker.reset();
+    _end_match(tr("KAZANDINIZ"),
+               tr("Bütün rakip koloni merkezlerini ele geçirdiniz. Seferiniz zaferle "
+                  "tamamlandı."));
+    show_match_summary(true);
+}
+
+void main::show_match_summary(bool won) {
+    if (match_result_panel.usable()) return;
+    auto& result = panel_layer_->emplace_child<vortana::match_result>();
+    result.set_rect({{0.0F, 0.0F}, options_.screen_size});
+    result.initialize(won, campaign->ownership.summary(0), campaign->sector_state.elapsed, false);
+    result.layout();
+    match_result_panel = handle_of(result);
+    result.menu_requested.connect(result.lifetime(), [this] {
+        if (panel_) panel_->set_visible(false);
+        main_menu->set_visible(true);
+        if (vortana::match_result* open = match_result_panel.usable()) open->queue_free();
+        match_result_panel.reset();
+    });
+}
+
+void main::_show_tutorial() {
+    if (tutorial_panel.usable()) return;
+    if (!tutorial_layer_) {
+        tutorial_layer_ = &emplace_child<CanvasLayer>("TutorialLayer", TUTORIAL_LAYER);
+    }
+    auto& panel = tutorial_layer_->emplace_child<vortana::tutorial>(options_.art, clock());
+    panel.portal = tutorial_portal;
+    panel.set_rect({{0.0F, 0.0F}, options_.screen_size});
+    panel.open();
+    if (options_.textures && options_.art) panel.map->build_atlas(*options_.textures);
+    panel.layout();
+    tutorial_panel = handle_of(panel);
+}
+
 std::string main::backup_folder() {
     return join_path(join_path(install_dir(), SAVES), "Yedekler");
 }
@@ -490,6 +664,8 @@ void main::_language_changed(const std::string& locale) {
     // The arena's buttons, the space map and the alerts take their texts again here once they
     // exist; the menu and the colony screen answer the event themselves.
     (void)locale;
+    if (alarms) alarms->stop_support_voice();
+    if (defeat_menu_) defeat_menu_->set_caption(tr("YENİ OYUN / ANA MENÜ"));
     if (panel_shown()) {
         _show_panel(tr(panel_title_key), panel_detail(panel_title_key, kills, mission_salvage));
     }

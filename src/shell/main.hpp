@@ -29,8 +29,13 @@ class Label;
 class Localization;
 class Panel;
 class TextureRegistry;
+class Button;
 class colony_art;
 class colony_ui;
+class game_alarms;
+class match_result;
+class tutorial;
+class TutorialPortal;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -91,6 +96,7 @@ class main : public Node {
     // The campaign is saved in the first frame in which the clock exceeds this.
     static constexpr double AUTOSAVE_PERIOD = 5.0;
     static constexpr int PANEL_LAYER = 45;
+    static constexpr int ALARM_LAYER = 30;
 
     // Runs the start-up sequence.
     main(Localization& localization, LaunchOptions options);
@@ -127,6 +133,16 @@ class main : public Node {
     std::int64_t kills = 0;
     std::int64_t mission_salvage = 0;
     Pcg32 rng;
+    // The siren, the spoken warnings and their two lines.
+    std::unique_ptr<game_alarms> alarms;
+    NodeHandle<Label> attack_label;
+    NodeHandle<Label> alert_label;
+    // The open match summary of the local campaign.
+    NodeHandle<vortana::match_result> match_result_panel;
+    // The open tutorial, and the account portal's side of it (the account unit sets it).
+    NodeHandle<vortana::tutorial> tutorial_panel;
+    TutorialPortal* tutorial_portal = nullptr;
+    static constexpr int TUTORIAL_LAYER = 120;
 
     // The frame step, with the uncapped frame time.
     void process(double dt) override;
@@ -164,6 +180,14 @@ class main : public Node {
     // The centred panel with a translated title and its body; records the title's source.
     void _show_panel(const std::string& title, const std::string& detail);
     bool panel_shown() const;
+    // The centred panel's way back to the menu after defeat or victory.
+    Button* defeat_menu_button() const { return defeat_menu_; }
+
+    // The end screens: each is shown once, later calls keep the panel as it is.
+    void _show_defeat();
+    void _show_victory();
+    // The summary of the local campaign over the panel; nothing while one is open.
+    void show_match_summary(bool won);
 
     // The body of the centred panel under a title given as its Turkish source, translated;
     // empty for a title it does not know. The arena gives its kills and the mission's salvage.
@@ -220,14 +244,17 @@ class main : public Node {
     void _open_navigation() {}
     void _close_navigation() {}
     void _cancel_landing_picker() {}
-    // The alarms and the end-of-game screens.
-    void _update_attack_alarm(double dt) { (void)dt; }
-    void _update_support_alerts(double dt) { (void)dt; }
-    void _show_defeat() {}
-    void _show_victory() {}
+    // The alarms, made at start-up and called by the frame step with capped times.
+    void _build_support_alerts();
+    void _build_attack_alarm();
+    void _update_attack_alarm(double dt);
+    void _update_support_alerts(double dt);
+    // The end screens' common part: the screens and the alarm stop, the panel shows the end.
+    void _end_match(const std::string& title, const std::string& detail);
+    void _clear_landing_view();
     // The account portal, the online panel, the tutorial, the updater and the QA runtime.
     void _make_account_portal() {}
-    void _show_tutorial() {}
+    void _show_tutorial();
     void _open_online(int bots, const std::string& code) { (void)bots, (void)code; }
     void _open_ranked_bots(int count) { (void)count; }
     void _make_updater() {}
@@ -247,6 +274,9 @@ class main : public Node {
     Panel* panel_ = nullptr;
     Label* panel_title_ = nullptr;
     Label* panel_detail_ = nullptr;
+    Button* defeat_menu_ = nullptr;
+    CanvasLayer* alarm_layer_ = nullptr;
+    CanvasLayer* tutorial_layer_ = nullptr;
 };
 
 }  // namespace vortana

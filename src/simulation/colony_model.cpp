@@ -25,6 +25,15 @@ std::string origin_text(std::int64_t seed, std::int64_t id) {
     return std::to_string(seed) + ":" + std::to_string(id);
 }
 
+// Drops the records whose `key` is a number beyond MAX_RECORD_ID either way.
+void drop_wild_ids(Array& records, Key key) {
+    std::erase_if(records.items(), [key](const Value& v) {
+        const Dict* d = v.dict_ptr();
+        const Value* id = d ? d->find(key) : nullptr;
+        return id && id->is_number() && colony_model::wild_id(id->as_int(0));
+    });
+}
+
 }  // namespace
 
 bool is_centre(const Dict& building) {
@@ -295,6 +304,7 @@ bool colony_model::restore(const Value& snapshot) {
     reactor_level = get_int(s, "reactor_level", 0);
     labor_efficiency = std::clamp(get_float(s, "labor_efficiency", 1.0), 0.01, 1.0);
     air.restore(s.get("air_missions"));
+    drop_wild_ids(air.missions, "ship_id");
     wrecks.restore_receipts(get_array(s, "air_loot"));
     defense.transports = get_array(s, "air_transports");
     defense.departed = get_array(s, "air_returns");
@@ -303,11 +313,13 @@ bool colony_model::restore(const Value& snapshot) {
     buildings = *new_buildings;
     // Rows that are not records would only trip every later rule; a save never holds them.
     std::erase_if(buildings.items(), [](const Value& v) { return !v.is_dict(); });
+    drop_wild_ids(buildings, "id");
     for (Value& v : buildings)
         migrate_centre_hp(*v.dict_ptr());
 
     people = *new_people;
     std::erase_if(people.items(), [](const Value& v) { return !v.is_dict(); });
+    drop_wild_ids(people, "id");
     training = get_array(s, "training");
     center_training = get_dict(s, "center_training").duplicate_deep();
     training_center = get_string(s, "training_center", "");
@@ -331,7 +343,7 @@ bool colony_model::restore(const Value& snapshot) {
         }
     }
 
-    next_id = get_int(s, "next_id", 1000);
+    next_id = std::clamp<std::int64_t>(get_int(s, "next_id", 1000), 1, MAX_RECORD_ID);
     attackers = get_array(s, "attackers");
     raid_clock = get_float(s, "raid_clock", 90.0);
     layout_seed = get_int(s, "layout_seed", 0);
@@ -343,6 +355,7 @@ bool colony_model::restore(const Value& snapshot) {
     const Value& natives_state = s.get("natives");
     if (natives_state.is_dict()) {
         natives.restore(natives_state);
+        drop_wild_ids(natives.villages, "id");
     } else {
         std::erase_if(attackers.items(), [](const Value& v) {
             const Dict* a = v.dict_ptr();

@@ -33,6 +33,12 @@ class colony_model {
     static constexpr double CENTER_BASE_HP = 1988.0;
     static constexpr double CENTER_LEVEL_HP = 644.0;
     static constexpr double BUILDING_HP = 200.0;
+    // Ids count up from small numbers. A record of a snapshot whose id lies beyond this either
+    // way comes from a damaged or edited file and is dropped: the rules do arithmetic on ids.
+    static constexpr std::int64_t MAX_RECORD_ID = std::int64_t{1} << 40;
+    static constexpr bool wild_id(std::int64_t id) {
+        return id > MAX_RECORD_ID || id < -MAX_RECORD_ID;
+    }
 
     struct NamedKind {
         std::string_view kind;
@@ -128,7 +134,8 @@ class colony_model {
     std::int64_t enemy_uid(Dict& unit);
 
     // Snapshot. restore refuses a snapshot whose "buildings" or "people" is not a list, or that
-    // is not a map at all, and then changes nothing.
+    // is not a map at all, and then changes nothing. It drops records with wild ids (see
+    // MAX_RECORD_ID) and keeps next_id within 1..MAX_RECORD_ID.
     Dict data() const;
     bool restore(const Value& snapshot);
 

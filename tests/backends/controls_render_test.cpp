@@ -150,11 +150,12 @@ TEST(ControlsRender, ScreenOfRealControlsDrawsWhereLaidOut) {
     EXPECT_GT(dark, 20);
     EXPECT_EQ(count_bright(shot, {{10, 60}, {150, 30}}), 0);
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("vortana_shot_" + std::to_string(getpid()) + ".png");
+    // The screenshot is kept as a review picture of the controls.
+    const std::filesystem::path folder = std::filesystem::path(VORTANA_BUILD_DIR) / "art-review";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "controls.png";
     ASSERT_TRUE(window->save_screenshot(file.string(), &error)) << error;
     ImageResult loaded = Image::load_png(file.string());
-    std::filesystem::remove(file);
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     EXPECT_EQ(loaded.image.size(), (ImageSize{W, H}));
     EXPECT_TRUE(near(loaded.image.pixel(20, 110), fill_colour));

@@ -167,7 +167,7 @@ TEST(AirLaunch, BoardingWaitsForTheWalkingPilotAndEndsWithoutOne) {
     Sky s;
     s.air().hover_group(s.orders, {1});
     Dict pilot = s.m().get_person(get_int(s.ship(1), "pilot", -1));
-    pilot.set("path", Array{pair(23.0, 25.0)});
+    pilot.set("path", Array{Value(pair(23.0, 25.0))});
     s.fly(1.0);
     EXPECT_EQ(s.phase(1), "boarding");
     s.m().people.remove_value(pilot);

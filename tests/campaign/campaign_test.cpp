@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -452,6 +453,45 @@ TEST_F(SaveFile, FailedWritesKeepTheOldSave) {
     c->save_path = path();
     EXPECT_TRUE(c->save_progress());
     EXPECT_TRUE(c->last_error.empty());
+}
+
+// A process killed inside a save leaves save + ".tmp" behind; the next load or save removes it,
+// also when that save is refused or there is no save yet.
+TEST_F(SaveFile, TemporaryFileOfAKilledSaveIsRemoved) {
+    auto fresh = seeded();
+    fresh->save_path = path("fresh.json");
+    auto refused = loaded(Dict{{"account_id", 8}}, 7);
+    for (campaign* c : {fresh.get(), refused.get()}) {
+        const std::string tmp = c->save_path + ".tmp";
+        ASSERT_TRUE(write_file_atomic(tmp, "{\"iron\": 9"));
+        c->load_progress();
+        EXPECT_FALSE(fs::exists(tmp));
+        ASSERT_TRUE(write_file_atomic(tmp, "{\"iron\": 9"));
+        EXPECT_EQ(c->save_progress(), c == fresh.get());
+        EXPECT_FALSE(fs::exists(tmp));
+    }
+    EXPECT_EQ(read_file(path()), to_json(Dict{{"account_id", 8}}));
+}
+
+// Ship ids, counts and the ship counter from a save are counted on: wild ids are replaced and
+// counts held in range, never incremented or summed past the largest integer.
+TEST_F(SaveFile, WildShipIdsAreReplaced) {
+    constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
+    auto c = loaded(Dict{{"worlds", Dict{{"next_ship_id", HUGE}}},
+                         {"victories", 2},
+                         {"stranded_ships", Array{Dict{{"location", 1},
+                                                       {"returning", 0.5},
+                                                       {"ship_id", HUGE},
+                                                       {"won", true},
+                                                       {"held_victories", HUGE},
+                                                       {"held_salvage", -HUGE},
+                                                       {"origin", -1}}}}});
+    ASSERT_TRUE(c->last_error.empty()) << c->last_error;
+    EXPECT_EQ(c->worlds->next_ship_id, colony_model::MAX_RECORD_ID);
+    c->tick_stranded(1.0);
+    EXPECT_FALSE(find_ship(c->worlds->find(-1)->ships, colony_model::MAX_RECORD_ID).empty());
+    EXPECT_EQ(c->worlds->next_ship_id, colony_model::MAX_RECORD_ID + 1);
+    EXPECT_EQ(c->victories, 2 + 1 + colony_model::MAX_RECORD_ID);
 }
 
 TEST_F(SaveFile, ThrowAwayCampaignNeverWrites) {

@@ -82,7 +82,7 @@ TEST(ConvoyLaunch, ThePrimaryFliesAndTheOthersRideAlongWithTheirFuelLowered) {
 TEST(ConvoyLaunch, AShipThatCannotFlyStopsTheWholeFleet) {
     Convoy h;
     Dict walking = h.pilot_of(8);
-    walking.set("path", Array{pair(30.0, 30.0)});
+    walking.set("path", Array{Value(pair(30.0, 30.0))});
     h.c.planned_fleet = Array{1, 7, 8};
     EXPECT_FALSE(h.c.begin_order(1, "explore"));
     EXPECT_EQ(h.m().note,

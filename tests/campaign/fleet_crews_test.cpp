@@ -323,7 +323,7 @@ TEST(FleetPassengers, BoardOnArrivalAndLeaveBelowThePad) {
     get_array(cargo, "passengers").push_back(999);  // nobody: passed over
 
     h.arrive();
-    h.person(11).set("path", Array{pair(30.0, 30.0)});  // still on its way
+    h.person(11).set("path", Array{Value(pair(30.0, 30.0))});  // still on its way
     fleet_ops::tick(*h.home, 0.1);
     for (std::int64_t id : {9, 10}) {
         const Dict p = h.person(id);

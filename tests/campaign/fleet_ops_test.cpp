@@ -197,7 +197,7 @@ TEST(FleetBuilds, BuildRunsToAShipInCanonicalShape) {
     Dict builder = m.add_person("worker", {27, 27});
     builder.set("target", id_of(pad));
     builder.set("job", "build");
-    builder.set("path", Array{pair(27.0, 26.0)});
+    builder.set("path", Array{Value(pair(27.0, 26.0))});
 
     fleet_ops::tick(*h.home, 17.5);
     EXPECT_DOUBLE_EQ(get_float(h.job(0), "remaining", 0.0), 17.5);

@@ -278,7 +278,7 @@ TEST(FlightLaunch, RefusalsInOrder) {
         {"pilot walking",
          [](Hangar& h) {
              Dict(h.m().get_person(get_int(h.ship(), "pilot", -1)))
-                 .set("path", Array{pair(1.0, 1.0)});
+                 .set("path", Array{Value(pair(1.0, 1.0))});
          },
          1, tr("Bu gemiye bir pilot atayın ve geminin yanına ulaşmasını bekleyin.")},
         {"on a sortie", [](Hangar& h) { Dict(h.ship()).set("local_sortie", true); }, 1,

@@ -109,7 +109,7 @@ TEST(Research, PausesWhileItsCentreIsShortOfStaff) {
     const Dict b = lab.centre({60, 60}, 1, 1);
     ASSERT_TRUE(lab.c->upgrade("armor"));
     Dict elite = lab.m().get_person(get_int(lab.m().people.back().as_dict(), "id", -1));
-    elite.set("path", Array{pair(70.0, 70.0)});  // walked off
+    elite.set("path", Array{Value(pair(70.0, 70.0))});  // walked off
     lab.c->research_step(50.0);
     EXPECT_DOUBLE_EQ(get_float(lab.c->research_queue.at(0).as_dict(), "remaining", 0), 120.0);
     elite.set("path", Array{});

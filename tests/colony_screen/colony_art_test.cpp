@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 namespace vortana {
 namespace {
 
-constexpr Rgba8 CLEAR{0, 0, 0, 0};
 constexpr Rgba8 OPAQUE{200, 60, 40, 255};
 constexpr Rgba8 SKIN{230, 180, 140, 255};
 constexpr Rgba8 GREY{128, 128, 128, 255};

@@ -109,7 +109,7 @@ class ColonyMapLinks : public test::TempFolderTest {
 
 TEST_F(ColonyMapLinks, FireRecordsBecomeBoltsDrawnOnTheMapWithOneSound) {
     const Vec2 from{20, 24}, to{26, 24};
-    m().laser_lines = Array{Array{pair(from.x, from.y), pair(to.x, to.y), 7}};
+    m().laser_lines = Array{Value(Array{pair(from.x, from.y), pair(to.x, to.y), 7})};
     ASSERT_TRUE(frames_until_bolt());  // a soldier's first shot comes within 448 ms
     const laser_bursts& lasers = links().lasers();
     ASSERT_EQ(lasers.emitted(), 1);

@@ -41,14 +41,18 @@ class ColonyMapTest : public ::testing::Test {
     bool send(const InputEvent& e) { return map.handle_input(e); }
     void press(Point q, MouseButton b = MouseButton::left, KeyModifiers mods = {},
                bool double_click = false) {
-        send(MouseButtonEvent{.button = b, .pressed = true, .position = q,
-                              .double_click = double_click, .modifiers = mods});
+        send(MouseButtonEvent{.button = b,
+                              .pressed = true,
+                              .position = q,
+                              .double_click = double_click,
+                              .modifiers = mods});
     }
     void release(Point q, MouseButton b = MouseButton::left, KeyModifiers mods = {}) {
         send(MouseButtonEvent{.button = b, .pressed = false, .position = q, .modifiers = mods});
     }
     void move(Point from, Point to, KeyModifiers mods = {}) {
-        send(MouseMotionEvent{.position = to, .relative = to - from,
+        send(MouseMotionEvent{.position = to,
+                              .relative = to - from,
                               .button_mask = mouse_button_bit(MouseButton::left),
                               .modifiers = mods});
     }
@@ -208,12 +212,12 @@ TEST_F(ColonyMapTest, BoxesOfAttackersVillagesDepositsAndPeople) {
 
     const std::int64_t robot = person("robot", {50, 50});
     const std::int64_t worker = person("worker", {52, 50});
-    EXPECT_EQ(get_int(map.person_under_mouse(map.person_screen(m().get_person(robot)) -
-                                             Point{0, 55}),
-                      "id", -1),
-              robot);
-    EXPECT_TRUE(map.person_under_mouse(map.person_screen(m().get_person(worker)) - Point{0, 55})
-                    .empty());
+    EXPECT_EQ(
+        get_int(map.person_under_mouse(map.person_screen(m().get_person(robot)) - Point{0, 55}),
+                "id", -1),
+        robot);
+    EXPECT_TRUE(
+        map.person_under_mouse(map.person_screen(m().get_person(worker)) - Point{0, 55}).empty());
     Dict w = m().get_person(worker);
     w.set("aboard", true);
     EXPECT_TRUE(map.person_under_mouse(on(worker)).empty());
@@ -227,7 +231,7 @@ TEST_F(ColonyMapTest, PersonScreenSpreadsPeopleExceptAtTheirWorkPlace) {
     EXPECT_EQ(map.person_screen(p), want);
     p.set("job", "work");
     EXPECT_EQ(map.person_screen(p), base);
-    p.set("path", Array{pair(31, 30)});
+    p.set("path", Array{Value(pair(31, 30))});
     EXPECT_EQ(map.person_screen(p), want);
 }
 
@@ -302,7 +306,8 @@ TEST_F(ColonyMapTest, BoxDragSelectsEvenWhenItStartsOnAPerson) {
 
 TEST_F(ColonyMapTest, MiddleButtonPansAndMotionTracksTheHoveredCell) {
     press({100, 100}, MouseButton::middle);
-    send(MouseMotionEvent{.position = {130, 90}, .relative = {30, -10},
+    send(MouseMotionEvent{.position = {130, 90},
+                          .relative = {30, -10},
                           .button_mask = mouse_button_bit(MouseButton::middle)});
     EXPECT_EQ(map.pan, (Point{30, -10}));
     release({130, 90}, MouseButton::middle);

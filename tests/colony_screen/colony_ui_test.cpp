@@ -25,7 +25,6 @@ using test::test_clock;
 struct Action {
     std::string caption;  // the first line
     bool enabled;
-    friend bool operator==(const Action&, const Action&) = default;
 };
 
 void collect(const Node& node, std::vector<Action>& out) {

@@ -51,7 +51,7 @@ TEST(LaserBursts, InfantryFiresOnItsOwnPhaseAndInterval) {
         SCOPED_TRACE(c.id);
         FireRecords fire;
         (c.enemy ? fire.hostile_laser_lines : fire.laser_lines) =
-            Array{infantry_line({10, 10}, {14, 12}, c.id)};
+            Array{Value(infantry_line({10, 10}, {14, 12}, c.id))};
         laser_bursts bursts;
         const std::vector<double> times = bolt_times(bursts, fire, 2.0);
         ASSERT_GE(times.size(), 3U);
@@ -210,7 +210,7 @@ TEST(LaserBursts, FlightTimeAndTailFollowTheOnScreenLength) {
 
 TEST(LaserBursts, SilentShootersAndOldShotsAreForgottenAfterTwoSeconds) {
     FireRecords fire;
-    fire.laser_lines = Array{infantry_line({1, 1}, {3, 3}, 7)};
+    fire.laser_lines = Array{Value(infantry_line({1, 1}, {3, 3}, 7))};
     fire.ship_beams = Array{Dict{{"from", pair(1, 2)}, {"to", pair(4, 4)}, {"shot", 9}}};
     laser_bursts bursts;
     bursts.update(0.01, fire);

@@ -101,6 +101,18 @@ TEST_F(ImageFiles, AnEmptyFirstDataChunkIsLegal) {
     EXPECT_EQ(r.image, image);
 }
 
+// The check that a file holds enough data for its size must not refuse the most compressible
+// image there is: one colour, packed near deflate's limit.
+TEST_F(ImageFiles, AOneColourImageStillLoads) {
+    const Image image(2048, 2048, BLUE);
+    const std::string png = image.encode_png();
+    const std::size_t stored = std::size_t{2048} * (1 + 2048 * 4);
+    ASSERT_GT(stored / png.size(), 500U);  // else the image tests nothing near the limit
+    const ImageResult r = Image::decode_png(png);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.image, image);
+}
+
 TEST_F(ImageFiles, SaveAndLoadRoundTripKeepsEveryByte) {
     Image image(5, 2, Rgba8{10, 20, 30, 40});
     image.set_pixel(4, 1, Rgba8{250, 1, 128, 0});  // colour under zero alpha must survive too
@@ -121,6 +133,9 @@ TEST_F(ImageFiles, SaveAndLoadRoundTripKeepsEveryByte) {
 TEST_F(ImageFiles, BadFilesGiveErrorsNotCrashes) {
     for (const std::string& path :
          {data_file("truncated.png"), data_file("not_an_image.png"), data_file("huge_header.png"),
+          // 12056 by 8192 pixels claimed by 29 bytes: refused before the pixels are taken.
+          std::string(VORTANA_SOURCE_DIR) +
+              "/tests/fuzz_inputs/png/header-of-a-huge-image-without-data.png",
           at("missing.png"), root_.string()}) {
         SCOPED_TRACE(path);
         const ImageResult r = Image::load_png(path);

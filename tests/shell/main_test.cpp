@@ -15,8 +15,11 @@
 #include "engine/audio.hpp"
 #include "engine/scene_tree.hpp"
 #include "engine/widgets.hpp"
+#include "shell/game_alarms.hpp"
 #include "shell/localization.hpp"
+#include "shell/match_result.hpp"
 #include "shell/shell_fixture.hpp"
+#include "shell/tutorial.hpp"
 #include "support/quiet_log.hpp"
 
 namespace vortana {
@@ -550,6 +553,97 @@ TEST_F(MainTest, EveryMapOfTheColonyScreenGetsTheScenesSound) {
     tree_ = std::make_unique<SceneTree>();
     WatchedMain& silent = start();
     EXPECT_EQ(silent.hangar.usable()->map_view->links().audio(), nullptr);
+}
+
+// ---- Alarms and the end of the match ----
+
+// A control of this name under `root`, depth-first.
+template <class T>
+T* find_named(Node& root, std::string_view name) {
+    for (Node* n : root.children()) {
+        if (auto* t = dynamic_cast<T*>(n); t && n->name() == name) return t;
+        if (T* inner = find_named<T>(*n, name)) return inner;
+    }
+    return nullptr;
+}
+
+TEST_F(MainTest, AnAttackedWorldShowsTheAttackLineWhileTheScreensAreLive) {
+    WatchedMain& scene = start_on_game_screen();
+    frame(0.1);
+    ASSERT_NE(scene.attack_label.usable(), nullptr);
+    EXPECT_FALSE(scene.attack_label.usable()->is_visible());
+    scene.campaign->colony().attack_warning = 10.0;
+    frame(0.1);
+    const Label* line = scene.attack_label.usable();
+    EXPECT_TRUE(line->is_visible());
+    EXPECT_TRUE(line->text().starts_with("SALDIRI ALTINDAYIZ! • "));
+    EXPECT_DOUBLE_EQ(scene.alarms->attack_cooldown, game_alarms::SIREN_INTERVAL);
+    // Behind the menu nothing is updated: the siren is not repeated and the line stays.
+    scene.main_menu->set_visible(true);
+    frame(13.0);
+    EXPECT_DOUBLE_EQ(scene.alarms->attack_cooldown, game_alarms::SIREN_INTERVAL);
+}
+
+TEST_F(MainTest, DefeatHidesTheColonyShowsThePanelAndTheSummaryOnce) {
+    WatchedMain& scene = start_on_game_screen();
+    frame(0.1);
+    scene.campaign->sector_state.elapsed = 3725.9;
+    scene.campaign->game_over = true;
+    frame(0.1);
+    EXPECT_FALSE(scene.hangar.usable()->is_visible());
+    EXPECT_TRUE(scene.panel_shown());
+    EXPECT_EQ(scene.panel_title_key, "YENİLDİNİZ");
+    ASSERT_NE(scene.defeat_menu_button(), nullptr);
+    EXPECT_TRUE(scene.defeat_menu_button()->is_visible());
+    EXPECT_TRUE(file_exists(save()));
+    match_result* summary = scene.match_result_panel.usable();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(summary->won);
+    EXPECT_EQ(summary->value_text("seconds"), "01:02:05");
+    // Called again, as the frame step and _enter_game do, it keeps the one summary.
+    scene._show_defeat();
+    scene.show_match_summary(false);
+    EXPECT_EQ(scene.match_result_panel.usable(), summary);
+
+    Button* back = find_named<Button>(*summary, "ResultMainMenu");
+    ASSERT_NE(back, nullptr);
+    back->press();
+    EXPECT_FALSE(scene.panel_shown());
+    EXPECT_TRUE(scene.menu_shown());
+    EXPECT_EQ(scene.match_result_panel.usable(), nullptr);
+    frame(0.1);
+    EXPECT_EQ(find_named<match_result>(*scene_, "MatchResult"), nullptr);
+}
+
+TEST_F(MainTest, VictoryKeepsTheColonyUnderThePanelAndSilencesTheAttack) {
+    WatchedMain& scene = start_on_game_screen();
+    scene.campaign->colony().attack_warning = 10.0;
+    frame(0.1);
+    ASSERT_TRUE(scene.attack_label.usable()->is_visible());
+    scene._show_victory();
+    EXPECT_TRUE(scene.hangar.usable()->is_visible());
+    EXPECT_EQ(scene.panel_title_key, "KAZANDINIZ");
+    EXPECT_FALSE(scene.attack_label.usable()->is_visible());
+    EXPECT_FALSE(scene.alarms->attack_siren().playing());
+    ASSERT_NE(scene.match_result_panel.usable(), nullptr);
+    EXPECT_TRUE(scene.match_result_panel.usable()->won);
+    // The defeat button of the panel leads to the menu as well.
+    scene.defeat_menu_button()->press();
+    EXPECT_TRUE(scene.menu_shown());
+}
+
+TEST_F(MainTest, TheMenusTutorialButtonOpensTheTutorialInATestingSession) {
+    WatchedMain& scene = start();
+    Button* button = find_button(*scene.main_menu, "ÖĞRETİCİ • NASIL OYNANIR?");
+    ASSERT_NE(button, nullptr);
+    button->press();
+    ASSERT_NE(scene.tutorial_panel.usable(), nullptr);
+    EXPECT_EQ(scene.tutorial_panel.usable()->page, 0);
+    frame(0.1);
+    EXPECT_GT(scene.tutorial_panel.usable()->scenes.clock, 0.0);
+    scene.tutorial_panel.usable()->close_tutorial();
+    frame(0.1);
+    EXPECT_EQ(scene.tutorial_panel.usable(), nullptr);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(BuildingRules, AtWorkNeedsStillnessDistanceAndWalkableGround) {
     EXPECT_FALSE(m->at_work(p, mine));
     p.set("job", "work");
 
-    p.set("path", Array{pair(41.5, 40.0)});
+    p.set("path", Array{Value(pair(41.5, 40.0))});
     EXPECT_FALSE(m->at_work(p, mine));
     p.set("path", Array{});
 
@@ -232,7 +232,7 @@ TEST(BuildingRules, StaffCountsAssignedAndArrived) {
     at_work_by(*m, "worker", mine);
     Dict walking = at_work_by(*m, "worker", mine);
     walking.set("job", "build");
-    walking.set("path", Array{pair(41.5, 40.0)});
+    walking.set("path", Array{Value(pair(41.5, 40.0))});
     at_work_by(*m, "villager", mine);  // targets it but cannot staff it
     at_work_by(*m, "native", mine);
     at_work_by(*m, "worker", other);
@@ -360,7 +360,7 @@ TEST(BuildingRules, EliteHeldWhileTheCentreIsShort) {
     EXPECT_FALSE(m->elite_required(a));
     EXPECT_FALSE(m->elite_required(c));
 
-    c.set("path", Array{pair(30.0, 30.0)});  // leaving: the other two are held again
+    c.set("path", Array{Value(pair(30.0, 30.0))});  // leaving: the other two are held again
     EXPECT_TRUE(m->elite_required(a));
     Dict idle = c.duplicate();
     idle.set("job", "idle");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -109,7 +110,7 @@ TEST(ColonySnapshot, RestoreKeepsClearRoutesAndReplansBlockedOnes) {
     m->add_building("house", {63, 70}, true);
     const Array detour_path{pair(60.0, 64.0), pair(66.0, 64.0), pair(66.0, 60.0)};
     ASSERT_TRUE(m->route_clear({60.0, 60.0}, detour_path));
-    const Array straight{pair(66.0, 70.0)};
+    const Array straight{Value(pair(66.0, 70.0))};
     ASSERT_FALSE(m->route_clear({60.0, 70.0}, straight));
     for (Dict* p : {&detour, &blocked})
         p->set("job", "move");
@@ -156,6 +157,45 @@ TEST(ColonySnapshot, DamagedSnapshotIsRefusedAndChangesNothing) {
         EXPECT_FALSE(m->restore(c.snapshot)) << c.name;
         EXPECT_TRUE(to_json(m->data()) == before) << c.name;
     }
+}
+
+// Ids from a file are counted on by the rules (vision keys are offsets of them): a record with
+// an id beyond MAX_RECORD_ID is dropped, one at the limit kept, and next_id is held in range.
+TEST(ColonySnapshot, RecordsWithWildIdsAreDropped) {
+    constexpr std::int64_t LIMIT = colony_model::MAX_RECORD_ID;
+    constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
+    const auto ids = [](const Array& records, const char* key) {
+        std::vector<std::int64_t> out;
+        for (const Value& v : records)
+            out.push_back(get_int(v.as_dict(), Key::runtime(key), -1));
+        return out;
+    };
+    const auto village = [](std::int64_t id) {
+        return Dict{{"id", id}, {"x", 10}, {"y", 12}, {"discovered", true}};
+    };
+    const Dict snapshot{
+        {"buildings", Array{Dict{{"id", LIMIT + 1}, {"kind", "farm"}, {"x", 20}, {"y", 20}},
+                            Dict{{"id", 5}, {"kind", "farm"}, {"x", 30}, {"y", 20}}}},
+        {"people", Array{Dict{{"id", -LIMIT - 1}, {"role", "worker"}, {"x", 4.0}, {"y", 4.0}},
+                         Dict{{"id", LIMIT}, {"role", "worker"}, {"x", 5.0}, {"y", 4.0}}}},
+        {"air_missions", Array{Dict{{"ship_id", HUGE}, {"x", 40.0}, {"y", 41.0}},
+                               Dict{{"ship_id", 1e300}, {"x", 40.0}, {"y", 41.0}},
+                               Dict{{"ship_id", 3}, {"x", 40.0}, {"y", 41.0}}}},
+        {"natives", Dict{{"villages", Array{village(HUGE), village(2)}}}},
+        {"next_id", HUGE}};
+    auto m = fresh();
+    ASSERT_TRUE(m->restore(through_json(snapshot)));
+    EXPECT_EQ(ids(m->buildings, "id"), (std::vector<std::int64_t>{5}));
+    EXPECT_EQ(ids(m->people, "id"), (std::vector<std::int64_t>{LIMIT}));
+    EXPECT_EQ(ids(m->air.missions, "ship_id"), (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(ids(m->natives.villages, "id"), (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(m->next_id, LIMIT);
+    m->update_vision();
+
+    auto low = fresh();
+    ASSERT_TRUE(
+        low->restore(Dict{{"buildings", Array{}}, {"people", Array{}}, {"next_id", -HUGE}}));
+    EXPECT_EQ(low->next_id, 1);
 }
 
 TEST(ColonySnapshot, OldSavesAreMigrated) {
@@ -307,7 +347,7 @@ TEST(ColonyModel, LookupsAndIdleness) {
         Value value;
     };
     for (const Case& c :
-         {Case{"job", "work"}, Case{"path", Array{pair(1, 1)}}, Case{"auto_service", false},
+         {Case{"job", "work"}, Case{"path", Array{Value(pair(1, 1))}}, Case{"auto_service", false},
           Case{"aboard", true}, Case{"diplomatic", true}, Case{"looting", true},
           Case{"assigned_ship", 0}}) {
         Dict p = base.duplicate();

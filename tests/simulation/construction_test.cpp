@@ -42,7 +42,7 @@ TEST(Construction, BuildersStillWalkingOrTooFarDoNotCount) {
     OpenWorld w;
     Dict site = w.building("quarry", {40, 40}, false);
     Dict walking = w.at_work("worker", site);
-    walking.set("path", Array{pair(41.0, 41.0)});
+    walking.set("path", Array{Value(pair(41.0, 41.0))});
     w.at_work("worker", site, {1.7, 0.0});
     w.m->building_step(5.0);
     EXPECT_DOUBLE_EQ(get_float(site, "progress", 1.0), 0.0);

@@ -117,7 +117,7 @@ TEST(NativeTribes, AnEnvoyFreezesOnlyItsVillagesRaidClock) {
     w.discover(2);
     const std::int64_t envoy = w.elite_at({14, 8});
     Dict p = w.p(envoy);
-    p.set("path", Array{pair(15, 8)});  // still walking
+    p.set("path", Array{Value(pair(15, 8))});  // still walking
     p.set("diplomatic", true);
     w.natives().diplomacy = Dict{{"village", 1}, {"person", envoy}, {"phase", "outbound"}};
     w.village(1).set("grace", 10.0);
@@ -155,8 +155,7 @@ TEST(NativeTribes, SendEnvoyRefusals) {
         if (change == "offer_used") w.village(1).set("offer_used", true);
         if (change == "joined" || change == "conquered") w.village(1).set("status", c.change);
         w.m->note = "before";
-        EXPECT_FALSE(w.natives().send_envoy(w.context, c.village, get_int(p, "id", -1)))
-            << c.name;
+        EXPECT_FALSE(w.natives().send_envoy(w.context, c.village, get_int(p, "id", -1))) << c.name;
         EXPECT_EQ(w.m->note, "before") << c.name;
         EXPECT_FALSE(get_bool(w.village(1), "offer_used", false) && change != "offer_used")
             << c.name;
@@ -169,7 +168,8 @@ TEST(NativeTribes, OneOfferPerVillageAndOneEnvoyAtATime) {
     const std::int64_t first = w.elite_at({16, 9});
     const std::int64_t second = w.elite_at({16, 11});
     ASSERT_TRUE(w.natives().send_envoy(w.context, 1, first));
-    EXPECT_EQ(w.m->note, "Elçi yola çıktı. Barış %50; ret halinde elçinin hayatta kalma şansı %50.");
+    EXPECT_EQ(w.m->note,
+              "Elçi yola çıktı. Barış %50; ret halinde elçinin hayatta kalma şansı %50.");
     EXPECT_EQ(w.replies.back().second, "accept");
     EXPECT_TRUE(get_bool(w.p(first), "diplomatic", false));
     EXPECT_EQ(get_string(w.p(first), "job", ""), "envoy");
@@ -196,8 +196,9 @@ TEST(NativeTribes, PercentSignsOfTheEnvoyNoteStandAsWritten) {
     set_locale("en");
     VillageWorld w;
     ASSERT_TRUE(w.natives().send_envoy(w.context, 1, w.elite_at({16, 9})));
-    EXPECT_EQ(w.m->note,
-              "The envoy has set out. Peace 50%; if refused, the envoy's chance of survival is 50%.");
+    EXPECT_EQ(
+        w.m->note,
+        "The envoy has set out. Peace 50%; if refused, the envoy's chance of survival is 50%.");
 }
 
 TEST(NativeTribes, EnvoyOutcomesFollowTheTwoDraws) {
@@ -431,12 +432,14 @@ TEST(NativeTribes, StoresKeepWhatIsThereAndFillWhatIsMissing) {
         Dict loot;
     };
     const Case cases[] = {
-        {"fresh", Dict{{"population", 8}}, Dict{{"water", 48.0}, {"oxygen", 48.0}, {"stone", 80.0}, {"food", 80.0}}},
+        {"fresh", Dict{{"population", 8}},
+         Dict{{"water", 48.0}, {"oxygen", 48.0}, {"stone", 80.0}, {"food", 80.0}}},
         {"looted", Dict{{"population", 10}, {"loot", Dict{{"water", 0.0}, {"gold", 4.0}}}},
          Dict{{"water", 0.0}, {"oxygen", 60.0}, {"stone", 100.0}, {"food", 100.0}}},
         {"claimed", Dict{{"stores_claimed", true}, {"loot", Dict{{"food", 3.0}}}},
          Dict{{"water", 0.0}, {"oxygen", 0.0}, {"stone", 0.0}, {"food", 3.0}}},
-        {"no population", Dict{}, Dict{{"water", 48.0}, {"oxygen", 48.0}, {"stone", 80.0}, {"food", 80.0}}},
+        {"no population", Dict{},
+         Dict{{"water", 48.0}, {"oxygen", 48.0}, {"stone", 80.0}, {"food", 80.0}}},
     };
     for (const Case& c : cases) {
         Dict v = c.village.duplicate_deep();
@@ -473,13 +476,13 @@ TEST(NativeTribes, SortieOfAnOldSaveFliesItsCourse) {
     Dict pilot = w.m->add_person("pilot", {10, 15});
     pilot.set("aboard", true);
     pilot.set("assigned_ship", 1);
-    w.natives().sortie = Dict{{"ship_id", 1},        {"pilot", get_int(pilot, "id", -1)},
-                              {"village", 1},        {"home_x", 10},
-                              {"home_y", 13},        {"phase", "takeoff"},
-                              {"time", 0.0},         {"duration", 4.0}};
+    w.natives().sortie = Dict{{"ship_id", 1}, {"pilot", get_int(pilot, "id", -1)},
+                              {"village", 1}, {"home_x", 10},
+                              {"home_y", 13}, {"phase", "takeoff"},
+                              {"time", 0.0},  {"duration", 4.0}};
     const Cell landing = w.m->free_cell({10, 15});
     w.village(1).set("assault", true);  // the strike counts toward the assault
-    w.village(1).set("hp", 1000.0);      // and the village outlasts it
+    w.village(1).set("hp", 1000.0);     // and the village outlasts it
     // Quarter seconds add up exactly.
     const auto run = [&](double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 4.0); ++i)
@@ -513,7 +516,8 @@ TEST(NativeTribes, DownedSortieLeavesTheShipUnavailable) {
     c.available = true;
     c.ship.set("hp", 0.0);
     const std::int64_t pilot = w.person("pilot", {10, 15});
-    w.natives().sortie = Dict{{"ship_id", 1}, {"pilot", pilot}, {"village", 1}, {"phase", "attack"}};
+    w.natives().sortie =
+        Dict{{"ship_id", 1}, {"pilot", pilot}, {"village", 1}, {"phase", "attack"}};
     w.natives().tick(0.1, c);
     EXPECT_TRUE(w.natives().sortie.empty());
     EXPECT_TRUE(w.p(pilot).empty());

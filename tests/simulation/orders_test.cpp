@@ -60,7 +60,7 @@ TEST(Orders, PlacementWhoseBuildersCannotReachChangesNothing) {
     const std::int64_t trapped = w.person("worker", {70, 70});
     Dict before = w.p(trapped);
     before.set("job", "move");
-    before.set("path", Array{pair(70.5, 70.0)});
+    before.set("path", Array{Value(pair(70.5, 70.0))});
     before.set("repair_type", "building");  // a key an assignment would remove
     const Dict stock_before = w.context.stock.duplicate();
     const std::int64_t next = w.m->next_id;

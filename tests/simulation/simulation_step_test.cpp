@@ -166,7 +166,7 @@ TEST(SimulationStep, WalkingSpeedFollowsLabourAndFacing) {
         OpenWorld w({100, 100});
         const std::int64_t id = w.person(c.role, {20, 20});
         Dict p = w.p(id);
-        p.set("path", Array{pair(40.0, 20.0)});
+        p.set("path", Array{Value(pair(40.0, 20.0))});
         p.set("job", "move");
         w.m->labor_efficiency = c.labour;
         w.m->tick(1.0);
@@ -176,7 +176,7 @@ TEST(SimulationStep, WalkingSpeedFollowsLabourAndFacing) {
     }
     OpenWorld w({100, 100});
     Dict p = w.p(w.person("worker", {20, 20}));
-    p.set("path", Array{pair(20.0, 20.5)});
+    p.set("path", Array{Value(pair(20.0, 20.5))});
     p.set("job", "move");
     w.m->tick(1.0);
     EXPECT_EQ(get_int(p, "face", -1), 1);
@@ -193,7 +193,7 @@ TEST(SimulationStep, GuardsChaseOnlyWhoComesNear) {
                {"kind", "colonial"},
                {"weapon", "none"},
                {"bot_guard", true},
-               {"guard_path", Array{pair(41.0, 40.0)}}};
+               {"guard_path", Array{Value(pair(41.0, 40.0))}}};
     w.m->enemy_uid(guard);
     w.m->attackers.push_back(guard);
     Dict p = w.p(w.person("worker", {60, 40}));

@@ -163,8 +163,8 @@ bool GlCanvas::build(std::string* error) {
     vbo_ = vbo;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    auto attribute = [stride](GLuint index, GLint components, std::size_t offset) {
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    auto attribute = [](GLuint index, GLint components, std::size_t offset) {
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offset));  // NOLINT: GL's offset

@@ -1,0 +1,34 @@
+// The readers of outside input, each behind one function of raw bytes. The fuzz targets call
+// these, and the replay test feeds them every input a fuzzer once broke them with, so both
+// reach the reader the same way.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace vortana::fuzz {
+
+using Entry = void (*)(std::string_view bytes);
+
+struct Target {
+    std::string_view name;  // also the folder of its kept inputs and seeds
+    Entry entry;
+};
+
+// JSON text into a Value, and the Value written and read back.
+void json_text(std::string_view bytes);
+// A colony snapshot (JSON) restored into a fresh colony model.
+void colony_snapshot(std::string_view bytes);
+// A campaign save file loaded the way the game loads it at start.
+void campaign_save(std::string_view bytes);
+void png_image(std::string_view bytes);
+void wav_clip(std::string_view bytes);
+void mp3_clip(std::string_view bytes);
+// A TrueType file: metrics, layout, wrapping and a small signed-distance atlas.
+void font_file(std::string_view bytes);
+
+std::span<const Target> targets();
+// Null for an unknown name.
+const Target* find_target(std::string_view name);
+
+}  // namespace vortana::fuzz
