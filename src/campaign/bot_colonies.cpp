@@ -608,11 +608,9 @@ void bot_colonies::production(faction_colony& bot, double dt) {
     service_fleet(bot);
 }
 
-void bot_colonies::decide(faction_colony&) {}
 bool bot_colonies::launch(campaign&, faction_colony&) {
     return false;
 }
-void bot_colonies::service_fleet(faction_colony&) {}
 void bot_colonies::flight_tick(campaign&, double) {}
 
 Dict bot_colonies::data() const {

@@ -95,11 +95,33 @@ class bot_colonies {
     void claim(campaign& c, faction_colony& bot, WorldRecord& record, Dict& centre,
                std::int64_t index);
 
-    // The colony-building AI, the raids and the flights between worlds; for now they leave
-    // the faction as it is.
+    // One AI turn of the faction: care staff, staffing, the build order, extra plants, mines
+    // and houses, training (colony_ai.cpp). Every action goes through the model's commands.
     void decide(faction_colony& bot);
+    // Pilots and fuel for the faction's ships.
+    static void service_fleet(faction_colony& bot);
+    // Technicians and nurses for one colony model, trained at `context`'s expense.
+    static void maintain_colony(ColonyContext& context, colony_model& m);
+    // A free site for `kind` near the faction's centre or on a deposit; (-1, -1) without one.
+    Cell site(faction_colony& bot, std::string_view kind);
+    // Sends one idle worker exploring towards `point` unless a scout is still walking.
+    static void explore_site(colony_model& m, Cell point);
+    // Whether `cell` keeps the distance that `kind` needs from every building of the model.
+    static bool spaced(const colony_model& m, Cell cell, std::string_view kind);
+    // Ids of up to `count` free people of `role`, idle ones first.
+    static std::vector<std::int64_t> candidates(const colony_model& m, std::string_view role,
+                                                std::size_t count);
+    // The rings of offsets around a centre, radius 3 to 22; built once for every faction.
+    void prepare_site_offsets();
+
+    // The faction's live scouts and warships that defend planet `index` in the orbital battle:
+    // its own ship records, taken into orbit for good at 2 fuel (orbit_defense.cpp).
+    Array orbit_defenders(campaign& c, std::int64_t index);
+    // A hit on an orbit defender; at hp 0 the ship and its pilot are lost.
+    void orbit_damage(std::int64_t index, std::int64_t id, double hp);
+
+    // Raids and flights between worlds; for now they leave the faction as it is.
     bool launch(campaign& c, faction_colony& bot);
-    void service_fleet(faction_colony& bot);
     void flight_tick(campaign& c, double dt);
 
     // BotColoniesState.
