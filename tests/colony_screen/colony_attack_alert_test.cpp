@@ -13,6 +13,7 @@
 #include "core/translation.hpp"
 #include "engine/audio.hpp"
 #include "engine/widgets.hpp"
+#include "support/counting_audio.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vortana {
@@ -49,21 +50,7 @@ TEST(ColonyAlarm, SirenIsOnePointThreeSecondsOfSweepStartingAndEndingInSilence) 
     EXPECT_TRUE(std::equal(s.begin(), s.end(), again.samples().begin()));
 }
 
-// Records every clip started, by its length, at the test's time.
-class CountingBackend final : public NullAudioBackend {
-  public:
-    struct Start {
-        double at;
-        std::size_t frames;
-        double volume_db;
-    };
-    int play(const AudioClip& clip, double volume_db, double pitch) override {
-        starts.push_back({now, clip.frame_count(), volume_db});
-        return NullAudioBackend::play(clip, volume_db, pitch);
-    }
-    std::vector<Start> starts;
-    double now = 0.0;
-};
+using test::CountingBackend;
 
 constexpr std::size_t SIREN = 28665;
 constexpr std::size_t ENGLISH = 300;
