@@ -608,11 +608,6 @@ void bot_colonies::production(faction_colony& bot, double dt) {
     service_fleet(bot);
 }
 
-bool bot_colonies::launch(campaign&, faction_colony&) {
-    return false;
-}
-void bot_colonies::flight_tick(campaign&, double) {}
-
 Dict bot_colonies::data() const {
     Dict out = kept_.duplicate_deep();
     Dict factions;

@@ -98,6 +98,9 @@ class bot_colonies {
     // One AI turn of the faction: care staff, staffing, the build order, extra plants, mines
     // and houses, training (colony_ai.cpp). Every action goes through the model's commands.
     void decide(faction_colony& bot);
+    // Without a farm and short of oxygen or food, the colony in view sends every fighter
+    // against the nearest discovered village that is still free; online seats call it.
+    static void recover_life_support(campaign& c);
     // Pilots and fuel for the faction's ships.
     static void service_fleet(faction_colony& bot);
     // Technicians and nurses for one colony model, trained at `context`'s expense.
@@ -120,8 +123,14 @@ class bot_colonies {
     // A hit on an orbit defender; at hp 0 the ship and its pilot are lost.
     void orbit_damage(std::int64_t index, std::int64_t id, double hp);
 
-    // Raids and flights between worlds; for now they leave the faction as it is.
+    // Sends a cargo ship with two troops against the nearest world of the player within reach,
+    // and an escort after it; false when no raid could start (bot_raids.cpp).
     bool launch(campaign& c, faction_colony& bot);
+    // One warship or scout after a raid, at the raid's fuel cost and flight time.
+    void launch_escort(campaign& c, faction_colony& bot, double cost, double seconds,
+                       std::int64_t target_planet);
+    // Ships that left a world fly home; flights count down, arrive over their target or home,
+    // or reach the player once their faction was captured.
     void flight_tick(campaign& c, double dt);
 
     // BotColoniesState.

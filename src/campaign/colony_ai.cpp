@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "campaign/bot_colonies.hpp"
+#include "campaign/campaign.hpp"
 #include "simulation/automatic_care.hpp"
 #include "simulation/colony_model.hpp"
 
@@ -305,6 +306,35 @@ Cell bot_colonies::site(faction_colony& bot, std::string_view kind) {
     bot.site_searches.insert_or_assign(std::string(kind), static_cast<std::int64_t>(cursor));
     if (!valid(found) && unexplored) explore_site(m, *unexplored);
     return found;
+}
+
+void bot_colonies::recover_life_support(campaign& c) {
+    colony_model& m = c.colony();
+    if (has_finished(m, "farm")) return;
+    if (c.resource("oxygen") >= 5.0 && c.resource("food") >= 18.0) return;
+    const Vec2 home = m.home_position();
+    std::int64_t nearest = -1;
+    double best = 0.0;
+    for (const Value& v : m.natives.villages) {
+        const Dict* village = v.dict_ptr();
+        if (!village || !get_bool(*village, "discovered", false)) continue;
+        const std::string_view status = get_string_view(*village, "status", "");
+        if (status == "joined" || status == "conquered") continue;
+        if (get_bool(*village, "assault", false)) return;
+        const double d = distance(point_of(*village), home);
+        if (nearest < 0 || d < best) {
+            nearest = get_int(*village, "id", -1);
+            best = d;
+        }
+    }
+    if (nearest < 0) return;
+    std::vector<std::int64_t> fighters;
+    for (const Value& v : m.people) {
+        const Dict* p = v.dict_ptr();
+        if (p && is_troop(*p) && !get_bool(*p, "aboard", false) && get_float(*p, "hp", 0.0) > 0.0)
+            fighters.push_back(get_int(*p, "id", -1));
+    }
+    if (!fighters.empty()) m.natives.attack(c, nearest, fighters);
 }
 
 void bot_colonies::maintain_colony(ColonyContext& context, colony_model& m) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -247,6 +248,90 @@ TEST(FleetService, FillsTanksFromTheDepotOnly) {
     EXPECT_DOUBLE_EQ(get_float(f.bot->ships[0].as_dict(), "fuel", -1.0), 20.0);
     EXPECT_DOUBLE_EQ(get_float(f.bot->ships[1].as_dict(), "fuel", -1.0), 10.0);
     EXPECT_DOUBLE_EQ(f.bot->fuel, 0.0);
+}
+
+TEST(ColonyAi, TheOnlineBridgeLaysItsShipJobsIntoTheHomeRecord) {
+    Faction f;
+    develop(f);
+    WorldRecord& home = *f.c->worlds->find(-1);
+    home.ships = Array{};
+    home.ship_jobs = Array{};
+    faction_colony bridge(test::test_clock());
+    bridge.authoritative_research = true;
+    bridge.model = f.bot->model;
+    bridge.apply_stock(f.bot->stock());
+    bridge.ships = home.ships;
+    bridge.ship_jobs = home.ship_jobs;
+    bridge.center = f.bot->center;
+    bridge.origin = -1;
+    bridge.next_ship = 40;
+    for (int turn = 0; turn < 120 && home.ship_jobs.empty(); ++turn)
+        f.c->bots.decide(bridge);
+    ASSERT_EQ(home.ship_jobs.size(), 1u);
+    EXPECT_EQ(get_string(home.ship_jobs[0].as_dict(), "type", ""), "cargo");
+    EXPECT_EQ(get_int(home.ship_jobs[0].as_dict(), "id", -1), 40);
+    EXPECT_EQ(bridge.next_ship, 41);
+    EXPECT_TRUE(bridge.research.empty()) << "the seat's research is its own";
+}
+
+TEST(ColonyAi, LifeSupportSendsEveryFighterAgainstTheNearestFreeVillage) {
+    struct Case {
+        std::string name;
+        double oxygen, food;
+        bool farm, assault, fighters;
+        bool attacks;
+    };
+    const std::vector<Case> cases = {
+        {"short of oxygen", 4.0, 50.0, false, false, true, true},
+        {"short of food", 50.0, 17.0, false, false, true, true},
+        {"enough of both", 5.0, 18.0, false, false, true, false},
+        {"a farm feeds it", 0.0, 0.0, true, false, true, false},
+        {"an assault is under way", 0.0, 0.0, false, true, true, false},
+        {"no fighter", 0.0, 0.0, false, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = std::make_unique<campaign>(campaign::Options{81021, false, &test::test_clock()});
+        c->worlds->ensure_home(*c);
+        colony_model& m = c->colony();
+        std::erase_if(m.people.items(), [](const Value& v) { return is_troop(v.as_dict()); });
+        const Vec2 home = m.home_position();
+        std::vector<std::int64_t> fighters;
+        if (k.fighters) {
+            for (int i = 0; i < 3; ++i)
+                fighters.push_back(
+                    get_int(m.add_person(i == 2 ? "robot" : "soldier", home + Vec2{2.0 + i, 3.0}),
+                            "id", -1));
+            Dict(m.add_person("soldier", home + Vec2{1.0, 4.0})).set("aboard", true);
+        }
+        if (k.farm)
+            m.add_building("farm", {static_cast<int>(home.x) + 8, static_cast<int>(home.y)});
+        c->set_resource("oxygen", k.oxygen);
+        c->set_resource("food", k.food);
+        // Both villages found; the farther one is still free, the nearer one has joined.
+        std::vector<Dict> villages;
+        for (const Value& v : m.natives.villages)
+            villages.push_back(v.as_dict());
+        ASSERT_EQ(villages.size(), 2u);
+        std::sort(villages.begin(), villages.end(), [&](const Dict& a, const Dict& b) {
+            return distance(point_of(a), home) < distance(point_of(b), home);
+        });
+        for (Dict& v : villages)
+            v.set("discovered", true);
+        villages[0].set("status", "joined");
+        if (k.assault) villages[1].set("assault", true);
+        bot_colonies::recover_life_support(*c);
+        const Array troops = get_array(villages[1], "troops");
+        if (!k.attacks) {
+            EXPECT_TRUE(k.assault || troops.empty());
+            continue;
+        }
+        EXPECT_TRUE(get_bool(villages[1], "assault", false));
+        std::vector<std::int64_t> sent;
+        for (const Value& t : troops)
+            sent.push_back(t.as_int(-1));
+        EXPECT_EQ(sent, fighters);
+    }
 }
 
 TEST(OrbitDefenders, PayTwoFuelOnceAndLeaveOutTheUnfit) {
