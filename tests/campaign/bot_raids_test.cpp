@@ -7,6 +7,7 @@
 #include "campaign/bot_colonies.hpp"
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "core/json.hpp"
 #include "faction_rows.hpp"
 #include "simulation/air_defense.hpp"
 #include "support/test_clock.hpp"
@@ -295,6 +296,70 @@ TEST(BotRaids, FlightsOfDepartedShipsDefeatedFactionsAndCapturedOnes) {
     EXPECT_EQ(player.model->people.size(), people_before + 1);
     EXPECT_EQ(get_string(player.model->get_person(get_int(received, "pilot", -1)), "role", ""),
               "pilot");
+}
+
+}  // namespace
+}  // namespace vortana
+
+namespace vortana {
+namespace {
+
+// Thirty minutes of a new campaign against the three factions, with what they grew and how
+// often they raided, by the same figures as the campaign benchmark. The steps are the client's
+// longest campaign frame, so the sanitizer build plays it in a few minutes.
+struct Played {
+    std::string save;
+    std::int64_t raids = 0;
+    std::size_t buildings_start = 0, buildings_end = 0, people_start = 0, people_end = 0,
+                ships_start = 0, ships_end = 0;
+};
+
+constexpr double STEP = 0.2;
+
+Played play_thirty_minutes() {
+    auto c = std::make_unique<campaign>(campaign::Options{81021, false, &test::test_clock()});
+    c->worlds->ensure_home(*c);
+    c->produce(STEP);
+    Played p;
+    const auto count = [&](std::size_t& buildings, std::size_t& people, std::size_t& ships) {
+        for (const auto& e : c->bots.colonies) {
+            buildings += e.faction->model->buildings.size();
+            people += e.faction->model->people.size();
+            ships += e.faction->ships.size();
+        }
+    };
+    count(p.buildings_start, p.people_start, p.ships_start);
+    std::vector<double> clocks;
+    for (int i = 0; i < static_cast<int>(30 * 60 / STEP); ++i) {
+        c->produce(STEP);
+        for (std::size_t k = 0; k < c->bots.colonies.size(); ++k) {
+            const double left = c->bots.colonies[k].faction->raid_left;
+            if (k < clocks.size() && left > clocks[k] + 1.0) ++p.raids;
+            if (k >= clocks.size()) clocks.push_back(left);
+            clocks[k] = left;
+        }
+    }
+    count(p.buildings_end, p.people_end, p.ships_end);
+    p.save = to_json(c->save_data());
+    return p;
+}
+
+TEST(BotCampaign, ThirtyMinutesAgainstThreeBotsGrowRaidAndReplayTheSame) {
+    const Played first = play_thirty_minutes();
+    RecordProperty("raids", static_cast<int>(first.raids));
+    RecordProperty("buildings", std::to_string(first.buildings_start) + " -> " +
+                                    std::to_string(first.buildings_end));
+    RecordProperty("people", std::to_string(first.people_start) + " -> " +
+                                 std::to_string(first.people_end));
+    RecordProperty("ships", std::to_string(first.ships_start) + " -> " +
+                                std::to_string(first.ships_end));
+    EXPECT_GT(first.buildings_end, first.buildings_start);
+    EXPECT_GT(first.people_end, first.people_start);
+    EXPECT_GT(first.ships_end, first.ships_start);
+    EXPECT_GE(first.raids, 1);
+    const Played second = play_thirty_minutes();
+    EXPECT_EQ(second.raids, first.raids);
+    EXPECT_TRUE(first.save == second.save) << "the same seed played the same campaign";
 }
 
 }  // namespace
