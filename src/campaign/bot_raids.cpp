@@ -239,7 +239,8 @@ void bot_colonies::flight_tick(campaign& c, double dt) {
 
     Array left;
     for (const Value& v : flights) {
-        if (!v.is_dict()) continue;
+        // A flight without its ship has nothing to deliver.
+        if (!v.is_dict() || !v.as_dict().get("ship").is_dict()) continue;
         Dict flight = v.as_dict();
         const double remaining = std::max(0.0, get_float(flight, "remaining", 0.0) - dt);
         const std::int64_t target = get_int(flight, "target", -1);

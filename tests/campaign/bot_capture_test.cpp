@@ -85,8 +85,13 @@ TEST(BotCapture, WholeCaptureTakesEverythingAndDefeatsTheFaction) {
     k.bot->iron = 100.0;
     const std::size_t people = k.m().people.size();
     const std::size_t before = k.w().people.size();
-    k.c->bots.flights.push_back(Dict{{"origin", 0}, {"phase", "outbound"}});
-    k.c->bots.flights.push_back(Dict{{"origin", 1}, {"phase", "outbound"}});
+    for (std::int64_t origin : {0, 1}) {
+        k.c->bots.flights.push_back(Dict{{"origin", origin},
+                                         {"target", -1},
+                                         {"remaining", 30.0},
+                                         {"ship", Dict{{"id", 90}, {"type", "cargo"}}},
+                                         {"phase", "outbound"}});
+    }
     k.fell();
 
     EXPECT_TRUE(k.bot->defeated);
