@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unordered_map>
+#include <utility>
 #include <unordered_set>
+#include <vector>
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
@@ -92,10 +93,36 @@ bool is_mirror(const Dict& record, std::int64_t index) {
     return faction && faction->is_number() && faction->as_int(-1) == index;
 }
 
+// Rows by id in one sorted vector: a hash map would allocate a node per row, and the mirror
+// builds six of these every step.
+class RowsById {
+  public:
+    void reserve(std::size_t n) { rows_.reserve(n); }
+    void emplace(std::int64_t id, const Dict& row) {
+        rows_.emplace_back(id, row);
+        sorted_ = false;
+    }
+    // The first row added under the id, or null; valid until the next emplace.
+    const Dict* find(std::int64_t id) const {
+        if (!sorted_) {
+            std::stable_sort(rows_.begin(), rows_.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            sorted_ = true;
+        }
+        const auto it = std::lower_bound(rows_.begin(), rows_.end(), id,
+                                         [](const auto& row, std::int64_t key) { return row.first < key; });
+        return it != rows_.end() && it->first == id ? &it->second : nullptr;
+    }
+    bool contains(std::int64_t id) const { return find(id) != nullptr; }
+
+  private:
+    mutable std::vector<std::pair<std::int64_t, Dict>> rows_;
+    mutable bool sorted_ = true;
+};
+
 // The mirrors of one faction in a world, by the id of their source.
-std::unordered_map<std::int64_t, Dict> mirrors_by_source(const Array& rows, std::int64_t index,
-                                                         Key source) {
-    std::unordered_map<std::int64_t, Dict> out;
+RowsById mirrors_by_source(const Array& rows, std::int64_t index, Key source) {
+    RowsById out;
     out.reserve(rows.size());
     for (const Value& v : rows) {
         const Dict* r = v.dict_ptr();
@@ -263,10 +290,10 @@ void bot_colonies::consume_damage(faction_colony& bot, const colony_model& world
     for (Value& v : m.buildings) {
         Dict* b = v.dict_ptr();
         if (!b) continue;
-        const auto it = building_mirrors.find(get_int(*b, "id", -1));
-        if (it == building_mirrors.end()) continue;
+        const Dict* copy = building_mirrors.find(get_int(*b, "id", -1));
+        if (!copy) continue;
         const double own = get_float(*b, "hp", colony_model::BUILDING_HP);
-        b->set("hp", std::min(own, get_float(it->second, "hp", colony_model::BUILDING_HP)));
+        b->set("hp", std::min(own, get_float(*copy, "hp", colony_model::BUILDING_HP)));
     }
 
     const auto units = mirrors_by_source(world.attackers, index, "bot_source");
@@ -275,12 +302,12 @@ void bot_colonies::consume_damage(faction_colony& bot, const colony_model& world
         Dict* p = v.dict_ptr();
         if (!p || get_bool(*p, "aboard", false) || !get_bool(*p, "mirrored", false)) continue;
         const std::int64_t id = get_int(*p, "id", -1);
-        const auto it = units.find(id);
-        if (it == units.end() || !(get_float(it->second, "hp", 0.0) > 0.0)) {
+        const Dict* found = units.find(id);
+        if (!found || !(get_float(*found, "hp", 0.0) > 0.0)) {
             lost.insert(id);
             continue;
         }
-        const Dict& unit = it->second;
+        const Dict& unit = *found;
         p->set("hp", std::min(get_float(*p, "hp", 100.0), get_float(unit, "hp", 0.0)));
         if (is_troop(*p)) {
             p->set("x", get_float(unit, "x", get_float(*p, "x", 0.0)));
@@ -294,11 +321,11 @@ void bot_colonies::consume_damage(faction_colony& bot, const colony_model& world
     for (Value& v : bot.ships) {
         Dict* s = v.dict_ptr();
         if (!s || get_bool(*s, "orbiting", false)) continue;
-        const auto it = aircraft.find(get_int(*s, "id", -1));
+        const Dict* craft = aircraft.find(get_int(*s, "id", -1));
         double hp = get_float(*s, "hp", 0.0);
-        if (it != aircraft.end()) hp = std::min(hp, get_float(it->second, "hp", 0.0));
+        if (craft) hp = std::min(hp, get_float(*craft, "hp", 0.0));
         s->set("hp", hp);
-        if (hp <= 0.0 || (get_bool(*s, "mirrored", false) && it == aircraft.end())) {
+        if (hp <= 0.0 || (get_bool(*s, "mirrored", false) && !craft)) {
             sunk.insert(get_int(*s, "id", -1));
             lost.insert(get_int(*s, "pilot", -1));
             for (const Value& passenger : get_array(*s, "passengers")) {
@@ -326,12 +353,15 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
     colony_model& m = *bot.model;
     const std::int64_t index = bot.origin;
 
-    std::unordered_map<std::int64_t, Dict> sources;
+    RowsById sources;
+    sources.reserve(m.buildings.size());
     for (const Value& v : m.buildings) {
         if (const Dict* b = v.dict_ptr()) sources.emplace(get_int(*b, "id", -1), *b);
     }
-    std::unordered_map<std::int64_t, Dict> surface;
-    std::unordered_map<std::int64_t, Dict> people;
+    RowsById surface;
+    RowsById people;
+    surface.reserve(m.people.size());
+    people.reserve(m.people.size());
     for (Value& v : m.people) {
         Dict* p = v.dict_ptr();
         if (!p) continue;
@@ -374,8 +404,8 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
         if (!source) continue;
         const std::int64_t id = get_int(*source, "id", -1);
         Dict copy;
-        if (const auto it = building_mirrors.find(id); it != building_mirrors.end()) {
-            copy = it->second;
+        if (const Dict* found = building_mirrors.find(id)) {
+            copy = *found;
         } else {
             copy = source->duplicate_deep();
             copy.set("id", world.next_id++);
@@ -402,8 +432,8 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
         const std::int64_t id = get_int(*p, "id", -1);
         Dict unit;
         bool made = false;
-        if (const auto it = units.find(id); it != units.end()) {
-            unit = it->second;
+        if (const Dict* found = units.find(id)) {
+            unit = *found;
         } else {
             unit.set("uid", world.next_id++);
             world.attackers.push_back(unit);
@@ -448,8 +478,8 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
         if (!s || get_bool(*s, "orbiting", false)) continue;
         const std::int64_t id = get_int(*s, "id", -1);
         Dict craft;
-        if (const auto it = aircraft.find(id); it != aircraft.end()) {
-            craft = it->second;
+        if (const Dict* found = aircraft.find(id)) {
+            craft = *found;
         } else {
             craft.set("uid", world.next_id++);
             world.defense.transports.push_back(craft);
@@ -461,9 +491,9 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
         for (const Value& passenger : get_array(*s, "passengers"))
             aboard.push_back(passenger.as_int(-1));
         for (std::int64_t person : aboard) {
-            const auto it = people.find(person);
-            if (it != people.end() && get_bool(it->second, "aboard", false))
-                crew.push_back(it->second.duplicate_deep());
+            const Dict* member = people.find(person);
+            if (member && get_bool(*member, "aboard", false))
+                crew.push_back(member->duplicate_deep());
         }
         craft.set("bot_faction", index);
         craft.set("bot_ship", id);

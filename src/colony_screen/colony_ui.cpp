@@ -62,10 +62,16 @@ class Drawer : public Panel {
     bool clips_contents() const override { return true; }
 };
 
-void fill_children(Control& parent) {
+void fill_children(Control& parent, float margin = 0.0F) {
+    Rect inner = parent.rect();
+    inner.position.x += margin;
+    inner.size.x = std::max(0.0F, inner.size.x - 2.0F * margin);
     for (Node* n : parent.children())
-        if (auto* c = dynamic_cast<Control*>(n)) c->set_rect(parent.rect());
+        if (auto* c = dynamic_cast<Control*>(n)) c->set_rect(inner);
 }
+
+// Text in a drawer keeps clear of its edge, where the map begins.
+constexpr float DRAWER_MARGIN = 8.0F;
 
 }  // namespace
 
@@ -269,7 +275,7 @@ void colony_ui::build_content(Control& area) {
     training.set_visible(false);
     training_header_ = &training.emplace_child<VBox>("TrainingContent");
     action_scroll_ = &column.emplace_child<ScrollBox>("ActionScroll");
-    action_scroll_->set_custom_minimum_size({DRAWER_WIDTH - 8.0F, 0.0F});
+    action_scroll_->set_custom_minimum_size({DRAWER_WIDTH - 2.0F * DRAWER_MARGIN, 0.0F});
     action_scroll_->set_expand(true);
     actions = &action_scroll_->emplace_child<VBox>("Actions");
     actions->set_separation(4.0F);
@@ -285,7 +291,7 @@ void colony_ui::build_content(Control& area) {
         research_overlay_->set_rect({{right - 290.0F, bottom - 95.0F}, {278.0F, 75.0F}});
         fill_children(*research_overlay_);
         context_drawer->set_rect({{r.left() + drawer_x_, r.top()}, {DRAWER_WIDTH, r.size.y}});
-        fill_children(*context_drawer);
+        fill_children(*context_drawer, DRAWER_MARGIN);
         overview_drawer->set_rect(overview_rect(r));
         fill_children(*overview_drawer);
         const float left = context_drawer->is_visible() ? DRAWER_WIDTH + 24.0F : 14.0F;
