@@ -245,6 +245,9 @@ void bot_colonies::flight_tick(campaign& c, double dt) {
         const double remaining = std::max(0.0, get_float(flight, "remaining", 0.0) - dt);
         const std::int64_t target = get_int(flight, "target", -1);
         Dict ship = get_dict(flight, "ship");
+        // Only a world that exists is flown to: a damaged save must not make up a planet.
+        const WorldRecord* destination = c.worlds->find(target);
+        if (!destination || !destination->model) continue;
         const Value* captor = flight.find("captured_by");
         if (captor && captor->is_number() && captor->as_int(-1) == 0) {
             flight.set("remaining", remaining);

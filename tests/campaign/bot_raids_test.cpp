@@ -277,6 +277,15 @@ TEST(BotRaids, FlightsOfDepartedShipsDefeatedFactionsAndCapturedOnes) {
     fallen.c->bots.flight_tick(*fallen.c, 0.5);
     EXPECT_TRUE(fallen.c->bots.flights.empty());
 
+    // A flight to a world that does not exist, as a damaged save may hold, is dropped.
+    Raid lost;
+    lost.c->bots.flights.push_back(Dict{{"origin", 0}, {"target", 77}, {"remaining", 0.0},
+                                        {"ship", departed(72, 0)}, {"phase", "outbound"},
+                                        {"captured_by", 0}});
+    lost.c->bots.flight_tick(*lost.c, 0.5);
+    EXPECT_TRUE(lost.c->bots.flights.empty());
+    EXPECT_EQ(lost.c->worlds->find(77), nullptr);
+
     Raid taken;
     WorldRecord& player = *taken.c->worlds->find(-1);
     const std::size_t ships_before = player.ships.size();
