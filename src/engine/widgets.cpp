@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/translation.hpp"
 #include "engine/font_utf8.hpp"
@@ -18,6 +20,29 @@ const Color TEXT_DISABLED = {0.55F, 0.55F, 0.55F, 1.0F};
 const Color FIELD = {0.05F, 0.05F, 0.08F, 1.0F};
 const Color SELECTED = {0.3F, 0.4F, 0.6F, 1.0F};
 const Value NO_METADATA;
+
+// The text cut after a code point and closed by "…" so that it fits `width`; whole when it
+// fits. The longest prefix that fits is found by halving, as a list draws every frame.
+std::string elided(const TextMetrics& m, const std::string& text, float width) {
+    if (m.line_width(text) <= width) return text;
+    static constexpr std::string_view ELLIPSIS = "…";
+    std::vector<std::size_t> ends;
+    for (std::size_t pos = 0; pos < text.size();) {
+        next_code_point(text, pos);
+        ends.push_back(pos);
+    }
+    const auto fits = [&](std::size_t count) {
+        std::string candidate = text.substr(0, count == 0 ? 0 : ends[count - 1]);
+        candidate += ELLIPSIS;
+        return m.line_width(candidate) <= width;
+    };
+    std::size_t low = 0, high = ends.size();  // fits(low) is assumed; high never fits
+    while (high - low > 1) {
+        const std::size_t mid = low + (high - low) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    return text.substr(0, low == 0 ? 0 : ends[low - 1]) + std::string(ELLIPSIS);
+}
 
 std::size_t code_point_count(std::string_view s) {
     std::size_t n = 0;
@@ -529,13 +554,18 @@ void ItemList::draw(Canvas& canvas) const {
     canvas.draw_rect(rect(), FIELD * mod);
     const TextMetrics m = metrics();
     const float h = row_height();
+    // A long row, or rows past the bottom, stay inside the list.
+    canvas.push_clip_rect(rect());
     for (int i = 0; i < item_count(); ++i) {
         const Rect row{{rect().left(), rect().top() + h * static_cast<float>(i)},
                        {rect().size.x, h}};
         if (i == selected_) canvas.draw_rect(row, SELECTED * mod);
         const Rect text{{row.left() + Button::PADDING_X, row.top()}, {row.size.x, h}};
-        draw_centered_text(canvas, m, text, item_text(i), Color::white() * mod, HAlign::left);
+        const float room = std::max(0.0F, row.size.x - 2.0F * Button::PADDING_X);
+        draw_centered_text(canvas, m, text, elided(m, item_text(i), room), Color::white() * mod,
+                           HAlign::left);
     }
+    canvas.pop_clip_rect();
 }
 
 TextField::TextField(std::string name) : Control(std::move(name)) {

@@ -149,9 +149,10 @@ void colony_model::enemy_step(double dt) {
         const bool guard = get_bool(unit, "bot_guard", false);
         if (guard) {
             destination = before;
-            double best = GUARD_SIGHT;
+            // Squared distances: the nearest is the same, without a root per pair.
+            double best = GUARD_SIGHT * GUARD_SIGHT;
             for (const Mark& w : walkers) {
-                const double d = distance(w.at, before);
+                const double d = distance_squared(w.at, before);
                 if (d < best) {
                     best = d;
                     destination = w.at;
@@ -188,9 +189,9 @@ void colony_model::enemy_step(double dt) {
         const double robot = get_string_view(unit, "role", "") == "robot" ? 2.0 : 1.0;
         const bool laser = get_string_view(unit, "weapon", "") == "laser";
         const Mark* victim = nullptr;
-        double best = range;
+        double best = range > 0.0 ? range * range : 0.0;
         for (const Mark& t : targets) {
-            const double d = distance(t.at, before);
+            const double d = distance_squared(t.at, before);
             if (d < best) {
                 best = d;
                 victim = &t;

@@ -317,6 +317,33 @@ class ScreenDrawing : public ::testing::Test {
     std::shared_ptr<const Font> font_;
 };
 
+TEST_F(ScreenDrawing, ItemListRowsDrawInsideTheList) {
+    ItemList list("Buildings");
+    list.set_font(font_);
+    list.set_font_size(10.0F);
+    list.add_item("Çift Namlulu Gemisavar ×2 İnşaat 65% ve daha uzun bir satır");
+    list.add_item("Ev");
+    list.set_rect({{20, 30}, {60, 12}});
+    RecordingCanvas canvas;
+    list.draw(canvas);
+    EXPECT_EQ(canvas.clip_depth(), 0U);
+    std::size_t texts = 0;
+    for (const CanvasCommand& c : canvas.commands()) {
+        if (c.op != CanvasOp::text) continue;
+        ++texts;
+        EXPECT_EQ(c.clip, (Rect2f{{20, 30}, {60, 12}}));
+    }
+    EXPECT_EQ(texts, 2U);
+    // The long row is cut at a letter and closed by an ellipsis that fits; the short one stays.
+    const std::vector<std::string> shown = canvas.texts();
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_TRUE(shown[0].starts_with("Çift"));
+    EXPECT_TRUE(shown[0].ends_with("…"));
+    const TextMetrics m{font_.get(), 10.0F};
+    EXPECT_LE(m.line_width(shown[0]), 60.0F - 2.0F * Button::PADDING_X);
+    EXPECT_EQ(shown[1], "Ev");
+}
+
 TEST_F(ScreenDrawing, RecordsPanelLabelAndCaptionInOrder) {
     SceneTree tree;
     auto& panel = tree.root().emplace_child<Panel>("Panel", Color{0.0F, 0.0F, 0.5F, 1.0F});
