@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "campaign/campaign.hpp"
@@ -60,6 +61,39 @@ class Drawer : public Panel {
   public:
     Drawer(std::string name, Color color) : Panel(std::move(name), color) {}
     bool clips_contents() const override { return true; }
+};
+
+// Research rows over the map: a dark backing behind the rows that are shown keeps them legible
+// over the map's own captions, and nothing is drawn while no research runs.
+class ResearchBackdrop : public Control {
+  public:
+    ResearchBackdrop() : Control("ResearchOverlay") {}
+    void draw(Canvas& canvas) const override {
+        constexpr float PAD = 5.0F;
+        constexpr Color BACKING{0.02F, 0.03F, 0.05F, 0.72F};
+        std::optional<Rect> area;
+        for (const Node* view : children()) {
+            if (!view->is_shown()) continue;
+            for (const Node* row : view->children()) {
+                const auto* c = dynamic_cast<const Control*>(row);
+                if (!c || !c->is_shown() || c->rect().empty()) continue;
+                const Rect r = c->rect();
+                if (!area) {
+                    area = r;
+                    continue;
+                }
+                const float left = std::min(area->left(), r.left());
+                const float top = std::min(area->top(), r.top());
+                area = Rect{{left, top},
+                            {std::max(area->right(), r.right()) - left,
+                             std::max(area->bottom(), r.bottom()) - top}};
+            }
+        }
+        if (!area) return;
+        canvas.draw_rect({{area->left() - PAD, area->top() - PAD},
+                          {area->size.x + 2.0F * PAD, area->size.y + 2.0F * PAD}},
+                         BACKING * effective_modulate());
+    }
 };
 
 void fill_children(Control& parent, float margin = 0.0F) {
@@ -251,7 +285,7 @@ void colony_ui::build_content(Control& area) {
     placement_label->set_outline({2.0F, Color::black()});
 
     // The research progress of all tasks, when its view is available.
-    research_overlay_ = &area.emplace_child<Control>("ResearchOverlay");
+    research_overlay_ = &area.emplace_child<ResearchBackdrop>();
     research_overlay_->set_mouse_filter(MouseFilter::ignore);
     if (views.research) {
         if (auto view = views.research(*campaign, -1))
