@@ -520,6 +520,22 @@ void bot_colonies::mirror(faction_colony& bot, WorldRecord& record) {
     }
 }
 
+void bot_colonies::remove_ship_mirrors(colony_model& world, std::int64_t index,
+                                       std::int64_t ship_id, const Array& crew) {
+    std::unordered_set<std::int64_t> people;
+    for (const Value& v : crew) {
+        if (const Dict* p = v.dict_ptr()) people.insert(get_int(*p, "id", -1));
+    }
+    std::erase_if(world.attackers.items(), [&](const Value& v) {
+        const Dict* a = v.dict_ptr();
+        return a && is_mirror(*a, index) && people.contains(get_int(*a, "bot_source", -1));
+    });
+    std::erase_if(world.defense.transports.items(), [&](const Value& v) {
+        const Dict* t = v.dict_ptr();
+        return t && is_mirror(*t, index) && get_int(*t, "bot_ship", -1) == ship_id;
+    });
+}
+
 void bot_colonies::rehome_ships(faction_colony& bot) {
     colony_model& m = *bot.model;
     std::unordered_set<std::int64_t> lost;

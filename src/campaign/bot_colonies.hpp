@@ -103,6 +103,12 @@ class bot_colonies {
     static void recover_life_support(campaign& c);
     // Pilots and fuel for the faction's ships.
     static void service_fleet(faction_colony& bot);
+    // Sends a person to stand by a launch pad, as pilots and raid boarders go to their ship.
+    static bool walk_to_pad(colony_model& m, Dict& person, const Dict& pad);
+    // Takes a faction ship's mirror aircraft, and its crew's mirror units, off the faction's
+    // world once the ship is in orbit or between worlds.
+    static void remove_ship_mirrors(colony_model& world, std::int64_t index, std::int64_t ship_id,
+                                    const Array& crew = {});
     // Technicians and nurses for one colony model, trained at `context`'s expense.
     static void maintain_colony(ColonyContext& context, colony_model& m);
     // A free site for `kind` near the faction's centre or on a deposit; (-1, -1) without one.

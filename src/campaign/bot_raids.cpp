@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "campaign/bot_colonies.hpp"
@@ -21,7 +20,6 @@ namespace {
 constexpr double RAID_INTERVAL = 120.0;
 constexpr std::size_t MIN_TROOPS = 3;
 constexpr std::size_t BOARDERS = 2;
-constexpr double PAD_REACH = 1.6;
 // A departed ship that never learnt its flight time.
 constexpr double DEFAULT_RETURN_SECONDS = 45.0;
 constexpr double ATTACK_WARNING_SECONDS = 6.0;
@@ -38,8 +36,7 @@ double flight_seconds(std::int64_t hops, std::int64_t engine) {
 bool holds_player_centre(const colony_model& m) {
     return std::any_of(m.buildings.begin(), m.buildings.end(), [](const Value& v) {
         const Dict* b = v.dict_ptr();
-        return b && get_string_view(*b, "kind", "") == "habitat" &&
-               get_string_view(*b, "owner", "player") == "player" &&
+        return b && is_centre(*b) && owned_by_player(*b) &&
                get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0;
     });
 }
@@ -52,11 +49,6 @@ std::optional<std::int64_t> raid_target(const campaign& c, std::int64_t origin) 
         if (!best || std::abs(index - origin) < std::abs(*best - origin)) best = index;
     }
     return best;
-}
-
-Vec2 pad_point(const Dict& pad) {
-    return {static_cast<double>(get_int(pad, "x", 0)) + 0.5,
-            static_cast<double>(get_int(pad, "y", 0)) + 0.5};
 }
 
 // Takes the person out of the model and returns a copy of it sitting in a ship.
@@ -75,21 +67,8 @@ Dict take_aboard(colony_model& m, std::int64_t id) {
 
 // The ship's parked copy and its crew's units leave the faction's world with it.
 void remove_mirrors(campaign& c, std::int64_t origin, std::int64_t ship_id, const Array& crew) {
-    WorldRecord* world = c.worlds->find(origin);
-    if (!world || !world->model) return;
-    std::unordered_set<std::int64_t> people;
-    for (const Value& v : crew) {
-        if (const Dict* p = v.dict_ptr()) people.insert(get_int(*p, "id", -1));
-    }
-    std::erase_if(world->model->attackers.items(), [&](const Value& v) {
-        const Dict* a = v.dict_ptr();
-        return a && bot_colonies::is_mirror(*a, origin) &&
-               people.contains(get_int(*a, "bot_source", -1));
-    });
-    std::erase_if(world->model->defense.transports.items(), [&](const Value& v) {
-        const Dict* t = v.dict_ptr();
-        return t && bot_colonies::is_mirror(*t, origin) && get_int(*t, "bot_ship", -1) == ship_id;
-    });
+    if (WorldRecord* world = c.worlds->find(origin); world && world->model)
+        bot_colonies::remove_ship_mirrors(*world->model, origin, ship_id, crew);
 }
 
 Dict outbound(std::int64_t origin, std::int64_t target, double seconds, const Dict& ship) {
@@ -116,7 +95,7 @@ bool board(colony_model& m, Dict& ship, const std::vector<std::int64_t>& troops)
             if (boarders.size() >= BOARDERS) break;
             if (std::find(boarders.begin(), boarders.end(), id) != boarders.end()) continue;
             Dict p = m.get_person(id);
-            if (!m.stand_near(p, pad_point(pad), PAD_REACH)) return false;
+            if (!bot_colonies::walk_to_pad(m, p, pad)) return false;
             p.set("job", "raid_board");
             boarders.push_back(id);
         }

@@ -610,6 +610,12 @@ void bot_colonies::decide(faction_colony& bot) {
     ++bot.next_ship;
 }
 
+bool bot_colonies::walk_to_pad(colony_model& m, Dict& person, const Dict& pad) {
+    const Vec2 at{static_cast<double>(get_int(pad, "x", 0)) + 0.5,
+                  static_cast<double>(get_int(pad, "y", 0)) + 0.5};
+    return m.stand_near(person, at, PAD_REACH);
+}
+
 void bot_colonies::service_fleet(faction_colony& bot) {
     colony_model& m = *bot.model;
     const bool depot = has_finished(m, "fuel_depot");
@@ -626,9 +632,7 @@ void bot_colonies::service_fleet(faction_colony& bot) {
                 Dict p = pv.as_dict();
                 if (get_string_view(p, "role", "") != "pilot" || !colony_model::is_idle(p))
                     continue;
-                const Vec2 at{static_cast<double>(get_int(pad, "x", 0)) + 0.5,
-                              static_cast<double>(get_int(pad, "y", 0)) + 0.5};
-                if (!m.stand_near(p, at, PAD_REACH)) continue;
+                if (!walk_to_pad(m, p, pad)) continue;
                 p.set("job", "pilot");
                 p.set("assigned_ship", ship_id);
                 if (get_array(p, "path").empty()) p.set("aboard", true);

@@ -33,13 +33,8 @@ Array bot_colonies::orbit_defenders(campaign& c, std::int64_t index) {
             ship.set("fuel", fuel - ORBIT_FUEL);
             ship.set("orbiting", true);
         }
-        if (world && world->model) {
-            const std::int64_t id = get_int(ship, "id", -1);
-            std::erase_if(world->model->defense.transports.items(), [&](const Value& t) {
-                const Dict* craft = t.dict_ptr();
-                return craft && is_mirror(*craft, index) && get_int(*craft, "bot_ship", -1) == id;
-            });
-        }
+        if (world && world->model)
+            remove_ship_mirrors(*world->model, index, get_int(ship, "id", -1));
         out.push_back(ship);
     }
     return out;
