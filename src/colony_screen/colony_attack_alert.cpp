@@ -43,12 +43,16 @@ void colony_attack_alert::show_banner() {
     if (!banner) return;
     banner->set_visible(!locations_.empty());
     if (locations_.empty()) return;
+    banner->set_text(banner_text(locations_));
+}
+
+std::string colony_attack_alert::banner_text(const std::vector<std::string>& worlds) {
     std::string joined;
-    for (const std::string& name : locations_) {
+    for (const std::string& name : worlds) {
         if (!joined.empty()) joined += " / ";
         joined += name;
     }
-    banner->set_text(trf("SALDIRI ALTINDAYIZ! • %s", joined));
+    return trf("SALDIRI ALTINDAYIZ! • %s", joined);
 }
 
 void colony_attack_alert::process(double dt) {

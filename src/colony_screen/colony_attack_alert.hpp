@@ -31,6 +31,8 @@ class colony_attack_alert : public Node {
     // "assets/audio/alerts/colony-attack-<en|tr>.wav" under the root: English when the language
     // begins with "en", Turkish for every other.
     static std::string alert_path(std::string_view root, std::string_view language);
+    // "SALDIRI ALTINDAYIZ! • A / B" for the worlds under attack.
+    static std::string banner_text(const std::vector<std::string>& worlds);
 
     // Takes the banner (placed by the screen, which owns it), hides it, colours it and makes
     // the siren and voice players. Again later, it only takes the new banner.

@@ -56,14 +56,7 @@ void game_alarms::update_attack(double dt, const std::vector<std::string>& world
         attack_voice_delay = -1.0;
         return;
     }
-    if (line) {
-        std::string joined;
-        for (const std::string& name : worlds) {
-            if (!joined.empty()) joined += " / ";
-            joined += name;
-        }
-        line->set_text(trf("SALDIRI ALTINDAYIZ! • %s", joined));
-    }
+    if (line) line->set_text(colony_attack_alert::banner_text(worlds));
     if (attack_cooldown <= 0.0) {
         siren_->play();
         attack_voice_delay = VOICE_DELAY;
@@ -78,9 +71,7 @@ void game_alarms::update_attack(double dt, const std::vector<std::string>& world
 }
 
 void game_alarms::speak_attack(std::string_view language) {
-    const std::string path = join_path(
-        asset_root_, "assets/audio/alerts/colony-attack-" + std::string(language) + ".wav");
-    voice_->play_file(path);
+    voice_->play_file(colony_attack_alert::alert_path(asset_root_, language));
 }
 
 void game_alarms::update_support(double dt, const std::vector<std::string>& short_resources,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "colony_screen/colony_attack_alert.hpp"
 #include "engine/audio.hpp"
 #include "engine/node.hpp"
 #include "engine/widgets.hpp"
@@ -17,8 +18,8 @@ namespace vortana {
 
 class game_alarms {
   public:
-    static constexpr double SIREN_INTERVAL = 12.0;
-    static constexpr double VOICE_DELAY = 0.9;
+    static constexpr double SIREN_INTERVAL = colony_attack_alert::SIREN_INTERVAL;
+    static constexpr double VOICE_DELAY = colony_attack_alert::VOICE_DELAY;
     static constexpr double SUPPORT_REPEAT = 30.0;
     // The siren keeps a life-support warning back at least this long.
     static constexpr double SIREN_HOLD_BACK = 6.0;

@@ -237,7 +237,6 @@ void main::_show_hangar() {
 }
 
 void main::_refresh_surface(bool arrival) {
-    playing = false;
     // Freed at the frame's sweep: the old screen may be running the press that brought us here.
     if (colony_ui* old = hangar.usable()) {
         old->set_visible(false);
@@ -247,7 +246,6 @@ void main::_refresh_surface(bool arrival) {
     _build_hangar();
     hide(flight_planner);
     hide(mission_banner);
-    if (panel_) panel_->set_visible(false);
     _show_hangar();
     if (campaign->in_transit) {
         if (Control* banner = mission_banner.usable()) banner->set_visible(true);
@@ -300,17 +298,15 @@ bool main::panel_shown() const {
 
 void main::_enter_game() {
     if (!_account_can_save()) return;
+    main_menu->set_visible(false);
     if (campaign->bots.victory()) {
-        main_menu->set_visible(false);
         _show_victory();
         return;
     }
     if (campaign->game_over) {
-        main_menu->set_visible(false);
         _show_defeat();
         return;
     }
-    main_menu->set_visible(false);
     if (campaign->mission_active && !travel_phase.empty()) {
         if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
         if (Control* banner = mission_banner.usable()) banner->set_visible(true);
@@ -543,6 +539,13 @@ void main::_clear_landing_view() {
 }
 
 void main::_end_match(const std::string& title, const std::string& detail) {
+    playing = false;
+    hide(mission_banner);
+    hide(flight_planner);
+    hide(space_navigation);
+    hide(space_button);
+    if (Control* picker = landing_picker.usable()) picker->queue_free();
+    landing_picker.reset();
     if (alarms) alarms->silence_attack();
     if (Label* line = attack_label.usable())
         static_cast<Control*>(line->parent())->set_visible(false);
@@ -554,14 +557,7 @@ void main::_end_match(const std::string& title, const std::string& detail) {
 
 void main::_show_defeat() {
     if (panel_shown() && panel_title_key == "YENİLDİNİZ") return;
-    if (Control* picker = landing_picker.usable()) picker->queue_free();
-    landing_picker.reset();
-    playing = false;
     hide(hangar);
-    hide(mission_banner);
-    hide(flight_planner);
-    hide(space_navigation);
-    hide(space_button);
     if (CanvasLayer* layer = landing_layer.usable()) layer->set_visible(false);
     _end_match(tr("YENİLDİNİZ"),
                tr("Son sağlam Koloni Merkeziniz düşmanın eline geçti. Başka koloniniz kalmadığı "
@@ -571,15 +567,8 @@ void main::_show_defeat() {
 
 void main::_show_victory() {
     if (panel_shown() && panel_title_key == "KAZANDINIZ") return;
-    playing = false;
     if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
-    hide(mission_banner);
-    hide(flight_planner);
-    hide(space_navigation);
-    hide(space_button);
     _clear_landing_view();
-    if (Control* picker = landing_picker.usable()) picker->queue_free();
-    landing_picker.reset();
     _end_match(tr("KAZANDINIZ"),
                tr("Bütün rakip koloni merkezlerini ele geçirdiniz. Seferiniz zaferle "
                   "tamamlandı."));

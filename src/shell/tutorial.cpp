@@ -209,10 +209,8 @@ void tutorial::show_page(int index) {
     hint->set_text(tr(lesson.hint));
     previous->set_disabled(page == 0);
     next->set_disabled(page == PAGE_COUNT - 1);
-    map->selected_person = -1;
-    map->selected_people.clear();
-    map->selected_ship_id = -1;
-    map->selected_ship_ids.clear();
+    map->clear_people_selection();
+    map->clear_ship_selection();
     map->selected_village = -1;
     map->selected_building = -1;
     scenes.setup(*this, page);

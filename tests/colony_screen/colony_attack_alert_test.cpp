@@ -79,13 +79,6 @@ class AttackAlertTest : public test::TempFolderTest {
             backend.advance(DT);
         }
     }
-    // Start times of the clips of one length.
-    std::vector<double> starts_of(std::size_t frames) const {
-        std::vector<double> out;
-        for (const auto& s : backend.starts)
-            if (s.frames == frames) out.push_back(s.at);
-        return out;
-    }
 
     CountingBackend backend;
     Label banner;
@@ -105,12 +98,12 @@ TEST_F(AttackAlertTest, BannerNamesTheWorldsAndHidesWithoutAttack) {
 TEST_F(AttackAlertTest, SirenAtOnceVoiceAfterTheDelayAndAgainEveryTwelveSeconds) {
     alert->set_locations({"Mars"});
     run(25.0);
-    const std::vector<double> sirens = starts_of(SIREN);
+    const std::vector<double> sirens = backend.starts_of(SIREN);
     ASSERT_EQ(sirens.size(), 3U);
     EXPECT_NEAR(sirens[0], DT, 1e-9);
     EXPECT_NEAR(sirens[1] - sirens[0], 12.0, DT + 1e-9);
     EXPECT_NEAR(sirens[2] - sirens[1], 12.0, DT + 1e-9);
-    const std::vector<double> voices = starts_of(TURKISH);
+    const std::vector<double> voices = backend.starts_of(TURKISH);
     ASSERT_EQ(voices.size(), 3U);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(voices[i] - sirens[i], 0.9, DT + 1e-9);
@@ -123,7 +116,7 @@ TEST_F(AttackAlertTest, ARenewedAttackWaitsForTheCooldownAndAnEndCancelsThePendi
     run(0.5);  // the siren sounded; its voice is still pending
     alert->set_locations({});
     run(3.0);
-    EXPECT_TRUE(starts_of(TURKISH).empty());
+    EXPECT_TRUE(backend.starts_of(TURKISH).empty());
     EXPECT_LT(alert->voice_delay(), 0.0);
     // The cooldown ran on without an attack.
     EXPECT_NEAR(alert->cooldown(), 12.0 - 3.5 + DT, DT + 1e-9);
@@ -131,11 +124,11 @@ TEST_F(AttackAlertTest, ARenewedAttackWaitsForTheCooldownAndAnEndCancelsThePendi
     alert->set_locations({"Kora"});
     EXPECT_TRUE(banner.is_visible());
     run(5.0);
-    EXPECT_EQ(starts_of(SIREN).size(), 1U);  // still within 12 s of the first siren
+    EXPECT_EQ(backend.starts_of(SIREN).size(), 1U);  // still within 12 s of the first siren
     run(5.0);
-    ASSERT_EQ(starts_of(SIREN).size(), 2U);
-    EXPECT_NEAR(starts_of(SIREN)[1], 12.0 + DT, DT + 1e-9);
-    EXPECT_EQ(starts_of(TURKISH).size(), 1U);
+    ASSERT_EQ(backend.starts_of(SIREN).size(), 2U);
+    EXPECT_NEAR(backend.starts_of(SIREN)[1], 12.0 + DT, DT + 1e-9);
+    EXPECT_EQ(backend.starts_of(TURKISH).size(), 1U);
 }
 
 TEST_F(AttackAlertTest, TheSpokenAlertFollowsTheLanguage) {

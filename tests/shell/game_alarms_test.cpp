@@ -59,12 +59,6 @@ class GameAlarmsTest : public test::TempFolderTest {
             backend.now += DT;
         }
     }
-    std::vector<double> starts_of(std::size_t frames) const {
-        std::vector<double> out;
-        for (const auto& s : backend.starts)
-            if (s.frames == frames) out.push_back(s.at);
-        return out;
-    }
 
     ScopedTranslations translations_;
     CountingBackend backend;
@@ -77,12 +71,12 @@ TEST_F(GameAlarmsTest, ThirtySecondsOfAttackGiveThreeSirensEachFollowedByTheVoic
     run(30.0, {"Mars", "Aster"}, {});
     EXPECT_TRUE(attack.is_visible());
     EXPECT_EQ(attack.text(), "SALDIRI ALTINDAYIZ! • Mars / Aster");
-    const std::vector<double> sirens = starts_of(SIREN);
+    const std::vector<double> sirens = backend.starts_of(SIREN);
     ASSERT_EQ(sirens.size(), 3U);
     EXPECT_DOUBLE_EQ(sirens[0], 0.0);
     EXPECT_DOUBLE_EQ(sirens[1], 12.0);
     EXPECT_DOUBLE_EQ(sirens[2], 24.0);
-    const std::vector<double> voices = starts_of(ATTACK_TR);
+    const std::vector<double> voices = backend.starts_of(ATTACK_TR);
     ASSERT_EQ(voices.size(), 3U);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(voices[i] - sirens[i], 0.9, DT);
@@ -93,8 +87,8 @@ TEST_F(GameAlarmsTest, AnAttackEndingHalfASecondAfterTheSirenCancelsTheVoice) {
     run(0.5, {"Kora"}, {});
     EXPECT_GE(alarms->attack_voice_delay, 0.0);
     run(3.0, {}, {});
-    EXPECT_EQ(starts_of(SIREN).size(), 1U);
-    EXPECT_TRUE(starts_of(ATTACK_TR).empty());
+    EXPECT_EQ(backend.starts_of(SIREN).size(), 1U);
+    EXPECT_TRUE(backend.starts_of(ATTACK_TR).empty());
     EXPECT_LT(alarms->attack_voice_delay, 0.0);
     EXPECT_FALSE(attack.is_visible());
 }
@@ -103,14 +97,14 @@ TEST_F(GameAlarmsTest, TheSpokenAttackFollowsTheLanguageAndAMissingClipLeavesThe
     alarms->update_attack(DT, {"Mars"}, "en");
     for (int i = 0; i < 8; ++i)
         alarms->update_attack(DT, {"Mars"}, "en");
-    EXPECT_EQ(starts_of(ATTACK_EN).size(), 1U);
+    EXPECT_EQ(backend.starts_of(ATTACK_EN).size(), 1U);
 
     std::filesystem::remove_all(root_ / "assets/audio/alerts");
     game_alarms mute(backend, root_.string());
     backend.starts.clear();
     for (int i = 0; i < 10; ++i)
         mute.update_attack(DT, {"Mars"}, "tr");
-    EXPECT_EQ(starts_of(SIREN).size(), 1U);
+    EXPECT_EQ(backend.starts_of(SIREN).size(), 1U);
     EXPECT_EQ(backend.starts.size(), 1U);
 }
 
@@ -118,8 +112,8 @@ TEST_F(GameAlarmsTest, WaterAndOxygenTakeTurnsEveryThirtySecondsInTheCampaignsOr
     run(61.0, {}, {"water", "oxygen"});
     EXPECT_TRUE(alert.is_visible());
     EXPECT_EQ(alert.text(), "KRİTİK");
-    const std::vector<double> water = starts_of(WATER_TR);
-    const std::vector<double> oxygen = starts_of(OXYGEN_TR);
+    const std::vector<double> water = backend.starts_of(WATER_TR);
+    const std::vector<double> oxygen = backend.starts_of(OXYGEN_TR);
     ASSERT_EQ(water.size(), 2U);
     ASSERT_EQ(oxygen.size(), 1U);
     EXPECT_DOUBLE_EQ(water[0], 0.0);
@@ -158,10 +152,10 @@ TEST_F(GameAlarmsTest, AShortageThatEndsStopsItsWarningAtOnceAndTheOtherMayStart
 TEST_F(GameAlarmsTest, TheSirenHoldsBackALifeSupportWarningForSixSeconds) {
     run(DT, {"Mars"}, {"water"});
     // The siren came first in the frame, so the warning waits.
-    EXPECT_TRUE(starts_of(WATER_TR).empty());
+    EXPECT_TRUE(backend.starts_of(WATER_TR).empty());
     EXPECT_GT(alarms->alert_cooldown, 5.0);
     run(6.0, {"Mars"}, {"water"});
-    const std::vector<double> water = starts_of(WATER_TR);
+    const std::vector<double> water = backend.starts_of(WATER_TR);
     ASSERT_EQ(water.size(), 1U);
     EXPECT_NEAR(water[0], 6.0, DT + 1e-9);
 

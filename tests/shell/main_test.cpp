@@ -557,16 +557,6 @@ TEST_F(MainTest, EveryMapOfTheColonyScreenGetsTheScenesSound) {
 
 // ---- Alarms and the end of the match ----
 
-// A control of this name under `root`, depth-first.
-template <class T>
-T* find_named(Node& root, std::string_view name) {
-    for (Node* n : root.children()) {
-        if (auto* t = dynamic_cast<T*>(n); t && n->name() == name) return t;
-        if (T* inner = find_named<T>(*n, name)) return inner;
-    }
-    return nullptr;
-}
-
 TEST_F(MainTest, AnAttackedWorldShowsTheAttackLineWhileTheScreensAreLive) {
     WatchedMain& scene = start_on_game_screen();
     frame(0.1);
@@ -605,14 +595,14 @@ TEST_F(MainTest, DefeatHidesTheColonyShowsThePanelAndTheSummaryOnce) {
     scene.show_match_summary(false);
     EXPECT_EQ(scene.match_result_panel.usable(), summary);
 
-    Button* back = find_named<Button>(*summary, "ResultMainMenu");
+    Button* back = summary->find_child_as<Button>("ResultMainMenu", true);
     ASSERT_NE(back, nullptr);
     back->press();
     EXPECT_FALSE(scene.panel_shown());
     EXPECT_TRUE(scene.menu_shown());
     EXPECT_EQ(scene.match_result_panel.usable(), nullptr);
     frame(0.1);
-    EXPECT_EQ(find_named<match_result>(*scene_, "MatchResult"), nullptr);
+    EXPECT_EQ(scene_->find_child_as<match_result>("MatchResult", true), nullptr);
 }
 
 TEST_F(MainTest, VictoryKeepsTheColonyUnderThePanelAndSilencesTheAttack) {

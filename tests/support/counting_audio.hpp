@@ -20,6 +20,13 @@ class CountingBackend final : public NullAudioBackend {
         starts.push_back({now, clip.frame_count(), volume_db});
         return NullAudioBackend::play(clip, volume_db, pitch);
     }
+    // Start times of the clips of one length.
+    std::vector<double> starts_of(std::size_t frames) const {
+        std::vector<double> out;
+        for (const Start& s : starts)
+            if (s.frames == frames) out.push_back(s.at);
+        return out;
+    }
     std::vector<Start> starts;
     double now = 0.0;
 };
