@@ -8,35 +8,21 @@
 #include "campaign/bot_colonies.hpp"
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "campaign/faction_transfer.hpp"
 #include "core/format.hpp"
 #include "core/translation.hpp"
 
 namespace vortana {
 namespace {
 
-constexpr double CENTER_KEPT_SHARE = 0.25;
+using faction_transfer::CENTER_KEPT_SHARE;
+using faction_transfer::colony_origin;
+using faction_transfer::id_of;
+using faction_transfer::mapped;
+using faction_transfer::nearest_is_first;
+
 constexpr Vec2 DEFAULT_SHIP_POINT{10.0, 13.0};
 constexpr double WAITING_HEIGHT = 65.0;
-
-std::int64_t id_of(const Dict& r) {
-    return get_int(r, "id", -1);
-}
-
-std::string colony_origin(const Dict& center) {
-    return get_string(center, "colony_origin", std::to_string(id_of(center)));
-}
-
-// Whether the record's nearest base is `first`: another base wins only when strictly nearer.
-bool nearest_is_first(Vec2 at, const Dict& first, const std::vector<Dict>& others) {
-    const double own = distance_squared(at, point_of(first));
-    return std::none_of(others.begin(), others.end(),
-                        [&](const Dict& b) { return distance_squared(at, point_of(b)) < own; });
-}
-
-std::int64_t mapped(const std::unordered_map<std::int64_t, std::int64_t>& map, std::int64_t id) {
-    const auto it = map.find(id);
-    return it == map.end() ? -1 : it->second;
-}
 
 void make_idle(Dict& p) {
     p.set("job", "idle");

@@ -32,6 +32,14 @@ class campaign : public ColonyContext, public ActiveShip {
     static constexpr std::array<std::string_view, 7> FACILITIES = {
         "iron_mine",    "uranium_mine", "quarry", "water_plant",
         "oxygen_plant", "tech_center",  "habitat"};
+    // What one carried salvage piece and one won attack pay out when the ship unloads.
+    struct Reward {
+        std::string_view key;
+        double per_salvage;
+        double per_victory;
+    };
+    static constexpr std::array<Reward, 3> REWARDS = {
+        {{"iron", 4.0, 90.0}, {"stone", 1.0, 35.0}, {"uranium", 0.5, 12.0}}};
     static constexpr std::array<std::string_view, 5> TECH = {"weapon", "armor", "engine", "reactor",
                                                              "teleportation"};
     // The class the screens read the planet table from.

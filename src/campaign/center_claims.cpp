@@ -7,20 +7,17 @@
 #include "campaign/bot_colonies.hpp"
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "campaign/faction_transfer.hpp"
 #include "core/format.hpp"
 
 namespace vortana {
 namespace {
 
-constexpr double CENTER_KEPT_SHARE = 0.25;
-
-std::int64_t id_of(const Dict& r) {
-    return get_int(r, "id", -1);
-}
-
-std::string colony_origin(const Dict& center) {
-    return get_string(center, "colony_origin", std::to_string(id_of(center)));
-}
+using faction_transfer::CENTER_KEPT_SHARE;
+using faction_transfer::colony_origin;
+using faction_transfer::id_of;
+using faction_transfer::mapped;
+using faction_transfer::nearest_is_first;
 
 bool fallen_player_center(const Dict& b) {
     return is_centre(b) && !has(b, "bot_faction") && !get_bool(b, "ownership_done", false) &&
@@ -28,10 +25,6 @@ bool fallen_player_center(const Dict& b) {
            (get_bool(b, "captured", false) || get_float(b, "hp", colony_model::BUILDING_HP) <= 0.0);
 }
 
-std::int64_t mapped(const std::unordered_map<std::int64_t, std::int64_t>& map, std::int64_t id) {
-    const auto it = map.find(id);
-    return it == map.end() ? -1 : it->second;
-}
 
 // A person aboard one of the world's ships: the ship's id, or -1.
 std::unordered_map<std::int64_t, std::int64_t> ships_by_crew(const Array& ships) {
@@ -115,10 +108,7 @@ void bot_colonies::claim(campaign& c, faction_colony& bot, WorldRecord& record, 
         }
     }
     const auto nearest_claimed = [&](const Dict& r) {
-        const double own = distance_squared(point_of(r), point_of(centre));
-        return std::none_of(others.begin(), others.end(), [&](const Dict& b) {
-            return distance_squared(point_of(r), point_of(b)) < own;
-        });
+        return nearest_is_first(point_of(r), centre, others);
     };
 
     std::unordered_map<std::int64_t, std::int64_t> buildings;

@@ -124,16 +124,6 @@ bool any_unfinished(const colony_model& m, std::string_view kind = {}) {
     });
 }
 
-std::int64_t finished_level(const colony_model& m, std::string_view kind) {
-    std::int64_t best = 0;
-    for (const Value& v : m.buildings) {
-        const Dict* b = v.dict_ptr();
-        if (b && kind_of(*b) == kind && own_finished(*b))
-            best = std::max(best, get_int(*b, "level", 1));
-    }
-    return best;
-}
-
 bool upgrading(const Dict& b) {
     return get_float(b, "upgrade_remaining", 0.0) > 0.0;
 }
@@ -142,33 +132,20 @@ bool on_surface(const Dict& p) {
     return !get_bool(p, "aboard", false) && get_float(p, "hp", 1.0) > 0.0;
 }
 
-std::size_t count_role(const colony_model& m, std::string_view role) {
-    return static_cast<std::size_t>(
-        std::count_if(m.people.begin(), m.people.end(), [&](const Value& v) {
-            const Dict* p = v.dict_ptr();
-            return p && get_string_view(*p, "role", "") == role;
-        }));
+// How many rows hold `value` under `key`.
+std::size_t count_rows(const Array& rows, Key key, std::string_view value) {
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [&](const Value& v) {
+        const Dict* r = v.dict_ptr();
+        return r && get_string_view(*r, key, "") == value;
+    }));
 }
 
-std::size_t queued(const Array& queue, std::string_view role) {
-    return static_cast<std::size_t>(std::count_if(queue.begin(), queue.end(), [&](const Value& v) {
-        const Dict* o = v.dict_ptr();
-        return o && get_string_view(*o, "role", "") == role;
-    }));
+std::size_t count_role(const colony_model& m, std::string_view role) {
+    return count_rows(m.people, "role", role);
 }
 
 bool has_ship_type(const Array& ships, std::string_view type) {
-    return std::any_of(ships.begin(), ships.end(), [&](const Value& v) {
-        const Dict* s = v.dict_ptr();
-        return s && get_string_view(*s, "type", "") == type;
-    });
-}
-
-std::size_t count_ship_type(const Array& ships, std::string_view type) {
-    return static_cast<std::size_t>(std::count_if(ships.begin(), ships.end(), [&](const Value& v) {
-        const Dict* s = v.dict_ptr();
-        return s && get_string_view(*s, "type", "") == type;
-    }));
+    return count_rows(ships, "type", type) > 0;
 }
 
 Dict sum(Dict a, const Dict& b) {
@@ -379,7 +356,7 @@ void bot_colonies::maintain_colony(ColonyContext& context, colony_model& m) {
             desired = 1;
         }
         const Array queue = tech_queue(m);
-        if (staff + queued(queue, role) < desired && queue.size() < 2) m.train(context, role);
+        if (staff + count_rows(queue, "role", role) < desired && queue.size() < 2) m.train(context, role);
     }
 }
 
@@ -435,8 +412,7 @@ void bot_colonies::decide(faction_colony& bot) {
                 continue;
             const Cell cell = site(bot, step.kind);
             if (!valid(cell)) continue;
-            if (m.construction_reason(step.kind, builders).empty() && bot.can_pay(price) &&
-                !m.place_silent(bot, step.kind, cell, builders)) {
+            if (!m.place_silent(bot, step.kind, cell, builders)) {
                 bot.failed_sites.insert_or_assign(std::string(step.kind) + ":" +
                                                       std::to_string(cell.x) + ":" +
                                                       std::to_string(cell.y),
@@ -548,9 +524,9 @@ void bot_colonies::decide(faction_colony& bot) {
     }
 
     // The tech centre grows with the iron mines.
-    const bool uranium_ready = finished_level(m, "uranium_mine") >= 2;
+    const bool uranium_ready = m.local_level("uranium_mine") >= 2;
     if (tech > 0 && !saving && !tower_waiting) {
-        const std::int64_t goal = std::clamp<std::int64_t>(finished_level(m, "iron_mine"), 4, 7);
+        const std::int64_t goal = std::clamp<std::int64_t>(m.local_level("iron_mine"), 4, 7);
         const bool cargo =
             has_ship_type(bot.ships, "cargo") || has_ship_type(bot.deployed_ships, "cargo");
         for (const Value& v : m.buildings.duplicate()) {
@@ -562,7 +538,7 @@ void bot_colonies::decide(faction_colony& bot) {
             if (level >= 3 && !(uranium_ready && cargo)) continue;
             if (!bot.can_pay(m.upgrade_cost(b))) continue;
             b.set("ai_staff_target", level + 1);
-            const std::size_t elites = count_role(m, "elite") + queued(tech_queue(m), "elite");
+            const std::size_t elites = count_role(m, "elite") + count_rows(tech_queue(m), "role", "elite");
             if (elites < static_cast<std::size_t>(level + 1)) m.train(bot, "elite");
             m.upgrade_building(bot, b);
             break;
@@ -579,7 +555,7 @@ void bot_colonies::decide(faction_colony& bot) {
         if (bot.pay(price)) bot.research = Dict{{"remaining", 90.0 + 30.0 * e}};
     }
     const std::size_t cargo_ships =
-        count_ship_type(bot.ships, "cargo") + count_ship_type(bot.deployed_ships, "cargo");
+        count_rows(bot.ships, "type", "cargo") + count_rows(bot.deployed_ships, "type", "cargo");
     const bool warship =
         has_ship_type(bot.ships, "warship") || has_ship_type(bot.deployed_ships, "warship");
     if (!bot.ship_jobs.empty() || (cargo_ships >= 2 && warship)) return;

@@ -18,14 +18,6 @@ constexpr Cell DEFAULT_SITE{10, 13};
 // A stranded ship waits this long at an unfriendly settlement before it is captured.
 constexpr double CAPTURE_SECONDS = 480.0;
 
-// What one salvage piece and one won attack pay.
-struct Reward {
-    std::string_view key;
-    double per_salvage;
-    double per_victory;
-};
-constexpr Reward REWARDS[] = {{"iron", 4.0, 90.0}, {"stone", 1.0, 35.0}, {"uranium", 0.5, 12.0}};
-
 void merge_over(Dict& ship, const Dict& extra) {
     for (const auto& [key, value] : extra)
         ship.insert_or_assign(key, value.duplicate_deep());
@@ -193,7 +185,7 @@ bool campaign::return_home(bool won, double salvage) {
 }
 
 void campaign::reward(bool won, double salvage) {
-    for (const Reward& r : REWARDS) {
+    for (const campaign::Reward& r : campaign::REWARDS) {
         const double gain = salvage * r.per_salvage + (won ? r.per_victory : 0.0);
         set_resource(r.key, resource(r.key) + gain);
     }
@@ -371,7 +363,7 @@ void colony_worlds::recover_remote(campaign& c, const Dict& remote) {
     put_ship(origin, row);
 
     Dict payout = get_dict(remote, "cargo").duplicate_deep();
-    for (const Reward& r : REWARDS) {
+    for (const campaign::Reward& r : campaign::REWARDS) {
         const Key k(r.key);
         payout.set(k, get_float(payout, k, 0.0) + salvage * r.per_salvage + wins * r.per_victory);
     }

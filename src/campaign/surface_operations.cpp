@@ -16,14 +16,6 @@
 namespace vortana {
 namespace {
 
-// What one carried salvage piece and one won attack pay out when the ship unloads.
-struct Payout {
-    std::string_view key;
-    double per_salvage;
-    double per_victory;
-};
-constexpr Payout PAYOUTS[] = {{"iron", 4.0, 90.0}, {"stone", 1.0, 35.0}, {"uranium", 0.5, 12.0}};
-
 // A loot raid: the pilot stands this close to the village, collects this long, and takes the
 // village's stores in this order.
 constexpr double LOOT_REACH = 6.0;
@@ -122,7 +114,7 @@ bool colony_worlds::unload(campaign& c, bool write) {
     c.cargo = Dict{};
     const double salvage = static_cast<double>(c.held_salvage);
     const double won = static_cast<double>(c.held_victories);
-    for (const Payout& p : PAYOUTS)
+    for (const campaign::Reward& p : campaign::REWARDS)
         c.set_resource(p.key, c.resource(p.key) + salvage * p.per_salvage + won * p.per_victory);
     c.victories += c.held_victories;
     c.held_salvage = 0;
