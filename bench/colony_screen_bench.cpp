@@ -16,16 +16,11 @@
 namespace vortana {
 namespace {
 
-ManualClock& screen_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
-
 void BM_ColonyScreenBuild(benchmark::State& state) {
-    campaign c{campaign::Options{81021, false, &screen_clock()}};
+    campaign c{campaign::Options{81021, false, &bench::bench_clock()}};
     const developed::Colony colony = developed::develop(c);
     for (auto _ : state) {
-        auto ui = std::make_unique<colony_ui>(nullptr, screen_clock());
+        auto ui = std::make_unique<colony_ui>(nullptr, bench::bench_clock());
         ui->set_rect({{0, 0}, {1280, 720}});
         ui->initialize(c);
         ui->map_view->selected_building = colony.tech_center;
@@ -38,9 +33,9 @@ BENCHMARK(BM_ColonyScreenBuild)->Unit(benchmark::kMicrosecond);
 // Three workers stay selected while the technology centre is selected and unselected in turn,
 // so each rebuild follows a real selection change (building actions, or the person's).
 void BM_ColonyScreenRebuildActions(benchmark::State& state) {
-    campaign c{campaign::Options{81021, false, &screen_clock()}};
+    campaign c{campaign::Options{81021, false, &bench::bench_clock()}};
     const developed::Colony colony = developed::develop(c);
-    colony_ui ui(nullptr, screen_clock());
+    colony_ui ui(nullptr, bench::bench_clock());
     ui.set_rect({{0, 0}, {1280, 720}});
     ui.initialize(c);
     for (const Value& v : c.colony().people) {
@@ -63,7 +58,7 @@ BENCHMARK(BM_ColonyScreenRebuildActions)->Unit(benchmark::kMicrosecond);
 // and the cargo panel. With the argument 1 a frame follows, as on the player's screen, which
 // builds the shown panel's controls and refreshes every state.
 void BM_ColonyScreenRebuildShipActions(benchmark::State& state) {
-    campaign c{campaign::Options{81021, false, &screen_clock()}};
+    campaign c{campaign::Options{81021, false, &bench::bench_clock()}};
     developed::develop(c);
     WorldRecord& record = *c.worlds->find(c.worlds->current);
     record.ships.push_back(Dict{{"id", 9},
@@ -72,7 +67,7 @@ void BM_ColonyScreenRebuildShipActions(benchmark::State& state) {
                                 {"hold", Dict{{"iron", 42.0}, {"water", 12.5}}}});
     fleet_ops::normalize(record);
     c.worlds->select_ship(c, 9);
-    colony_ui ui(nullptr, screen_clock());
+    colony_ui ui(nullptr, bench::bench_clock());
     ui.set_rect({{0, 0}, {1280, 720}});
     ui.initialize(c);
     ui.map_view->selected_ship_id = 9;

@@ -15,14 +15,9 @@
 namespace vortana {
 namespace {
 
-ManualClock& minimap_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
-
 struct MinimapScene {
     CpuTextureRegistry textures;
-    campaign c{campaign::Options{81021, false, &minimap_clock()}};
+    campaign c{campaign::Options{81021, false, &bench::bench_clock()}};
     colony_map map;
     colony_minimap* mini = nullptr;
 

@@ -13,15 +13,10 @@
 namespace vortana {
 namespace {
 
-ManualClock& overview_clock() {
-    static ManualClock clock(0, 1'800'000'000.0);
-    return clock;
-}
-
 void BM_OverviewRefresh(benchmark::State& state) {
-    campaign c{campaign::Options{81021, false, &overview_clock()}};
+    campaign c{campaign::Options{81021, false, &bench::bench_clock()}};
     developed::develop(c);
-    colony_ui ui(nullptr, overview_clock());
+    colony_ui ui(nullptr, bench::bench_clock());
     ui.set_rect({{0, 0}, {1280, 720}});
     ui.initialize(c);
     for (auto _ : state) {
@@ -33,7 +28,7 @@ void BM_OverviewRefresh(benchmark::State& state) {
 BENCHMARK(BM_OverviewRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_OverviewCommit(benchmark::State& state) {
-    campaign c{campaign::Options{81021, false, &overview_clock()}};
+    campaign c{campaign::Options{81021, false, &bench::bench_clock()}};
     developed::develop(c);
     for (auto _ : state) {
         c.worlds->commit(c);

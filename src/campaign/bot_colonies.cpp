@@ -109,8 +109,9 @@ class RowsById {
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             sorted_ = true;
         }
-        const auto it = std::lower_bound(rows_.begin(), rows_.end(), id,
-                                         [](const auto& row, std::int64_t key) { return row.first < key; });
+        const auto it =
+            std::lower_bound(rows_.begin(), rows_.end(), id,
+                             [](const auto& row, std::int64_t key) { return row.first < key; });
         return it != rows_.end() && it->first == id ? &it->second : nullptr;
     }
     bool contains(std::int64_t id) const { return find(id) != nullptr; }

@@ -356,7 +356,8 @@ void bot_colonies::maintain_colony(ColonyContext& context, colony_model& m) {
             desired = 1;
         }
         const Array queue = tech_queue(m);
-        if (staff + count_rows(queue, "role", role) < desired && queue.size() < 2) m.train(context, role);
+        if (staff + count_rows(queue, "role", role) < desired && queue.size() < 2)
+            m.train(context, role);
     }
 }
 
@@ -538,7 +539,8 @@ void bot_colonies::decide(faction_colony& bot) {
             if (level >= 3 && !(uranium_ready && cargo)) continue;
             if (!bot.can_pay(m.upgrade_cost(b))) continue;
             b.set("ai_staff_target", level + 1);
-            const std::size_t elites = count_role(m, "elite") + count_rows(tech_queue(m), "role", "elite");
+            const std::size_t elites =
+                count_role(m, "elite") + count_rows(tech_queue(m), "role", "elite");
             if (elites < static_cast<std::size_t>(level + 1)) m.train(bot, "elite");
             m.upgrade_building(bot, b);
             break;

@@ -153,12 +153,8 @@ colony_minimap::Reach colony_minimap::reach_of(const colony_model& m) {
         if (!lake) continue;
         const std::vector<Vec2> polygon = walking_paths::polygon_of(lake->get("polygon"));
         if (polygon.empty()) continue;
-        Vec2 lo = polygon.front();
-        Vec2 hi = polygon.front();
-        for (const Vec2 p : polygon) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-        }
+        Vec2 lo, hi;
+        walking_paths::bounds(polygon, lo, hi);
         r.water.emplace_back(Vec2{lo.x - 1.0, lo.y - 1.0}, Vec2{hi.x + 1.0, hi.y + 1.0});
     }
     return r;

@@ -540,7 +540,10 @@ void colony_ui::refresh_frame() {
             ship_preview_kind.empty() ? 0 : fleet_ops::required_technology(ship_preview_kind);
         if (needed > 0) {
             const std::int64_t level = m->max_level("tech_center");
-            markup += "\n[color=" + std::string(level < needed ? "#ff6262" : "#dce6df") + "]" +
+            markup += "\n[color=" +
+                      std::string(level < needed ? resource_costs::SHORT_COLOUR
+                                                 : resource_costs::ENOUGH_COLOUR) +
+                      "]" +
                       trf("Teknoloji Merkezi seviyesi • Mevcut %d / Gerekli %d", level, needed) +
                       "[/color]";
         }

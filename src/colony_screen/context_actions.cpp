@@ -12,8 +12,10 @@
 #include "colony_screen/cargo_panel.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/counts_in_order.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
 #include "core/translation.hpp"
+#include "engine/font_utf8.hpp"
 #include "simulation/colony_accounts.hpp"
 #include "simulation/colony_economy.hpp"
 #include "simulation/colony_model.hpp"
@@ -32,19 +34,6 @@ constexpr std::string_view BUILD_CHOICES[] = {
     "fuel_depot",  "aa_tower",     "habitat",  "launch_pad"};
 
 std::int64_t whole(double v) { return static_cast<std::int64_t>(std::trunc(v)); }
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool own_building(const Dict& b) { return get_string_view(b, "owner", "player") != "enemy"; }
 
@@ -480,16 +469,8 @@ namespace {
 
 // "%d %s Seçili" parts joined by " • ", in order of first appearance.
 std::string count_caption(const std::vector<std::string>& names) {
-    std::vector<std::pair<std::string, std::int64_t>> counts;
-    for (const std::string& n : names) {
-        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == n; });
-        if (it == counts.end())
-            counts.emplace_back(n, 1);
-        else
-            ++it->second;
-    }
     std::string out;
-    for (const auto& [name, count] : counts) {
+    for (const auto& [name, count] : counts_in_order(names)) {
         if (!out.empty()) out += " • ";
         out += trf("%d %s Seçili", count, name);
     }
@@ -552,7 +533,7 @@ void colony_ui::refresh_detail() {
         text = trf("%s • %d/%d\n%s • Yolcu %d/%d", ship_name(type), whole(get_float(s, "hp", 0.0)),
                    whole(get_float(s, "max_hp", get_float(s, "hp", 0.0))),
                    fleet_ops::pilot(c, s).empty() ? tr("Pilot atanmadı") : tr("Pilot atandı"),
-                   fleet_ops::passenger_slots(c, ids), std::int64_t{type == "cargo" ? 10 : 0}) +
+                   fleet_ops::passenger_slots(c, ids), type == "cargo" ? fleet_ops::CAPACITY : std::int64_t{0}) +
                "\n" +
                trf("Yakıt: %.1f • Yüzey kalkışı: %.1f", get_float(s, "fuel", 0.0), 2.0);
     } else if (!v.empty()) {

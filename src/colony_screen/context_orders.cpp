@@ -34,10 +34,6 @@ Dict keyed_target(std::string_view kind, std::int64_t id, const Dict& record) {
 }
 
 bool enemy_owned(const Dict& b) { return get_string_view(b, "owner", "player") == "enemy"; }
-bool is_fighter(const Dict& p) {
-    const std::string_view role = get_string_view(p, "role", "");
-    return role == "soldier" || role == "robot";
-}
 bool aboard(const Dict& p) { return get_bool(p, "aboard", false); }
 
 // A carer fits a patient: a technician for a robot, a nurse for anyone else, never oneself,
@@ -136,7 +132,7 @@ bool colony_map::order_mixed(const Ids& ids, Cell cell,
     for (const std::int64_t id : ids) {
         const Dict p = m->get_person(id);
         if (p.empty() || aboard(p) || get_float(p, "hp", 0.0) <= 0.0) continue;
-        (is_fighter(p) ? fighters : civilians).push_back(id);
+        (is_troop(p) ? fighters : civilians).push_back(id);
     }
     const bool quiet = m->suppress_replies;
     m->suppress_replies = true;
@@ -261,7 +257,7 @@ bool colony_map::apply_context_order(const Dict& target, Cell cell) {
         bool all_fighters = !people.empty();
         for (const std::int64_t pid : people) {
             const Dict p = m->get_person(pid);
-            all_fighters = all_fighters && !p.empty() && is_fighter(p);
+            all_fighters = all_fighters && !p.empty() && is_troop(p);
         }
         if (all_fighters) {
             m->note = tr(NOT_YOURS);
@@ -281,7 +277,7 @@ bool colony_map::apply_context_order(const Dict& target, Cell cell) {
         bool fighters = false;
         for (const std::int64_t pid : people) {
             const Dict p = m->get_person(pid);
-            fighters = fighters || (!p.empty() && is_fighter(p));
+            fighters = fighters || (!p.empty() && is_troop(p));
         }
         if (fighters)
             return order_mixed(people, at, [&](const Ids& f) {

@@ -11,6 +11,7 @@
 #include "campaign/fleet_ops.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/counts_in_order.hpp"
 #include "core/translation.hpp"
 #include "engine/input_event.hpp"
 #include "simulation/colony_model.hpp"
@@ -145,18 +146,10 @@ std::vector<std::string> overview_queue_lines(const colony_model& m) {
     };
     lines.push_back(trf("Yetiştiriliyor: %s  %d%%", colony_model::role_name(role_of(queue[0])),
                         whole(m.training_percent(0))));
-    std::vector<std::pair<std::string, std::int64_t>> waiting;
-    for (std::size_t i = 1; i < queue.size(); ++i) {
-        const std::string role = role_of(queue[i]);
-        const auto it = std::find_if(waiting.begin(), waiting.end(),
-                                     [&](const auto& w) { return w.first == role; });
-        if (it == waiting.end()) {
-            waiting.emplace_back(role, 1);
-        } else {
-            ++it->second;
-        }
-    }
-    for (const auto& [role, count] : waiting)
+    std::vector<std::string> waiting;
+    for (std::size_t i = 1; i < queue.size(); ++i)
+        waiting.push_back(role_of(queue[i]));
+    for (const auto& [role, count] : counts_in_order(waiting))
         lines.push_back(trf("%d %s sırada", count, colony_model::role_name(role)));
     return lines;
 }

@@ -4,6 +4,7 @@
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "colony_screen/colony_ui.hpp"
 #include "colony_screen/sector_chart.hpp"
 #include "core/translation.hpp"
 
@@ -11,22 +12,6 @@ namespace vortana {
 
 namespace {
 
-struct ShipCaption {
-    std::string_view kind;
-    const char* caption;
-};
-constexpr ShipCaption SHIP_CAPTIONS[] = {
-    {"cargo", N_("Kargo Gemisi")},
-    {"warship", N_("Savaş Gemisi")},
-};
-constexpr const char* OTHER_SHIP = N_("Küçük Gemi");
-
-std::string ship_caption(std::string_view kind) {
-    for (const ShipCaption& c : SHIP_CAPTIONS) {
-        if (c.kind == kind) return tr(c.caption);
-    }
-    return tr(OTHER_SHIP);
-}
 
 // The player's people on the world's surface who are alive.
 std::int64_t population(const WorldRecord& record) {
@@ -59,7 +44,7 @@ void space_navigation::place_on(Point screen_size) {
 }
 
 std::string space_navigation::name_for(std::int64_t index) {
-    return index < 0 ? tr("Mars") : sector::short_name(index);
+    return colony_ui::world_name(index);
 }
 
 Button& space_navigation::action(const std::string& text, std::function<void()> callback,
@@ -126,7 +111,7 @@ void space_navigation::refresh() {
             const std::int64_t id = get_int(*ship, "id", -1);
             action(
                 trf("%s • %s • GEMİYİ GÖSTER", name,
-                    ship_caption(get_string_view(*ship, "type", ""))),
+                    colony_ui::ship_name(get_string_view(*ship, "type", ""))),
                 [this, world, id] { ship_requested.emit(world, id); }, false);
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "campaign/campaign.hpp"
+#include "colony_screen/counts_in_order.hpp"
 #include "colony_screen/progress_text.hpp"
 #include "core/translation.hpp"
 
@@ -64,19 +65,12 @@ void training_queue::refresh() {
                          seconds_left(speed > 0.0 ? remaining / speed : remaining)));
 
     // Roles in the order they first wait.
-    std::vector<std::pair<std::string, std::int64_t>> counts;
+    std::vector<std::string> roles;
     for (std::size_t i = 1; i < queue.size(); ++i) {
-        const Dict* order = queue.at(i).dict_ptr();
-        if (!order) continue;
-        const std::string role = get_string(*order, "role", "");
-        auto it = std::find_if(counts.begin(), counts.end(),
-                               [&](const auto& c) { return c.first == role; });
-        if (it == counts.end()) {
-            counts.emplace_back(role, 1);
-        } else {
-            ++it->second;
-        }
+        if (const Dict* order = queue.at(i).dict_ptr())
+            roles.push_back(get_string(*order, "role", ""));
     }
+    const auto counts = counts_in_order(roles);
     if (counts.empty()) {
         waiting_->set_text(tr("Bekleyen başka personel yok."));
         return;
