@@ -8,15 +8,24 @@ namespace vortana {
 
 const char* http_error_name(HttpError error) noexcept {
     switch (error) {
-        case HttpError::none: return "none";
-        case HttpError::cannot_start: return "cannot_start";
-        case HttpError::connect: return "connect";
-        case HttpError::tls: return "tls";
-        case HttpError::timeout: return "timeout";
-        case HttpError::redirect: return "redirect";
-        case HttpError::body_too_large: return "body_too_large";
-        case HttpError::transfer: return "transfer";
-        case HttpError::cancelled: return "cancelled";
+        case HttpError::none:
+            return "none";
+        case HttpError::cannot_start:
+            return "cannot_start";
+        case HttpError::connect:
+            return "connect";
+        case HttpError::tls:
+            return "tls";
+        case HttpError::timeout:
+            return "timeout";
+        case HttpError::redirect:
+            return "redirect";
+        case HttpError::body_too_large:
+            return "body_too_large";
+        case HttpError::transfer:
+            return "transfer";
+        case HttpError::cancelled:
+            return "cancelled";
     }
     return "unknown";
 }

@@ -95,10 +95,10 @@ TEST_F(CurlDownloadTest, FaultRowsLeaveTheOldFileAndNoPartFile) {
          200, false},
         {"404", FaultScript::text("missing", 404), 5000, HttpError::none, 404, false},
         {"302", FaultScript::redirect("/elsewhere"), 5000, HttpError::redirect, 302, false},
-        {"dropped before the reply", FaultScript::drop_before_reply(), 5000, HttpError::transfer,
-         0, false},
-        {"dropped mid-body", FaultScript::drop_mid_body(N, 70'000), 5000, HttpError::transfer,
-         200, false},
+        {"dropped before the reply", FaultScript::drop_before_reply(), 5000, HttpError::transfer, 0,
+         false},
+        {"dropped mid-body", FaultScript::drop_mid_body(N, 70'000), 5000, HttpError::transfer, 200,
+         false},
         {"stall", FaultScript::stall_after(N, 70'000), 200, HttpError::timeout, 200, false},
     };
     for (const Row& row : rows) {

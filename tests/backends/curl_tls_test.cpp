@@ -23,8 +23,8 @@ using test::FaultServer;
 class CurlTlsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vortana-tls-" + std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("vortana-tls-" + std::to_string(::getpid()));
         pki_ = test::make_test_pki(dir_);
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
@@ -53,8 +53,8 @@ TEST_F(CurlTlsTest, OnlyTheConfiguredAuthorityAndTheRightNameVerify) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CurlHttpClient client(HttpTransportSettings{.ca_file = row.ca_file,
-                                                    .allow_plain_http = false});
+        CurlHttpClient client(
+            HttpTransportSettings{.ca_file = row.ca_file, .allow_plain_http = false});
         HttpRequest r;
         r.url = row.server->url("/api/index.php?action=me");
         const HttpReply reply = test::run_request(client, r);
@@ -71,8 +71,8 @@ TEST_F(CurlTlsTest, DownloadsVerifyTheSameWay) {
     const std::string target = (dir_ / "update.apk").string();
     for (const std::string& ca : {pki_.other_ca, pki_.ca}) {
         SCOPED_TRACE(ca);
-        CurlFileDownloader downloader(HttpTransportSettings{.ca_file = ca,
-                                                            .allow_plain_http = false});
+        CurlFileDownloader downloader(
+            HttpTransportSettings{.ca_file = ca, .allow_plain_http = false});
         DownloadRequest r;
         r.url = server.url("/vortana/VORTANA-Android.apk");
         r.path = target;

@@ -111,7 +111,8 @@ struct FaultServer::State {
             if (stopping) return;
             if (ec) continue;
             open_sockets.insert(socket.native_handle());
-            connections.emplace_back([this, s = std::move(socket)]() mutable { serve(std::move(s)); });
+            connections.emplace_back(
+                [this, s = std::move(socket)]() mutable { serve(std::move(s)); });
         }
     }
 
@@ -250,8 +251,8 @@ unsigned short FaultServer::port() const {
 }
 
 std::string FaultServer::url(const std::string& path) const {
-    return std::string(state_->tls ? "https" : "http") + "://127.0.0.1:" +
-           std::to_string(state_->port) + path;
+    return std::string(state_->tls ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(state_->port) + path;
 }
 
 void FaultServer::script(const std::string& path, FaultScript script) {

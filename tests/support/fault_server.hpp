@@ -16,7 +16,7 @@ namespace vortana::test {
 struct RecordedRequest {
     std::string method;
     std::string path;
-    std::string query;  // after "?", without it
+    std::string query;                           // after "?", without it
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     bool has_header(const std::string& lower_name) const { return headers.count(lower_name) > 0; }

@@ -10,9 +10,9 @@
 namespace vortana::test {
 
 struct TestPki {
-    std::string ca;        // the authority that signed both server certificates
-    std::string other_ca;  // an unrelated authority
-    std::string server_cert, server_key;        // for 127.0.0.1 and localhost
+    std::string ca;                       // the authority that signed both server certificates
+    std::string other_ca;                 // an unrelated authority
+    std::string server_cert, server_key;  // for 127.0.0.1 and localhost
     std::string wrong_name_cert, wrong_name_key;  // signed by `ca`, for another host only
     bool ok = false;
 };

@@ -76,9 +76,9 @@ void run(Job& job, const HttpTransportSettings& settings) {
     job.easy = easy.get();
     CurlHeaderList headers;
     const bool ready =
-        easy && curl_transfer::configure(easy.get(), settings, job.request.url, job.request.headers,
-                                         job.request.timeout_ms, job.request.size_limit,
-                                         headers) &&
+        easy &&
+        curl_transfer::configure(easy.get(), settings, job.request.url, job.request.headers,
+                                 job.request.timeout_ms, job.request.size_limit, headers) &&
         curl_easy_setopt(easy.get(), CURLOPT_HTTPGET, 1L) == CURLE_OK &&
         curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
         curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &job) == CURLE_OK &&

@@ -30,8 +30,7 @@ bool configure(CURL* easy, const HttpTransportSettings& settings, const std::str
     // Bodies arrive as sent: no Accept-Encoding is offered and nothing is decoded, so the size
     // cap and the digest apply to the bytes on the wire.
     if (size_limit > 0)
-        set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                             static_cast<curl_off_t>(size_limit)));
+        set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(size_limit)));
 
     headers.reset();
     curl_slist* list = nullptr;
@@ -64,24 +63,32 @@ long status_of(CURL* easy) {
 HttpError error_of(CURLcode code, long status, HttpError stopped) {
     if (stopped != HttpError::none) return stopped;
     switch (code) {
-        case CURLE_OK: return is_redirect(status) ? HttpError::redirect : HttpError::none;
+        case CURLE_OK:
+            return is_redirect(status) ? HttpError::redirect : HttpError::none;
         case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_URL_MALFORMAT:
         case CURLE_FAILED_INIT:
-        case CURLE_OUT_OF_MEMORY: return HttpError::cannot_start;
+        case CURLE_OUT_OF_MEMORY:
+            return HttpError::cannot_start;
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT: return HttpError::connect;
-        case CURLE_OPERATION_TIMEDOUT: return HttpError::timeout;
+        case CURLE_COULDNT_CONNECT:
+            return HttpError::connect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpError::timeout;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR: return HttpError::tls;
-        case CURLE_FILESIZE_EXCEEDED: return HttpError::body_too_large;
-        case CURLE_ABORTED_BY_CALLBACK: return HttpError::cancelled;
-        default: return HttpError::transfer;
+        case CURLE_SSL_ISSUER_ERROR:
+            return HttpError::tls;
+        case CURLE_FILESIZE_EXCEEDED:
+            return HttpError::body_too_large;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return HttpError::cancelled;
+        default:
+            return HttpError::transfer;
     }
 }
 
