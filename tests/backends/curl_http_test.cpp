@@ -157,6 +157,19 @@ TEST_F(CurlHttpTest, AddressesThatCannotStartOrConnect) {
         EXPECT_EQ(http_error_name(test::run_request(*row.client, r).error),
                   std::string(http_error_name(row.error)));
     }
+    // A header that would smuggle a line of its own into the request.
+    const std::vector<std::pair<std::string, std::string>> bad_headers = {
+        {"X-VG-Session", "token\r\nX-Admin: yes"},
+        {"X-VG-Session", std::string("tok\0en", 6)},
+        {"X-VG-Session: x", "y"},
+        {"", "y"},
+    };
+    for (const auto& [name, value] : bad_headers) {
+        HttpRequest r;
+        r.url = server.url("/x");
+        r.headers = {{name, value}};
+        EXPECT_STREQ(http_error_name(test::run_request(client, r).error), "cannot_start") << name;
+    }
     EXPECT_TRUE(server.requests().empty());
 }
 

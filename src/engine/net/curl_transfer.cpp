@@ -35,6 +35,14 @@ bool configure(CURL* easy, const HttpTransportSettings& settings, const std::str
     headers.reset();
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request_headers) {
+        // A value from outside (a stored token) must not add lines of its own to the request.
+        if (name.empty() || name.find_first_of(":\r\n", 0) != std::string::npos ||
+            name.find('\0') != std::string::npos ||
+            value.find_first_of("\r\n", 0) != std::string::npos ||
+            value.find('\0') != std::string::npos) {
+            curl_slist_free_all(list);
+            return false;
+        }
         const std::string line = name + ": " + value;
         curl_slist* grown = curl_slist_append(list, line.c_str());
         if (!grown) {

@@ -37,7 +37,8 @@ namespace curl_transfer {
 void global_init();
 
 // Sets the shared options on a fresh handle; `headers` receives the list that must outlive the
-// transfer. False when the handle refused an option (the call cannot start).
+// transfer. False when the handle refused an option or a header name or value holds a line
+// break, a NUL or (a name) a colon: the call cannot start.
 bool configure(CURL* easy, const HttpTransportSettings& settings, const std::string& url,
                const HttpHeaders& request_headers, std::int64_t timeout_ms,
                std::uint64_t size_limit, CurlHeaderList& headers);
