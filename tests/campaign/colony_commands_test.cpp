@@ -11,10 +11,9 @@
 #include "campaign/surface_ships.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
+#include "support/print_command.hpp"
 
 namespace vortana {
-
-void PrintTo(const UnitReply& r, std::ostream* os) { *os << "{" << r.role << ", " << r.event << "}"; }
 
 namespace {
 
