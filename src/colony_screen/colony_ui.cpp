@@ -266,6 +266,7 @@ void colony_ui::build_toolbar() {
 void colony_ui::build_content(Control& area) {
     auto& map = area.emplace_child<colony_map>(art_);
     map.campaign = campaign;
+    map.rules = command_rules(map);
     map_view = &map;
     map_lifetime_.reset();
     map.changed.connect(map_lifetime_, [this] { rebuild_actions(); });
