@@ -67,11 +67,11 @@ void bot_colonies::claim_player_centres(campaign& c) {
             c.worlds->fleet.normalize(record);
             std::int64_t captor = get_int(centre, "last_attacker_team", 1);
             if (captor <= 0) captor = 1;
-            // Another team's faction holding the world takes the centre itself: left waiting,
-            // it would stay enemy-owned in no faction, out of the player's reach for good.
-            faction_colony* bot = find(index);
-            if (bot && !bot->defeated) captor = bot->faction_id;
             register_team(c, captor, "bot", index);
+            // The capture is the captor's: while another team's faction holds the world the
+            // centre waits, and its claim follows once that faction has fallen.
+            faction_colony* bot = find(index);
+            if (bot && !bot->defeated && bot->faction_id != captor) continue;
             if (!bot || bot->defeated) {
                 auto made = std::make_unique<faction_colony>(*clock);
                 made->clear_stock();
