@@ -233,14 +233,24 @@ Point colony_map::ship_bounds(std::string_view kind) const {
     return type == "cargo" ? Point{112, 78} : Point{95, 65};
 }
 
-Dict colony_map::ship_under_mouse(Point q) {
-    if (!campaign || !model() || campaign->mission_active || campaign->in_transit) return {};
+WorldRecord* colony_map::fleet_in_view() {
+    if (!campaign) return nullptr;
     campaign->worlds->ensure_home(*campaign);
     WorldRecord* record = campaign->worlds->find(campaign->worlds->current);
-    if (!record) return {};
-    fleet_ops::normalize(*record);
+    if (record) fleet_ops::normalize(*record);
+    return record;
+}
+
+Dict colony_map::ship_under_mouse(Point q) {
+    if (!campaign || !model() || campaign->mission_active || campaign->in_transit) return {};
+    const WorldRecord* record = fleet_in_view();
+    return record ? ship_at(*record, q) : Dict{};
+}
+
+Dict colony_map::ship_at(const WorldRecord& record, Point q) const {
     const colony_model* m = model();
-    for (const Value& v : record->ships) {
+    if (!m) return {};
+    for (const Value& v : record.ships) {
         const Dict* ship = v.dict_ptr();
         if (!ship || m->get_building(get_int(*ship, "pad_id", -1)).empty()) continue;
         const Dict mission = mission_of(get_int(*ship, "id", -1));
@@ -416,9 +426,7 @@ void colony_map::select_box(Rect box, bool additive) {
         if ((inside(at) || inside(at - Point{0, 14 * s})) && !contains_id(selected_people, id))
             selected_people.push_back(id);
     }
-    campaign->worlds->ensure_home(*campaign);
-    if (WorldRecord* record = campaign->worlds->find(campaign->worlds->current)) {
-        fleet_ops::normalize(*record);
+    if (const WorldRecord* record = fleet_in_view()) {
         for (const Value& v : record->ships) {
             const Dict* ship = v.dict_ptr();
             if (!ship || !(alive(*ship, 0.0) > 0.0)) continue;

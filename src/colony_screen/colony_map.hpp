@@ -29,6 +29,7 @@ class colony_map_atlas;
 class colony_map_links;
 class colony_minimap;
 class colony_model;
+struct WorldRecord;
 struct ArtFrame;
 
 // Screen points of the projection and the hit tests are pixels from the map's top-left corner;
@@ -149,9 +150,11 @@ class colony_map : public Control {
 
     // --- Hit tests: the record hit, or an empty map ---
     Dict building_under_mouse(Point q) const;
-    // May make the home record and normalise the world in view's ships (a pad, a pilot).
+    // The own ship under q: the fleet is settled first (fleet_in_view), then ship_at reads.
     Dict ship_under_mouse(Point q);
     bool ship_hit(Point q) { return !ship_under_mouse(q).empty(); }
+    // The own ship of the record under q, without touching anything.
+    Dict ship_at(const WorldRecord& record, Point q) const;
     Dict enemy_aircraft_under_mouse(Point q) const;
     Dict enemy_under_mouse(Point q) const;
     Dict village_under_mouse(Point q) const;
@@ -170,6 +173,10 @@ class colony_map : public Control {
     static double aircraft_height(const Dict& aircraft);
     // The projection of a world point raised by a height in metres (map units).
     Point raised(Vec2 world, double height) const;
+    // The record of the world in view as the ship hit test and the drag box see it: the home
+    // record made and its ships normalised (a pad or a pilot may be added). The one write of
+    // the map's reads, kept here; null without a record.
+    WorldRecord* fleet_in_view();
     // The first own air mission of this ship, or an empty map.
     Dict mission_of(std::int64_t ship_id) const;
 

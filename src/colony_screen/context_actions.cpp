@@ -121,6 +121,7 @@ void colony_ui::rebuild_actions() {
     const auto [b, p, d, v, s] = selected(c, *m, map);
     construction_progress = nullptr;
     const Dict focus = !s.empty() ? m->get_building(get_int(s, "pad_id", -1)) : !b.empty() ? b : p;
+    // The account that pays follows the selection: the rebuild's one write.
     colony_accounts::focus(*m, focus);
 
     const std::int64_t village_id = get_int(v, "id", -1);
