@@ -17,6 +17,7 @@
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
 #include "core/translation.hpp"
+#include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
 #include "simulation/resources.hpp"
@@ -303,7 +304,11 @@ void colony_ui::build_content(Control& area) {
     context_drawer = &area.emplace_child<Drawer>("ContextDrawer", Color{0.05F, 0.07F, 0.1F, 0.92F});
     auto& column = context_drawer->emplace_child<VBox>("DrawerColumn");
     column.set_separation(4.0F);
-    button(column, tr("MENÜYÜ KAPAT"), [this] { context_drawer->set_visible(false); });
+    button(column, tr("MENÜYÜ KAPAT"), [this] {
+        context_drawer->set_visible(false);
+        // The price of the last choice goes with the drawer, unless it is being placed.
+        if (map_view->placement().empty()) campaign->cost_preview() = Dict{};
+    });
     auto& training = column.emplace_child<ScrollBox>("TrainingHeader");
     training.set_custom_minimum_size({0.0F, 128.0F});
     training.set_visible(false);
@@ -361,7 +366,15 @@ Button* colony_ui::button(Control& parent, std::string text, std::function<void(
         } else if (callback) {
             callback();
         }
-        --press_depth_;
+        if (--press_depth_ == 0 && rebuild_pending_) {
+            // The column is rebuilt once the press is over; under the tree's input the button
+            // is still running, so the rebuild waits for the frame's deferred calls.
+            if (b.running_callback() && tree()) {
+                tree()->call_deferred(*this, [this] { flush_rebuild(); });
+            } else {
+                flush_rebuild();
+            }
+        }
     });
     return &b;
 }
@@ -625,6 +638,7 @@ void colony_ui::_language_changed(std::string_view /*locale*/) {
     const Cell deposit = old.selected_deposit;
     const Point pan = old.pan;
     const double zoom = old.zoom;
+    const Point laid_at = old.laid_size();
     const std::string placement = old.placement();
     const std::int64_t revision = old.placement_revision();
     const auto pending = old.pending_orders;
@@ -674,11 +688,11 @@ void colony_ui::_language_changed(std::string_view /*locale*/) {
     map_view->selected_building = building;
     map_view->selected_village = village;
     map_view->selected_deposit = deposit;
-    map_view->pan = pan;
-    map_view->zoom = zoom;
+    map_view->restore_camera(pan, zoom, laid_at);
     map_view->restore_placement(placement, revision);
     map_view->pending_orders = pending;
     map_view->network_action = network;
+    shown_ = shown_now();  // the same selection: no new one to open
     rebuild_actions();
     planner->set_visible(planner_shown);
     context_drawer->set_visible(context_shown);
@@ -699,6 +713,12 @@ void colony_ui::fit_actions() {
         }
     };
     if (actions) fit(*actions);
+}
+
+void colony_ui::flush_rebuild() {
+    if (!rebuild_pending_ || press_depth_ > 0) return;
+    rebuild_pending_ = false;
+    rebuild_actions();
 }
 
 void colony_ui::release_retired() {

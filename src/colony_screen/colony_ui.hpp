@@ -193,6 +193,7 @@ class colony_ui : public Control {
     void refresh_frame();
     void retire_children(Control& parent);
     void fit_actions();
+    void flush_rebuild();
     Dict cost_of_preview() const;
 
     std::shared_ptr<const colony_art> art_;
@@ -211,6 +212,18 @@ class colony_ui : public Control {
     std::vector<NodeHandle<Node>> own_parts_;
     std::vector<std::unique_ptr<Node>> retired_;
     int press_depth_ = 0;
+    // A rebuild asked for while a button ran; made once the press is over.
+    bool rebuild_pending_ = false;
+    // What the column was last built for: a new selection opens it at the top and drops the
+    // refusal and price of the last choice.
+    struct Shown {
+        std::int64_t building = -1, person = -1, village = -1, ship = -1;
+        Cell deposit{-1, -1};
+        std::vector<std::int64_t> people, ships;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    Shown shown_;
+    Shown shown_now() const;
     bool language_hooked_ = false;
     Lifetime map_lifetime_;
 };

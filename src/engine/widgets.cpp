@@ -88,6 +88,10 @@ void Panel::draw(Canvas& canvas) const {
     canvas.draw_rect(rect(), color_ * effective_modulate());
 }
 
+bool Panel::gui_input(const InputEvent& event) {
+    return event.is<MouseWheelEvent>() && mouse_filter() == MouseFilter::stop;
+}
+
 Label::Label(std::string name, std::string text)
     : Control(std::move(name)), text_(std::move(text)) {
     set_mouse_filter(MouseFilter::ignore);
