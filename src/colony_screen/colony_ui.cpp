@@ -333,10 +333,17 @@ void colony_ui::build_content(Control& area) {
         fill_children(*context_drawer, DRAWER_MARGIN);
         overview_drawer->set_rect(overview_rect(r));
         fill_children(*overview_drawer);
-        const float left = context_drawer->is_visible() ? DRAWER_WIDTH + 24.0F : 14.0F;
-        labor_warning_->set_rect({{r.left() + left, r.top() + 12.0F},
-                                  {std::max(0.0F, r.size.x - left - 205.0F), 40.0F}});
+        const Rect slot = banner_slot();
+        const float below = banner_height > 0.0F ? banner_height + 6.0F : 0.0F;
+        labor_warning_->set_rect({{slot.left(), slot.top() + below}, {slot.size.x, 40.0F}});
     };
+}
+
+Rect colony_ui::banner_slot() const {
+    if (!content_) return {};
+    const Rect r = content_->rect();
+    const float left = context_drawer && context_drawer->is_visible() ? DRAWER_WIDTH + 24.0F : 14.0F;
+    return {{r.left() + left, r.top() + 12.0F}, {std::max(0.0F, r.size.x - left - 205.0F), 0.0F}};
 }
 
 void colony_ui::layout() {

@@ -134,6 +134,11 @@ class colony_ui : public Control {
     // and drawers; controls other units inserted into the column and toolbar are put back.
     void _language_changed(std::string_view locale);
     void process(double dt) override;
+    // Where a host's banner (the attack line) lies on this screen: the top of the map area,
+    // beside an open drawer and clear of the minimap, below the headline and toolbar. The host
+    // sets the height it takes, and the labour warning moves below it.
+    Rect banner_slot() const;
+    float banner_height = 0.0F;
     // The info line's text and colour as the frame writes them.
     std::string info_text() const;
     void layout() override;

@@ -574,6 +574,33 @@ TEST_F(MainTest, AnAttackedWorldShowsTheAttackLineWhileTheScreensAreLive) {
     EXPECT_DOUBLE_EQ(scene.alarms->attack_cooldown, game_alarms::SIREN_INTERVAL);
 }
 
+TEST_F(MainTest, TheAttackLineLiesOverTheMapClearOfTheHeadlineAndTheWarning) {
+    WatchedMain& scene = start_on_game_screen();
+    scene.campaign->colony().attack_warning = 10.0;
+    scene.campaign->oxygen = 0.0;  // a labour warning too
+    for (int i = 0; i < 3; ++i) {
+        frame(0.1);
+        Control::layout_queued(*scene_);
+    }
+    const Label* line = scene.attack_label.usable();
+    ASSERT_TRUE(line && line->is_visible());
+    const auto* box = dynamic_cast<const Control*>(line->parent());
+    ASSERT_NE(box, nullptr);
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+               b.top() < a.bottom();
+    };
+    colony_ui& ui = *scene.hangar.usable();
+    const auto* headline = ui.find_child_as<Control>("Headline", true);
+    const auto* toolbar = ui.toolbar;
+    const auto* warning = ui.find_child_as<Label>("LaborWarning", true);
+    ASSERT_TRUE(headline && warning && warning->is_visible());
+    EXPECT_FALSE(overlap(box->rect(), headline->rect()));
+    EXPECT_FALSE(overlap(box->rect(), toolbar->rect()));
+    EXPECT_FALSE(overlap(box->rect(), warning->rect()));
+    EXPECT_TRUE(ui.map_view->rect().contains(box->rect().position));
+}
+
 TEST_F(MainTest, DefeatHidesTheColonyShowsThePanelAndTheSummaryOnce) {
     WatchedMain& scene = start_on_game_screen();
     frame(0.1);
