@@ -484,6 +484,10 @@ void colony_ui::open_planner() {
         ships.push_back(id);
     campaign->planned_fleet = ships;
     if (planner) planner->set_visible(true);
+    // Until a flight planner is put in its layer the press would show nothing: say so.
+    if (!planner || planner->child_count() == 0)
+        show_notice(tr("Uçuş haritası henüz yok: gemiler şimdilik yalnız bu dünyada yönetilir."),
+                    false);
 }
 
 void colony_ui::show_context() {

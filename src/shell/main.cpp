@@ -667,6 +667,16 @@ void main::_start_new_campaign(int bot_count) {
     _refresh_surface();
 }
 
+void main::_open_online(int /*bots*/, const std::string& /*code*/) {
+    main_menu->error_text = tr("Çevrimiçi oyun henüz yok; şimdilik yerel kampanyayı oynayın.");
+    main_menu->rebuild();
+}
+
+void main::_open_ranked_bots(int /*count*/) {
+    main_menu->error_text = tr("Sıralamalı maçlar henüz yok; şimdilik yerel kampanyayı oynayın.");
+    main_menu->rebuild();
+}
+
 void main::_language_changed(const std::string& locale) {
     // The arena's buttons, the space map and the alerts take their texts again here once they
     // exist; the menu and the colony screen answer the event themselves.

@@ -187,6 +187,31 @@ TEST_F(MainTest, StartUpEndsOnTheMenuWithTheSessionApplied) {
     EXPECT_FALSE(file_exists(at("Kayitlar/dil.cfg")));
 }
 
+TEST_F(MainTest, ButtonsOfWhatIsNotBuiltYetSaySo) {
+    WatchedMain& scene = start();
+    for (const char* name : {"HumanMixedGame", "RankedBots"}) {
+        scene.main_menu->error_text.clear();
+        auto* b = scene.main_menu->content()->find_child_as<Button>(name, true);
+        ASSERT_NE(b, nullptr) << name;
+        b->press();
+        EXPECT_FALSE(scene.main_menu->error_text.empty()) << name;
+        EXPECT_TRUE(scene.menu_shown());
+    }
+    // The bot count chosen is offered again by the next menu.
+    auto* count = scene.main_menu->content()->find_child_as<OptionButton>("BotCount", true);
+    ASSERT_NE(count, nullptr);
+    count->choose(1);
+    EXPECT_EQ(main_menu(*localization_, {}).selected_bots, 2);
+
+    // The colony screen's flight map buttons.
+    scene._enter_game();
+    colony_ui& ui = *scene.hangar.usable();
+    ui.local_notice.clear();
+    ui.open_planner();
+    EXPECT_FALSE(ui.local_notice.empty());
+    EXPECT_FALSE(ui.local_notice_error);
+}
+
 TEST_F(MainTest, ALostSaveStartsWithTheDefeatLine) {
     {
         campaign lost;
