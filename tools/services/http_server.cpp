@@ -103,10 +103,10 @@ class Session : public std::enable_shared_from_this<Session> {
             return close();
         }
         if (ec == http::error::body_limit) {
-            return respond(error_response(413, "body_too_large"), "-", false);
+            return respond(error_response(413, "body_too_large"), "(unread request)", false);
         }
         if (ec) {
-            return respond(error_response(400, "bad_request"), "-", false);
+            return respond(error_response(400, "bad_request"), "(unread request)", false);
         }
         const bool keep_alive = parser_->get().keep_alive();
         HttpRequest request = to_request(parser_->release(), peer_);
