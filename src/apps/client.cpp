@@ -1,8 +1,8 @@
 #include "apps/client.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -149,8 +149,8 @@ bool client::open(std::string* error) {
 
     // Tokens travel over verified TLS only: the transport never allows plain http here.
     HttpTransportSettings transport;
-    transport.ca_file = options_.service_ca_file.empty() ? local_service_ca_file()
-                                                         : options_.service_ca_file;
+    transport.ca_file =
+        options_.service_ca_file.empty() ? local_service_ca_file() : options_.service_ca_file;
     http_ = std::make_unique<CurlHttpClient>(transport);
 
     tree_ = std::make_unique<SceneTree>();

@@ -623,6 +623,7 @@ void main::_show_tutorial() {
     if (options_.textures && options_.art) panel.map->build_atlas(*options_.textures);
     panel.layout();
     tutorial_panel = handle_of(panel);
+    panel.closed.connect(lifetime(), [this] { tutorial_panel.reset(); });
 }
 
 std::string main::backup_folder() {

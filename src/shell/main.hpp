@@ -219,7 +219,6 @@ class main : public Node {
     virtual void _process_combat(double dt) { (void)dt; }
     // The arena's hull and salvage into the campaign's mission fields.
     virtual void _take_arena_state() {}
-    virtual bool _account_can_save() const;
 
     // Places of later units that the colony screen's events reach.
     virtual void _launch_order(std::int64_t index, const std::string& mode, const Dict& cargo,
@@ -275,6 +274,9 @@ class main : public Node {
 
   public:
     // The account hooks: the portal's events, the tutorial offer and the saved-match list.
+    // True in a testing session; otherwise only while the portal is signed in as the campaign's
+    // account. Every save on the account's behalf and every entry into the game asks it.
+    virtual bool _account_can_save() const;
     void _account_ready(const Dict& user);
     void _account_signing_out();
     void _account_signed_out();
