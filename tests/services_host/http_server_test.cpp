@@ -68,7 +68,8 @@ class RawClient {
     bool connected_ = false;
 };
 
-std::string post(const std::string& target, const std::string& body, const std::string& extra = {}) {
+std::string post(const std::string& target, const std::string& body,
+                 const std::string& extra = {}) {
     return "POST " + target + " HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/json\r\n" +
            extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -87,8 +88,8 @@ class HttpServerTest : public test::TempFolderTest {
         config.hash_cost = TEST_COST;
         app_ = std::make_unique<ServiceApp>(*store_, config, SystemClock::instance());
         ASSERT_EQ(app_->register_account("Ayla", "secret-horse-42").error, "");
-        server_ = std::make_unique<HttpServer>(ServerOptions{},
-                                               [this](const HttpRequest& r) { return app_->handle(r); });
+        server_ = std::make_unique<HttpServer>(
+            ServerOptions{}, [this](const HttpRequest& r) { return app_->handle(r); });
         ASSERT_TRUE(server_->listen(&error)) << error;
         thread_ = std::thread([this] { server_->run(); });
     }
@@ -143,8 +144,9 @@ TEST_F(HttpServerTest, OversizedAndBrokenRequestsAreAnsweredAndClosed) {
     {
         // Refused on its announced length, before the body is read.
         RawClient client(server_->port());
-        client.send("POST /api/index.php?action=register HTTP/1.1\r\nHost: localhost\r\n"
-                    "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n{\"username\":");
+        client.send(
+            "POST /api/index.php?action=register HTTP/1.1\r\nHost: localhost\r\n"
+            "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n{\"username\":");
         const std::string reply = client.response();
         EXPECT_NE(reply.find("HTTP/1.1 413"), std::string::npos) << reply;
         EXPECT_NE(reply.find("\"error\":\"body_too_large\""), std::string::npos);
@@ -152,8 +154,9 @@ TEST_F(HttpServerTest, OversizedAndBrokenRequestsAreAnsweredAndClosed) {
     {
         // A chunked body that grows past the cap.
         RawClient client(server_->port());
-        client.send("POST /api/index.php?action=register HTTP/1.1\r\nHost: localhost\r\n"
-                    "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        client.send(
+            "POST /api/index.php?action=register HTTP/1.1\r\nHost: localhost\r\n"
+            "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
         const std::string chunk(16384, 'x');
         for (int i = 0; i < 5; ++i) {
             client.send("4000\r\n" + chunk + "\r\n");

@@ -92,7 +92,8 @@ class AccountStore::Statement {
     std::string column_text(int index) {
         const auto* text = sqlite3_column_text(stmt_, index);
         const int size = sqlite3_column_bytes(stmt_, index);
-        return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(size))
                     : std::string();
     }
     void done() {
@@ -139,8 +140,10 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, std::s
     sqlite3_busy_timeout(store->db_, 5000);
     // WAL keeps readers off the writer's lock; FULL syncs every commit, so an account that
     // was answered as created survives a crash of the process or the machine.
-    if (!exec(store->db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                          "PRAGMA foreign_keys=ON;", error)) {
+    if (!exec(store->db_,
+              "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+              "PRAGMA foreign_keys=ON;",
+              error)) {
         return nullptr;
     }
     if (!exec(store->db_, std::string(SCHEMA).c_str(), error)) {
@@ -210,7 +213,10 @@ bool AccountStore::create_session(std::string_view token_digest, std::int64_t ac
     std::lock_guard lock(mutex_);
     Statement& s = *statements_[insert_session];
     Using<Statement> reset{s};
-    return s.text(1, token_digest).integer(2, account_id).integer(3, now).integer(4, expires_at)
+    return s.text(1, token_digest)
+               .integer(2, account_id)
+               .integer(3, now)
+               .integer(4, expires_at)
                .step() == SQLITE_DONE;
 }
 

@@ -91,10 +91,9 @@ class Session : public std::enable_shared_from_this<Session> {
         parser_->body_limit(options_.body_limit);
         parser_->header_limit(HEADER_LIMIT);
         stream_.expires_after(options_.read_timeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->on_read(ec);
-                         });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
@@ -103,25 +102,25 @@ class Session : public std::enable_shared_from_this<Session> {
             return close();
         }
         if (ec == http::error::body_limit) {
-            return respond(error_response(413, "body_too_large"), "-", false);
+            return respond(error_response(413, "body_too_large"), "(unread request)", false);
         }
         if (ec) {
-            return respond(error_response(400, "bad_request"), "-", false);
+            return respond(error_response(400, "bad_request"), "(unread request)", false);
         }
         const bool keep_alive = parser_->get().keep_alive();
         HttpRequest request = to_request(parser_->release(), peer_);
-        asio::post(workers_, [self = shared_from_this(), request = std::move(request),
-                              keep_alive]() mutable {
-            HttpResponse response = self->handler_(request);
-            std::string target = self->options_.access_log
-                                     ? request.method + " " + log_target(request)
-                                     : std::string();
-            asio::post(self->stream_.get_executor(),
-                       [self, response = std::move(response), target = std::move(target),
-                        keep_alive]() mutable {
-                           self->respond(std::move(response), target, keep_alive);
-                       });
-        });
+        asio::post(workers_,
+                   [self = shared_from_this(), request = std::move(request), keep_alive]() mutable {
+                       HttpResponse response = self->handler_(request);
+                       std::string target = self->options_.access_log
+                                                ? request.method + " " + log_target(request)
+                                                : std::string();
+                       asio::post(self->stream_.get_executor(),
+                                  [self, response = std::move(response), target = std::move(target),
+                                   keep_alive]() mutable {
+                                      self->respond(std::move(response), target, keep_alive);
+                                  });
+                   });
     }
 
     void respond(HttpResponse response, const std::string& target, bool keep_alive) {

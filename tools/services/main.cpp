@@ -4,6 +4,7 @@
 //                    [--threads N] [--behind-proxy] [--register-per-hour N] [--quiet]
 //   vortana-services [--data DIR] [--hash-cost ...] add-account NAME   (password on stdin)
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -136,11 +137,21 @@ int add_account(const Options& o, std::string_view name) {
     if (!store) {
         return 1;
     }
-    if (::isatty(STDIN_FILENO)) {
+    // Typed at a terminal, the password is not echoed.
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
         std::cerr << "Şifre (password): " << std::flush;
     }
     std::string password;
     std::getline(std::cin, password);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
     if (!password.empty() && password.back() == '\r') {
         password.pop_back();
     }
@@ -160,6 +171,8 @@ int add_account(const Options& o, std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The database and its WAL files hold password hashes: readable by this user only.
+    ::umask(077);
     Options o;
     if (const std::string error = parse(argc, argv, o); !error.empty()) {
         return usage(error);

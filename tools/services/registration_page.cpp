@@ -27,10 +27,12 @@ std::string build_html() {
 <h2>Üyelik</h2>
 <p>Oyunda giriş yapmak için bir hesap açın.</p>
 <ul class="rules">
-<li>Kullanıcı adı )html" + name_min + " ile " + name_max +
+<li>Kullanıcı adı )html" +
+           name_min + " ile " + name_max +
            R"html( karakter arasında olmalı; baştaki ve sondaki boşluklar silinir, denetim karakterleri kullanılamaz.</li>
 <li>Büyük ve küçük harf ayrımı yapılmaz: aynı ad başka bir hesapta varsa kullanılamaz.</li>
-<li>Şifre )html" + pass_min + " ile " + pass_max +
+<li>Şifre )html" +
+           pass_min + " ile " + pass_max +
            R"html( bayt arasında olmalı.</li>
 </ul>
 <form id="register-form" autocomplete="on">

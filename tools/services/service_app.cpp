@@ -50,8 +50,8 @@ Dict user_record(std::int64_t id, const std::string& username) {
 }
 
 std::string session_cookie(std::string_view token, std::int64_t max_age) {
-    return std::string(SESSION_COOKIE) + "=" + std::string(token) + "; Path=/; Max-Age=" +
-           std::to_string(max_age) + "; HttpOnly; Secure; SameSite=Strict";
+    return std::string(SESSION_COOKIE) + "=" + std::string(token) +
+           "; Path=/; Max-Age=" + std::to_string(max_age) + "; HttpOnly; Secure; SameSite=Strict";
 }
 
 HttpResponse too_many() {
@@ -148,7 +148,8 @@ HttpResponse ServiceApp::handle(const HttpRequest& request) {
         return update_file(request, "version.json", "application/json");
     }
     if (path == "/vortana/VORTANA-Android.apk") {
-        return update_file(request, "VORTANA-Android.apk", "application/vnd.android.package-archive");
+        return update_file(request, "VORTANA-Android.apk",
+                           "application/vnd.android.package-archive");
     }
     if (path == "/" || path == "/index.html") {
         return get ? page(200, "text/html; charset=utf-8", registration_page_html())
@@ -256,8 +257,8 @@ HttpResponse ServiceApp::logout(const HttpRequest& request) {
         token = request.cookie(SESSION_COOKIE);
     }
     const bool ended = token_shape(token) && store_.delete_session(sha256_hex(token));
-    HttpResponse r = ended ? json_response(200, Dict{{"ok", true}})
-                           : error_response(401, "unauthorized");
+    HttpResponse r =
+        ended ? json_response(200, Dict{{"ok", true}}) : error_response(401, "unauthorized");
     r.headers.emplace_back("Set-Cookie", session_cookie("", 0));
     return r;
 }
@@ -338,7 +339,8 @@ HttpResponse ServiceApp::preferences(const HttpRequest& request) {
     if (hidden && !store_.set_tutorial_hidden(user->id, hidden->as_bool(false))) {
         return error_response(500, "server_error");
     }
-    return json_response(200, Dict{{"ok", true}, {"tutorial_hidden", store_.tutorial_hidden(user->id)}});
+    return json_response(200,
+                         Dict{{"ok", true}, {"tutorial_hidden", store_.tutorial_hidden(user->id)}});
 }
 
 HttpResponse ServiceApp::solo(const HttpRequest& request) {
