@@ -25,4 +25,9 @@ if(VORTANA_TESTS)
     target_compile_options(net_tests PRIVATE ${VORTANA_WARNINGS})
     gtest_discover_tests(net_tests DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+
+    # One request through this transport from a script: the local stack's test uses it.
+    add_executable(http_probe ${PROJECT_SOURCE_DIR}/tests/support/http_probe.cpp)
+    target_link_libraries(http_probe PRIVATE vortana_engine_net)
+    target_compile_options(http_probe PRIVATE ${VORTANA_WARNINGS})
 endif()

@@ -2,10 +2,9 @@
 // into the other teams' models of the same planet, and the damage those models did to the
 // mirrors passed back to the real entities at the end of the step.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "campaign/colony_worlds.hpp"
@@ -15,46 +14,11 @@
 namespace vortana {
 namespace {
 
-using KeySet = std::unordered_set<std::string>;
-
 bool own(const Dict& b) {
     return get_string_view(b, "owner", "player") == "player";
 }
 bool fighter(std::string_view role) {
     return role == "soldier" || role == "robot";
-}
-
-// Rows of a list that carry a net_key, by key; the first row wins.
-std::unordered_map<std::string, Dict> rows_by_key(const Array& rows) {
-    std::unordered_map<std::string, Dict> out;
-    for (const Value& v : rows) {
-        const Dict* row = v.dict_ptr();
-        if (!row) continue;
-        if (has(*row, "net_key")) out.try_emplace(get_string(*row, "net_key", ""), *row);
-    }
-    return out;
-}
-
-// The proxy row of `key`, made with a fresh id of the model when there is none yet.
-Dict proxy_row(std::unordered_map<std::string, Dict>& rows, Array& list, const std::string& key,
-               colony_model& m, Key id_key, bool& made) {
-    if (const auto it = rows.find(key); it != rows.end()) return it->second;
-    Dict row{{id_key, m.next_id++}};
-    list.push_back(row);
-    rows.emplace(key, row);
-    made = true;
-    return row;
-}
-
-// Removes the rows whose net_key is not among `keys`; returns how many went.
-std::size_t drop_stale(Array& rows, const KeySet& keys) {
-    const std::size_t before = rows.size();
-    std::erase_if(rows.items(), [&keys](const Value& v) {
-        const Dict* row = v.dict_ptr();
-        if (!row || !has(*row, "net_key")) return false;
-        return !keys.contains(get_string(*row, "net_key", ""));
-    });
-    return before - rows.size();
 }
 
 struct KeyParts {
@@ -69,20 +33,103 @@ bool parse_int(std::string_view text, std::int64_t& out) {
     return error == std::errc{} && end == text.data() + text.size() && !text.empty();
 }
 
+// "team:planet:kind:id"; false unless it has exactly those four parts with whole numbers.
 bool split_key(std::string_view key, KeyParts& parts) {
-    std::vector<std::string_view> pieces;
+    std::array<std::string_view, 4> pieces;
     std::size_t start = 0;
-    while (true) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::size_t colon = key.find(':', start);
-        pieces.push_back(key.substr(start, colon == std::string_view::npos ? colon : colon - start));
-        if (colon == std::string_view::npos) break;
+        if ((colon == std::string_view::npos) != (i == pieces.size() - 1)) return false;
+        pieces[i] = key.substr(start, colon == std::string_view::npos ? colon : colon - start);
         start = colon + 1;
     }
-    if (pieces.size() != 4) return false;
     parts.kind = std::string(pieces[2]);
     return parse_int(pieces[0], parts.team) && parse_int(pieces[1], parts.planet) &&
            parse_int(pieces[3], parts.id);
 }
+
+// The identity a net_key names: owner team, world and id (the kind is the list's).
+struct Identity {
+    std::int64_t team = 0;
+    std::int64_t planet = 0;
+    std::int64_t id = 0;
+    friend auto operator<=>(const Identity&, const Identity&) = default;
+};
+
+bool identity_of(std::string_view key, Identity& out) {
+    KeyParts parts;
+    if (!split_key(key, parts)) return false;
+    out = {parts.team, parts.planet, parts.id};
+    return true;
+}
+
+// The proxy rows of one list by identity, sorted once per synchronisation, and which of them
+// the synchronisation refreshed; the first row of an identity is its proxy.
+class ProxyIndex {
+  public:
+    explicit ProxyIndex(const Array& rows) {
+        entries_.reserve(rows.size());
+        for (const Value& v : rows) {
+            const Dict* row = v.dict_ptr();
+            Identity identity;
+            if (row && has(*row, "net_key") &&
+                identity_of(get_string_view(*row, "net_key", ""), identity)) {
+                entries_.push_back({identity, *row, false});
+            }
+        }
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.identity < b.identity; });
+    }
+
+    // The proxy of the identity, made with a fresh id of the model when there is none yet.
+    Dict take(const Identity& identity, Array& list, colony_model& m, Key id_key, bool& made) {
+        if (Entry* found = find(identity)) {
+            found->seen = true;
+            return found->row;
+        }
+        Dict row{{id_key, m.next_id++}};
+        list.push_back(row);
+        made_.push_back(identity);
+        made = true;
+        return row;
+    }
+
+    bool seen(const Identity& identity) const {
+        const Entry* found = find(identity);
+        return (found && found->seen) ||
+               std::find(made_.begin(), made_.end(), identity) != made_.end();
+    }
+
+    // Removes the rows whose net_key this synchronisation did not refresh; how many went.
+    std::size_t drop_unseen(Array& rows) const {
+        const std::size_t before = rows.size();
+        std::erase_if(rows.items(), [this](const Value& v) {
+            const Dict* row = v.dict_ptr();
+            if (!row || !has(*row, "net_key")) return false;
+            Identity identity;
+            return !identity_of(get_string_view(*row, "net_key", ""), identity) || !seen(identity);
+        });
+        return before - rows.size();
+    }
+
+  private:
+    struct Entry {
+        Identity identity;
+        Dict row;
+        bool seen;
+    };
+    template <class Self>
+    static auto* find_in(Self& self, const Identity& identity) {
+        const auto it = std::lower_bound(
+            self.entries_.begin(), self.entries_.end(), identity,
+            [](const Entry& e, const Identity& wanted) { return e.identity < wanted; });
+        return it != self.entries_.end() && it->identity == identity ? &*it : nullptr;
+    }
+    Entry* find(const Identity& identity) { return find_in(*this, identity); }
+    const Entry* find(const Identity& identity) const { return find_in(*this, identity); }
+    std::vector<Entry> entries_;
+    std::vector<Identity> made_;
+};
 
 }  // namespace
 
@@ -116,11 +163,8 @@ void online_match::sync_proxies() {
 }
 
 void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m) {
-    KeySet building_keys, person_keys, ship_keys;
     bool changed = false;
-    auto buildings = rows_by_key(m.buildings);
-    auto people = rows_by_key(m.attackers);
-    auto ships = rows_by_key(m.defense.transports);
+    ProxyIndex buildings(m.buildings), people(m.attackers), ships(m.defense.transports);
 
     for (auto& [other, owner] : players) {
         if (other == team) continue;
@@ -132,19 +176,22 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             const Dict* b = v.dict_ptr();
             if (!b || has(*b, "net_key") || !own(*b)) continue;
             const std::int64_t source_id = get_int(*b, "id", -1);
-            const std::string key = identity_key(other, planet, source_id, "b");
-            Dict row = proxy_row(buildings, m.buildings, key, m, "id", changed);
+            bool made = false;
+            Dict row = buildings.take({other, planet, source_id}, m.buildings, m, "id", made);
+            changed = changed || made;
             const Value id = row.get("id");
             for (const auto& [field, value] : *b)
                 row.set(Key::runtime(field), value.duplicate_deep());
             row.set("id", id);
             row.set("owner", "enemy");
             row.set("owner_id", other);
-            row.set("net_owner_name", owner.name);
-            row.set("net_key", key);
-            row.set("net_source", source_id);
-            row.set("net_team", other);
-            building_keys.insert(key);
+            // The source's own buildings carry none of these, so they stay as first set.
+            if (made) {
+                row.set("net_owner_name", owner.name);
+                row.set("net_key", identity_key(other, planet, source_id, "b"));
+                row.set("net_source", source_id);
+                row.set("net_team", other);
+            }
         }
 
         for (const Value& v : s.people) {
@@ -152,9 +199,8 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             if (!p || get_bool(*p, "aboard", false) || !(get_float(*p, "hp", 100.0) > 0.0))
                 continue;
             const std::int64_t source_id = get_int(*p, "id", -1);
-            const std::string key = identity_key(other, planet, source_id, "p");
             bool made = false;
-            Dict row = proxy_row(people, m.attackers, key, m, "uid", made);
+            Dict row = people.take({other, planet, source_id}, m.attackers, m, "uid", made);
             const std::string_view role = get_string_view(*p, "role", "");
             const double hp = get_float(*p, "hp", 100.0);
             row.set("x", get_float(*p, "x", 0.0));
@@ -162,18 +208,20 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             row.set("hp", hp);
             row.set("max_hp", get_float(*p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)));
             row.set("role", role);
-            row.set("owner_id", other);
-            row.set("origin", owner.home);
-            row.set("kind", "colonial");
             row.set("weapon", fighter(role) ? "laser" : "none");
             row.set("civilian", !fighter(role));
-            row.set("net_passive", true);
             row.set("working", get_string_view(*p, "job", "") == "work");
             row.set("walk", p->get("walk").duplicate_deep());
-            row.set("net_key", key);
-            row.set("net_source", source_id);
-            row.set("net_team", other);
-            person_keys.insert(key);
+            // Nothing else writes these on a proxy: they are set once, when it is made.
+            if (made) {
+                row.set("owner_id", other);
+                row.set("origin", owner.home);
+                row.set("kind", "colonial");
+                row.set("net_passive", true);
+                row.set("net_key", identity_key(other, planet, source_id, "p"));
+                row.set("net_source", source_id);
+                row.set("net_team", other);
+            }
         }
 
         for (const Value& v : source_record->ships) {
@@ -182,7 +230,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             const std::int64_t source_id = get_int(*ship, "id", -1);
             const std::string key = identity_key(other, planet, source_id, "s");
             bool made = false;
-            Dict row = proxy_row(ships, m.defense.transports, key, m, "uid", made);
+            Dict row = ships.take({other, planet, source_id}, m.defense.transports, m, "uid", made);
             Vec2 at{8.0, 8.0};
             const Dict pad = s.get_building(get_int(*ship, "pad_id", -1));
             if (!pad.empty()) at = point_of(pad);
@@ -215,13 +263,12 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             row.set("net_key", key);
             row.set("net_source", source_id);
             row.set("net_team", other);
-            ship_keys.insert(key);
         }
     }
 
-    if (drop_stale(m.buildings, building_keys) > 0) changed = true;
-    drop_stale(m.attackers, person_keys);
-    drop_stale(m.defense.transports, ship_keys);
+    if (buildings.drop_unseen(m.buildings) > 0) changed = true;
+    people.drop_unseen(m.attackers);
+    ships.drop_unseen(m.defense.transports);
 
     // A sortie whose building target is gone stops waiting for it; one whose key names no
     // known building keeps waiting.
@@ -231,9 +278,9 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
         Dict mission = *found;
         if (get_string_view(mission, "target_kind", "") != "structure") continue;
         const std::string key = get_string(mission, "target_key", "");
-        if (key.empty() || building_keys.contains(key)) continue;
         KeyParts parts;
-        if (!split_key(key, parts)) continue;
+        if (key.empty() || !split_key(key, parts)) continue;
+        if (parts.kind == "b" && buildings.seen({parts.team, parts.planet, parts.id})) continue;
         const WorldRecord* owner_record = record_of(parts.team, planet);
         if (!owner_record || !owner_record->model) continue;
         const Dict target = owner_record->model->get_building(parts.id);
@@ -268,6 +315,9 @@ void online_match::transfer_damage() {
     for (const DamageRef& ref : damage_refs) {
         const Dict& row = ref.row;
         if (!has(row, "net_key")) continue;
+        const double damage = std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
+        // Only a hit or a tower's spent charge has anything to pass back.
+        if (!(damage > 0.0) && get_string_view(row, "kind", "") != "aa_tower") continue;
         const std::int64_t owner_team = get_int(row, "net_team", -1);
         WorldRecord* owner_record = record_of(owner_team, ref.planet);
         if (!owner_record || !owner_record->model) continue;
@@ -281,7 +331,6 @@ void online_match::transfer_damage() {
                                : find_ship(owner_record->ships, source);
         if (entity.empty()) continue;
 
-        const double damage = std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
         const double hp = get_float(entity, "hp", 0.0);
         if (damage > 0.0 && hp > 0.0) {
             entity.set("hp", std::max(0.0, hp - damage));

@@ -6,8 +6,9 @@ logout, the rate limit, and a stop that leaves no process behind.
 
 Usage: stack_test.py SCRIPTS_SERVICES VORTANA_SERVICES
 
-The HTTPS client is one small class; VORTANA_STACK_CLIENT picks it ("urllib", the default, or
-"curl"), so another client (the game's own HTTP layer) can stand in for it.
+The HTTPS client is one small class; VORTANA_STACK_CLIENT picks it ("urllib", the default,
+"curl", or "engine": the game's own HTTP layer through the http_probe program named by
+VORTANA_HTTP_PROBE).
 """
 import json
 import os
@@ -67,7 +68,26 @@ class CurlClient:
         return status, found, payload
 
 
-CLIENTS = {"urllib": UrllibClient, "curl": CurlClient}
+class EngineClient:
+    """The client's own transport (libcurl multi, verification always on). It hands back no
+    reply headers, so checks of headers go through urllib."""
+    name = "engine"
+    gives_headers = False
+
+    def call(self, method, url, body=None, headers=None, cafile=None):
+        args = [os.environ["VORTANA_HTTP_PROBE"], cafile, method, url]
+        args += [f"{k}: {v}" for k, v in (headers or {}).items()]
+        stdin = b""
+        if body is not None:
+            stdin = body if isinstance(body, bytes) else json.dumps(body).encode()
+        done = subprocess.run(args, input=stdin, capture_output=True, timeout=60)
+        if done.returncode != 0:
+            raise TransportError(done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace"))
+        status, _, payload = done.stdout.partition(b"\n")
+        return int(status), {}, payload
+
+
+CLIENTS = {"urllib": UrllibClient, "curl": CurlClient, "engine": EngineClient}
 
 
 def free_port():
@@ -143,7 +163,8 @@ def main(script, binary):
                 parsed = None
             return status, head, parsed
 
-        status, head, _ = client.call("GET", stack.host + "/", None, {}, ca)
+        headers_from = client if getattr(client, "gives_headers", True) else UrllibClient()
+        status, head, _ = headers_from.call("GET", stack.host + "/", None, {}, ca)
         policy = {k.lower(): v for k, v in head.items()}.get("content-security-policy", "")
         check(status == 200 and "script-src 'self'" in policy, "the start page comes with its policy")
 
