@@ -1,6 +1,8 @@
 #include "apps/client.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "colony_screen/colony_art.hpp"
@@ -171,8 +173,23 @@ bool client::frame() {
     return !quitting_;
 }
 
+double frame_cap_wait(bool vsync_active, int refresh_hz, double frame_seconds) {
+    if (vsync_active) return 0.0;
+    const double period = 1.0 / static_cast<double>(refresh_hz > 0 ? refresh_hz : 60);
+    if (!(frame_seconds >= 0.0)) return period;
+    return std::max(0.0, period - frame_seconds);
+}
+
 int client::run() {
-    while (frame()) {
+    // Wall time, not the session's clock: the cap only spares the machine.
+    using Steady = std::chrono::steady_clock;
+    while (true) {
+        const Steady::time_point began = Steady::now();
+        if (!frame()) break;
+        const double took = std::chrono::duration<double>(Steady::now() - began).count();
+        const double wait =
+            frame_cap_wait(options_.vsync && window_->vsync_active(), window_->refresh_hz(), took);
+        if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     return exit_code_;
 }

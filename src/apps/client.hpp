@@ -43,6 +43,11 @@ void lay_out_scene(Node& root);
 // clipping rectangles of its ancestors.
 void draw_scene(Canvas& canvas, SceneTree& tree);
 
+// Without vsync a frame loop would spin: the seconds to wait after a frame that took
+// `frame_seconds` so frames come no faster than the display's refresh (60 Hz when unknown);
+// 0 with vsync or when the frame took its whole period.
+double frame_cap_wait(bool vsync_active, int refresh_hz, double frame_seconds);
+
 class client final : public ClientHost {
   public:
     // Exit code of a run that could not start (no window, a broken script).

@@ -118,6 +118,13 @@ void colony_map::center_on(Vec2 p) {
     pan += Point{size().x / 2.0F - at.x, size().y / 2.0F - at.y};
 }
 
+void colony_map::restore_camera(Point kept_pan, double kept_zoom, Point laid_at) {
+    pan = kept_pan;
+    zoom = kept_zoom;
+    laid_size_ = laid_at;
+    centered_once_ = true;
+}
+
 void colony_map::zoom_at(Point q, double new_zoom) {
     const Vec2 kept = world_at(q);
     zoom = std::clamp(new_zoom, MIN_ZOOM, MAX_ZOOM);
@@ -233,14 +240,24 @@ Point colony_map::ship_bounds(std::string_view kind) const {
     return type == "cargo" ? Point{112, 78} : Point{95, 65};
 }
 
-Dict colony_map::ship_under_mouse(Point q) {
-    if (!campaign || !model() || campaign->mission_active || campaign->in_transit) return {};
+WorldRecord* colony_map::fleet_in_view() {
+    if (!campaign) return nullptr;
     campaign->worlds->ensure_home(*campaign);
     WorldRecord* record = campaign->worlds->find(campaign->worlds->current);
-    if (!record) return {};
-    fleet_ops::normalize(*record);
+    if (record) fleet_ops::normalize(*record);
+    return record;
+}
+
+Dict colony_map::ship_under_mouse(Point q) {
+    if (!campaign || !model() || campaign->mission_active || campaign->in_transit) return {};
+    const WorldRecord* record = fleet_in_view();
+    return record ? ship_at(*record, q) : Dict{};
+}
+
+Dict colony_map::ship_at(const WorldRecord& record, Point q) const {
     const colony_model* m = model();
-    for (const Value& v : record->ships) {
+    if (!m) return {};
+    for (const Value& v : record.ships) {
         const Dict* ship = v.dict_ptr();
         if (!ship || m->get_building(get_int(*ship, "pad_id", -1)).empty()) continue;
         const Dict mission = mission_of(get_int(*ship, "id", -1));
@@ -416,9 +433,7 @@ void colony_map::select_box(Rect box, bool additive) {
         if ((inside(at) || inside(at - Point{0, 14 * s})) && !contains_id(selected_people, id))
             selected_people.push_back(id);
     }
-    campaign->worlds->ensure_home(*campaign);
-    if (WorldRecord* record = campaign->worlds->find(campaign->worlds->current)) {
-        fleet_ops::normalize(*record);
+    if (const WorldRecord* record = fleet_in_view()) {
         for (const Value& v : record->ships) {
             const Dict* ship = v.dict_ptr();
             if (!ship || !(alive(*ship, 0.0) > 0.0)) continue;
@@ -577,6 +592,18 @@ void colony_map::place_minimap() {
 }
 
 void colony_map::layout() {
+    // A bar or warning line appearing changes the map's area; the projection depends on the
+    // size, so the pan is moved to keep the point at the view's center where it was.
+    const Point now = size();
+    if (laid_size_.x > 0.0F && laid_size_.y > 0.0F && now.x > 0.0F && now.y > 0.0F &&
+        !(now == laid_size_)) {
+        const Point at_new = now;
+        set_rect({position(), laid_size_});
+        const Vec2 kept = world_at(laid_size_ * 0.5F);
+        set_rect({position(), at_new});
+        pan += now * 0.5F - project(kept);
+    }
+    if (now.x > 0.0F && now.y > 0.0F) laid_size_ = now;
     place_minimap();
     Control::layout();
 }

@@ -29,6 +29,7 @@ class colony_map_atlas;
 class colony_map_links;
 class colony_minimap;
 class colony_model;
+struct WorldRecord;
 struct ArtFrame;
 
 // Screen points of the projection and the hit tests are pixels from the map's top-left corner;
@@ -146,12 +147,18 @@ class colony_map : public Control {
     void center_on(Vec2 world);
     // Keeps the world point under the pointer while the zoom changes, within the input range.
     void zoom_at(Point screen, double new_zoom);
+    // A camera carried over from an earlier map of the same screen with the size it was laid
+    // out at; the first frame then leaves it where it is instead of centring on the colony.
+    void restore_camera(Point kept_pan, double kept_zoom, Point laid_at);
+    Point laid_size() const { return laid_size_; }
 
     // --- Hit tests: the record hit, or an empty map ---
     Dict building_under_mouse(Point q) const;
-    // May make the home record and normalise the world in view's ships (a pad, a pilot).
+    // The own ship under q: the fleet is settled first (fleet_in_view), then ship_at reads.
     Dict ship_under_mouse(Point q);
     bool ship_hit(Point q) { return !ship_under_mouse(q).empty(); }
+    // The own ship of the record under q, without touching anything.
+    Dict ship_at(const WorldRecord& record, Point q) const;
     Dict enemy_aircraft_under_mouse(Point q) const;
     Dict enemy_under_mouse(Point q) const;
     Dict village_under_mouse(Point q) const;
@@ -170,6 +177,10 @@ class colony_map : public Control {
     static double aircraft_height(const Dict& aircraft);
     // The projection of a world point raised by a height in metres (map units).
     Point raised(Vec2 world, double height) const;
+    // The record of the world in view as the ship hit test and the drag box see it: the home
+    // record made and its ships normalised (a pad or a pilot may be added). The one write of
+    // the map's reads, kept here; null without a record.
+    WorldRecord* fleet_in_view();
     // The first own air mission of this ship, or an empty map.
     Dict mission_of(std::int64_t ship_id) const;
 
@@ -240,6 +251,8 @@ class colony_map : public Control {
     std::set<KeyCode> held_keys_;
     bool middle_down_ = false;
     bool centered_once_ = false;
+    // The size the view was last laid out at: a new size keeps the world point at the center.
+    Point laid_size_{};
     std::weak_ptr<const colony_model> replies_from_;
     Lifetime replies_;
     // What the last click of the command stage achieved, read by replay_command.

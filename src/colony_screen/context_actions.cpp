@@ -98,6 +98,24 @@ std::string plain_upper(std::string_view text) {
 void colony_ui::rebuild_actions() {
     colony_model* m = model();
     if (!actions || !map_view || !m) return;
+    if (press_depth_ > 0) {
+        // A button's own press: its column stays until the press is over.
+        rebuild_pending_ = true;
+        return;
+    }
+    const Shown now = shown_now();
+    if (!(now == shown_)) {
+        shown_ = now;
+        if (action_scroll_) action_scroll_->set_offset({});
+        if (auto* box = training_header_ ? dynamic_cast<ScrollBox*>(training_header_->parent())
+                                         : nullptr)
+            box->set_offset({});
+        if (map_view->placement().empty()) campaign->cost_preview() = Dict{};
+        const bool any = now.building >= 0 || now.person >= 0 || now.village >= 0 ||
+                         now.ship >= 0 || now.deposit != colony_map::NO_CELL ||
+                         !now.people.empty() || !now.ships.empty();
+        if (any) m->note.clear();
+    }
     vortana::campaign& c = *campaign;
     colony_map& map = *map_view;
     ship_preview_kind.clear();
@@ -121,6 +139,7 @@ void colony_ui::rebuild_actions() {
     const auto [b, p, d, v, s] = selected(c, *m, map);
     construction_progress = nullptr;
     const Dict focus = !s.empty() ? m->get_building(get_int(s, "pad_id", -1)) : !b.empty() ? b : p;
+    // The account that pays follows the selection: the rebuild's one write.
     colony_accounts::focus(*m, focus);
 
     const std::int64_t village_id = get_int(v, "id", -1);
@@ -288,6 +307,13 @@ void colony_ui::rebuild_actions() {
     } else {
         context_drawer->set_visible(false);
     }
+}
+
+colony_ui::Shown colony_ui::shown_now() const {
+    if (!map_view) return {};
+    return {map_view->selected_building, map_view->selected_person,  map_view->selected_village,
+            map_view->selected_ship_id,  map_view->selected_deposit, map_view->selected_people,
+            map_view->selected_ship_ids};
 }
 
 void colony_ui::add_build_choices() {

@@ -298,7 +298,8 @@ void colony_ui::refresh_overview() {
         world->set_tooltip(hint);
     }
 
-    // The fleet list reads the record of the world in view, so the live ship goes in first.
+    // The fleet list reads the record of the world in view, so the live state goes in first:
+    // the one write of the refresh, which every save makes the same way.
     campaign->worlds->commit(*campaign);
 
     fleet_list->clear();

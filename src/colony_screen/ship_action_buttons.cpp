@@ -138,7 +138,7 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
         });
     }
     colony_model& m = c.colony();
-    if (world >= 0 && m.max_level("habitat") == 0) {
+    if ((world >= 0 || (c.worlds && c.worlds->online_found())) && m.max_level("habitat") == 0) {
         ship_action_button(tr("BU GEZEGENDE KOLONİ KUR"), "found_colony", id, [&ui] {
             Commands::found_colony(*ui.campaign);
             ui.rebuild_actions();

@@ -44,8 +44,8 @@ void training_queue::process(double dt) {
 
 void training_queue::refresh() {
     if (!title_ || !campaign_ref) return;
-    colony_model& model = campaign_ref->colony();
-    const Array queue = model.queue_for(village_id, center_id);
+    const colony_model& model = campaign_ref->colony();
+    const Array queue = model.find_queue(village_id, center_id);
     const Dict* head = queue.size() > 0 ? queue.at(0).dict_ptr() : nullptr;
     if (!head) {
         title_->set_text(tr("PERSONEL KUYRUĞU • BOŞ"));

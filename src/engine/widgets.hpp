@@ -15,7 +15,8 @@
 
 namespace vortana {
 
-// A filled rectangle behind other controls.
+// A filled rectangle behind other controls. It is a surface: a wheel that nothing on it used
+// (a scroll box at its end) stops here instead of reaching what lies below (a map's zoom).
 class Panel : public Control {
   public:
     explicit Panel(std::string name = {}, Color color = {0.1F, 0.1F, 0.15F, 0.9F})
@@ -23,6 +24,9 @@ class Panel : public Control {
     void set_color(Color c) { color_ = c; }
     Color color() const { return color_; }
     void draw(Canvas& canvas) const override;
+
+  protected:
+    bool gui_input(const InputEvent& event) override;
 
   private:
     Color color_;

@@ -508,11 +508,29 @@ void main::_update_attack_alarm(double dt) {
     if (!line) return;
     auto* box = static_cast<Panel*>(line->parent());
     box->set_visible(line->is_visible());
-    if (!line->is_visible()) return;
+    colony_ui* screen = hangar.usable();
+    const bool on_screen = screen && screen->is_visible();
+    const auto reserve = [screen](float height) {
+        if (!screen || screen->banner_height == height) return;
+        screen->banner_height = height;
+        screen->queue_layout();
+    };
+    if (!line->is_visible()) {
+        reserve(0.0F);
+        return;
+    }
     constexpr Point PAD{14.0F, 6.0F};
     const Point text = line->minimum_size();
     const Point size = text + PAD * 2.0F;
-    box->set_rect({{(options_.screen_size.x - size.x) * 0.5F, ALARM_MARGIN}, size});
+    // On the colony screen the line lies at the top of the map, below the headline it would
+    // hide; elsewhere at the top of the window.
+    Point at{(options_.screen_size.x - size.x) * 0.5F, ALARM_MARGIN};
+    if (on_screen) {
+        const Rect slot = screen->banner_slot();
+        at = {std::max(slot.left(), slot.left() + (slot.size.x - size.x) * 0.5F), slot.top()};
+    }
+    reserve(on_screen ? size.y : 0.0F);
+    box->set_rect({at, size});
     line->set_rect({box->position() + PAD, text});
 }
 
@@ -647,6 +665,16 @@ void main::_start_new_campaign(int bot_count) {
     _give_planner_campaign();
     main_menu->set_visible(false);
     _refresh_surface();
+}
+
+void main::_open_online(int /*bots*/, const std::string& /*code*/) {
+    main_menu->error_text = tr("Çevrimiçi oyun henüz yok; şimdilik yerel kampanyayı oynayın.");
+    main_menu->rebuild();
+}
+
+void main::_open_ranked_bots(int /*count*/) {
+    main_menu->error_text = tr("Sıralamalı maçlar henüz yok; şimdilik yerel kampanyayı oynayın.");
+    main_menu->rebuild();
 }
 
 void main::_language_changed(const std::string& locale) {

@@ -255,8 +255,9 @@ class main : public Node {
     // The account portal, the online panel, the tutorial, the updater and the QA runtime.
     void _make_account_portal() {}
     void _show_tutorial();
-    void _open_online(int bots, const std::string& code) { (void)bots, (void)code; }
-    void _open_ranked_bots(int count) { (void)count; }
+    // Online and ranked play are not built yet: the menu says so.
+    void _open_online(int bots, const std::string& code);
+    void _open_ranked_bots(int count);
     void _make_updater() {}
     void _make_qa_runtime() {}
 

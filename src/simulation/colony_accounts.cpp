@@ -84,12 +84,16 @@ Dict colony_accounts::empty_stock() {
     return make_stock(0.0);
 }
 
-std::string colony_accounts::identity(colony_model& m, Dict centre) {
+std::string colony_accounts::identity_of(const colony_model& m, const Dict& centre) {
     const std::string_view stored = get_string_view(centre, "colony_id", "");
     if (!stored.empty()) return std::string(stored);
-    std::string id = std::to_string(m.faction_id) + ":" + std::to_string(m.world_seed) + ":" +
-                     std::to_string(get_int(centre, "id", -1));
-    centre.set("colony_id", id);
+    return std::to_string(m.faction_id) + ":" + std::to_string(m.world_seed) + ":" +
+           std::to_string(get_int(centre, "id", -1));
+}
+
+std::string colony_accounts::identity(colony_model& m, Dict centre) {
+    std::string id = identity_of(m, centre);
+    if (get_string_view(centre, "colony_id", "").empty()) centre.set("colony_id", id);
     return id;
 }
 

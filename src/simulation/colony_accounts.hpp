@@ -28,6 +28,8 @@ class colony_accounts {
 
     // "faction:seed:id", made on first need and kept in the centre's "colony_id" for good.
     static std::string identity(colony_model& m, Dict centre);
+    // The same identity for reading: the centre is left as it is.
+    static std::string identity_of(const colony_model& m, const Dict& centre);
 
     // The own centre nearest to point (the first in list order on a tie), or "outpost".
     static std::string nearest(colony_model& m, Vec2 point);

@@ -241,11 +241,14 @@ class colony_model {
     // The live queue of a village (village_id >= 0) or of a colony centre; binds the default
     // queue to the first centre on first use.
     Array queue_for(std::int64_t village_id = -1, std::int64_t center_id = -1);
+    // The queue queue_for would give, for reading: nothing is made or bound, and a queue not
+    // made yet reads as an empty list.
+    Array find_queue(std::int64_t village_id = -1, std::int64_t center_id = -1) const;
     std::int64_t training_limit(std::int64_t center_id = -1) const;
     double queue_speed(const Array& queue) const;
     std::int64_t queued_population() const;
-    std::string training_reason(ColonyContext& context, std::string_view role,
-                                std::int64_t village_id = -1, std::int64_t center_id = -1);
+    std::string training_reason(const ColonyContext& context, std::string_view role,
+                                std::int64_t village_id = -1, std::int64_t center_id = -1) const;
     bool train(ColonyContext& context, std::string_view role, std::int64_t village_id = -1,
                std::int64_t center_id = -1);
     double training_percent(std::size_t index) const;

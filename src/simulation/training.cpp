@@ -118,6 +118,27 @@ Array colony_model::queue_for(std::int64_t village_id, std::int64_t center_id) {
     return queue_in(center_training, key);
 }
 
+Array colony_model::find_queue(std::int64_t village_id, std::int64_t center_id) const {
+    const auto stored = [](const Dict& map, const std::string& key) -> const Value* {
+        const Value* found = map.find(Key::runtime(key));
+        return found && found->is_array() ? found : nullptr;
+    };
+    if (village_id >= 0) {
+        const Value* found = stored(native_training, std::to_string(village_id));
+        return found ? found->as_array() : Array{};
+    }
+    Dict centre = center_id >= 0 ? get_building(center_id) : Dict{};
+    if (centre.empty()) centre = first_training_centre(buildings);
+    if (centre.empty()) return training;
+
+    const std::string key = colony_accounts::identity_of(*this, centre);
+    const Value* found = stored(center_training, key);
+    // The first centre asked for would adopt the default queue.
+    if (training_center.empty() || key == training_center)
+        return found ? found->as_array() : training;
+    return found ? found->as_array() : Array{};
+}
+
 std::int64_t colony_model::training_limit(std::int64_t center_id) const {
     const Dict centre = center_id >= 0 ? get_building(center_id) : Dict{};
     const std::int64_t level = centre.empty() ? max_level("habitat") : get_int(centre, "level", 1);
@@ -163,8 +184,8 @@ std::int64_t colony_model::queued_population() const {
     return n;
 }
 
-std::string colony_model::training_reason(ColonyContext& context, std::string_view role,
-                                          std::int64_t village_id, std::int64_t center_id) {
+std::string colony_model::training_reason(const ColonyContext& context, std::string_view role,
+                                          std::int64_t village_id, std::int64_t center_id) const {
     const bool native = is_native_role(role);
     if (role == "robot" && max_level("tech_center") < 4) {
         return tr("Robot Asker için Teknoloji Merkezi seviye 4 gerekiyor.");
@@ -191,7 +212,7 @@ std::string colony_model::training_reason(ColonyContext& context, std::string_vi
         }
         return tr("Personel yetiştirmek için tamamlanmış Koloni Merkezi gerekiyor.");
     }
-    const Array queue = native ? queue_for(village_id) : queue_for(-1, center_id);
+    const Array queue = native ? find_queue(village_id) : find_queue(-1, center_id);
     const std::int64_t limit = training_limit(center_id);
     const auto length = static_cast<std::int64_t>(queue.size());
     if (length >= limit) {

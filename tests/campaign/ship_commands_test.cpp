@@ -85,8 +85,8 @@ TEST(ShipCommands, ShipActions) {
              EXPECT_FALSE(k.m().air.mission_of(1).empty());
              EXPECT_FALSE(k.m().air.mission_of(5).empty());
          }},
-        {"no colony on the home world", [](Hangar& k) { return S::found_colony(k.c); }, false,
-         "Ana gezegende yeni Koloni Merkezi kurulamaz.", {}, nullptr},
+        {"no colony on the home world, quietly",
+         [](Hangar& k) { return S::found_colony(k.c); }, false, "before", {}, nullptr},
         {"a bare pad needs a site",
          [](Hangar& k) { return S::build_ship(k.c, "platform", {-1, -1}); }, false,
          "Yeni gemi için keşfedilmiş, boş ve binalardan uzak bir kalkış üssü yeri seçin.", {},

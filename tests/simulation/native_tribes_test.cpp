@@ -510,10 +510,9 @@ TEST(NativeTribes, SortieOfAnOldSaveFliesItsCourse) {
     EXPECT_EQ(cell_of(pilot), landing);
 }
 
-TEST(NativeTribes, DownedSortieLeavesTheShipUnavailable) {
+TEST(NativeTribes, DownedSortieHandsTheShipBack) {
     VillageWorld w;
     SortieContext c(*w.m);
-    c.available = true;
     c.ship.set("hp", 0.0);
     const std::int64_t pilot = w.person("pilot", {10, 15});
     w.natives().sortie =
@@ -521,7 +520,7 @@ TEST(NativeTribes, DownedSortieLeavesTheShipUnavailable) {
     w.natives().tick(0.1, c);
     EXPECT_TRUE(w.natives().sortie.empty());
     EXPECT_TRUE(w.p(pilot).empty());
-    EXPECT_FALSE(c.available);
+    EXPECT_TRUE(c.available);
     EXPECT_EQ(w.m->note, "Hava desteği gemisi düşman gemisavarı tarafından vuruldu.");
 }
 

@@ -366,6 +366,50 @@ TEST(Training, PercentOfTheDefaultQueue) {
     EXPECT_DOUBLE_EQ(m.training_percent(6), 0.0);
 }
 
+// Reading a queue (the refusal reasons, the queue views) gives what queue_for would give and
+// leaves the model as it was: no queue made, no centre bound, no colony id stamped.
+TEST(Training, FindingAQueueMakesAndBindsNothing) {
+    Colony c;
+    c.ally(1);
+    c.m->people = Array{};
+    Dict second = c.m->add_building("habitat", {70, 70});
+    second.set("progress", 1.0);
+    const std::int64_t second_id = get_int(second, "id", -1);
+    c.m->training.push_back(Dict{{"role", "worker"}, {"remaining", 4.0}});
+    // Before any binding, whichever centre is asked for first adopts the default queue.
+    const struct {
+        const char* name;
+        std::int64_t village;
+        std::int64_t centre;
+        std::size_t unbound;  // the length queue_for answers first
+        std::size_t bound;    // and after the first centre was bound
+    } cases[] = {
+        {"the first centre", -1, -1, 1, 1},
+        {"the centre named", -1, c.centre_id(), 1, 1},
+        {"a village without a queue", 1, -1, 0, 0},
+        {"a second centre", -1, second_id, 1, 0},
+    };
+    for (const auto& k : cases) {
+        const std::string before = to_json(c.m->data());
+        EXPECT_EQ(c.m->find_queue(k.village, k.centre).size(), k.unbound) << k.name;
+        EXPECT_EQ(c.m->training_reason(c.context, k.village >= 0 ? "native" : "worker", k.village,
+                                       k.centre),
+                  "")
+            << k.name;
+        EXPECT_EQ(to_json(c.m->data()), before) << k.name;
+    }
+    // Once queue_for has made and bound them, both read the very same lists.
+    for (const auto& k : cases) {
+        const Array live = c.m->queue_for(k.village, k.centre);
+        EXPECT_EQ(live.size(), k.bound) << k.name;
+        EXPECT_TRUE(c.m->find_queue(k.village, k.centre).same(live)) << k.name;
+    }
+    // A full queue read without being made is refused like a made one.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(c.m->train(c.context, "worker"));
+    EXPECT_EQ(c.m->training_reason(c.context, "worker"), QUEUE_FULL_5);
+}
+
 TEST(Training, DefaultQueueStaysTheBoundCentresQueue) {
     Colony c;
     ASSERT_TRUE(c.m->training_center.empty());

@@ -200,7 +200,7 @@ GlCanvas::~GlCanvas() {
     if (program_ != 0) glDeleteProgram(program_);
 }
 
-void GlCanvas::begin_frame(ImageSize target, Color clear) {
+void GlCanvas::begin_frame(ImageSize target, std::optional<Color> clear) {
     reset_state();
     for (const TextureId id : retired_)
         textures_.release(id);
@@ -210,8 +210,10 @@ void GlCanvas::begin_frame(ImageSize target, Color clear) {
     batches_.clear();
     glViewport(0, 0, target.width, target.height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (clear) {
+        glClearColor(clear->r, clear->g, clear->b, clear->a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 }
 
 void GlCanvas::end_frame() {
