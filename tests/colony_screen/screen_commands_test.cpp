@@ -294,8 +294,8 @@ struct Selection {
 };
 
 // The command behind a caption, called with what the screen's selection names; null when the
-// caption has none (it only opens the planner or raises a screen event). A village of the list
-// changes the selection only.
+// caption has none (it only moves the screen's selection, opens the planner or raises a screen
+// event), so its press must leave the saved state as it was.
 using Direct = std::function<void(Screen&)>;
 
 std::string first_line(const std::string& caption) { return caption.substr(0, caption.find('\n')); }
@@ -378,13 +378,7 @@ Direct direct_for(const std::string& caption, Screen& s, bool& known) {
         const std::string format = tr(source);
         return caption.starts_with(format.substr(0, format.find('#') + 1));
     };
-    // A village of the list becomes the selection, as the room would restore it.
-    if (list_entry("Yerli köyü #%d • %s"))
-        return [id = std::stoll(caption.substr(caption.find('#') + 1))](Screen& x) {
-            x.map().selected_village = id;
-            x.ui.rebuild_actions();
-        };
-    if (is("UÇUŞ HARİTASI") ||
+    if (is("UÇUŞ HARİTASI") || list_entry("Yerli köyü #%d • %s") ||
         list_entry("UZAK GEMİ #%d • %s\nYakıt %.1f • %s\nEle geçirilme: %d sn"))
         return nullptr;
     known = false;
