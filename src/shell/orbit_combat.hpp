@@ -84,6 +84,7 @@ struct OrbitEscort {
 };
 
 struct FuelSite {
+    std::uint64_t id = 0;  // new at every build, so the scene knows to rebuild its model
     bool exists = false;
     // Whether the planet had an orbital station when the depot was built.
     bool is_station = false;

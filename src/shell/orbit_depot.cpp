@@ -37,6 +37,7 @@ void orbit_depot::build_fuel_site(OrbitArena& a, const campaign& c) {
     const std::int64_t target = c.mission_target;
     const Dict planet = target >= 0 ? c.sector_state.planet(target) : Dict{};
     a.fuel_site = {};
+    a.fuel_site.id = a.new_id();
     a.fuel_site.exists = true;
     a.fuel_site.is_station = c.has_orbit_station(target);
     a.fuel_site.rock = target >= 0 && !a.fuel_site.is_station;
