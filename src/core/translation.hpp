@@ -20,10 +20,11 @@ class Catalogue {
   public:
     // The text is one JSON object: keys are the source texts exactly as the program writes them,
     // values the translations. A value that is not text is converted: numbers as written in the
-    // file, true/false, null as "", an array or object as its compact JSON text. A repeated key
-    // keeps its first position and its last value.
-    // Malformed JSON, a non-object or nesting deeper than 64 levels gives false and leaves the
-    // catalogue empty; the reason goes to *error.
+    // file ("1.50" stays "1.50", "1e2" stays "1e2"; only a whole -0 reads as "0"), true/false,
+    // null as "", an array or object as its compact JSON text (numbers in it as written). A
+    // repeated key keeps its first position and its last value.
+    // Malformed JSON, a non-object or nesting deeper than 64 levels (the root object is level 1)
+    // gives false and leaves the catalogue empty; the reason goes to *error.
     bool load_json_text(std::string_view text, std::string* error = nullptr);
     bool load_file(const std::string& path, std::string* error = nullptr);
 

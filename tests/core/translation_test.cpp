@@ -87,6 +87,30 @@ TEST_F(TranslationTest, ValuesThatAreNotTextBecomeText) {
         EXPECT_EQ(*found, row.text);
     }
     EXPECT_EQ(c.entries().front().first, "Yeni oyun");  // file order, not sorted
+
+    // Numbers keep the form they are written in, inside nested values too.
+    ASSERT_TRUE(c.load_json_text(
+        R"({"a": 1.50, "b": 1e2, "c": -7, "d": 18446744073709551616, "e": {"x": [2.0, "q\"", null]}})"));
+    for (const Row& row : {Row{"a", "1.50"}, Row{"b", "1e2"}, Row{"c", "-7"},
+                           Row{"d", "18446744073709551616"}, Row{"e", R"({"x":[2.0,"q\"",null]})"}}) {
+        const std::string* found = c.find(row.source);
+        ASSERT_NE(found, nullptr) << row.source;
+        EXPECT_EQ(*found, row.text);
+    }
+}
+
+// One rule: 64 levels of nesting load (the root object is the first), 65 do not.
+TEST_F(TranslationTest, NestingIsBoundAtSixtyFourLevels) {
+    const auto nested = [](int levels) {
+        return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    Catalogue c;
+    EXPECT_TRUE(c.load_json_text(nested(64)));
+    EXPECT_EQ(c.size(), 1u);
+    std::string error;
+    EXPECT_FALSE(c.load_json_text(nested(65), &error));
+    EXPECT_TRUE(c.empty());
+    EXPECT_NE(error.find("64 levels"), std::string::npos) << error;
 }
 
 TEST_F(TranslationTest, BadCatalogueLoadsEmptyAndSaysWhy) {
