@@ -583,7 +583,8 @@ void colony_ui::refresh_frame() {
                        static_cast<std::int64_t>(std::ceil(get_float(task, "remaining", 0.0)))) +
                    "s";
     } else if (c.research_queue.size() > 1) {
-        research = trf("%d araştırma", static_cast<std::int64_t>(c.research_queue.size()));
+        const auto tasks = static_cast<std::int64_t>(c.research_queue.size());
+        research = trn("%d araştırma", tasks, tasks);
     }
     std::int64_t conquests = 0;
     for (const Value& v : c.sector_state.planets) {

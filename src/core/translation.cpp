@@ -150,8 +150,25 @@ class CatalogueReader : public nlohmann::json_sax<Json> {
         if (depth_ == 0 || !root_type.empty()) return true;
         nested_ += bracket;
         first_.pop_back();
-        if (depth_ == 1) out_.set(std::move(key_), std::move(nested_));
+        if (depth_ == 1) member_done(bracket == '}');
         return true;
+    }
+
+    // A member's object of exactly "one" and "other" texts is a counted entry.
+    void member_done(bool object) {
+        if (object) {
+            const Json forms = Json::parse(nested_, nullptr, false);
+            const auto text_at = [&forms](const char* key) {
+                const auto it = forms.find(key);
+                return it != forms.end() && it->is_string();
+            };
+            if (forms.size() == 2 && text_at("one") && text_at("other")) {
+                out_.set_counted(std::move(key_), forms["one"].get<std::string>(),
+                                 forms["other"].get<std::string>());
+                return;
+            }
+        }
+        out_.set(std::move(key_), std::move(nested_));
     }
 
     Catalogue& out_;
@@ -198,20 +215,37 @@ bool Catalogue::load_file(const std::string& path, std::string* error) {
 void Catalogue::set(std::string source, std::string text) {
     if (auto it = index_.find(source); it != index_.end()) {
         entries_[it->second].second = std::move(text);
+        others_[it->second].reset();
         return;
     }
     index_.emplace(source, entries_.size());
     entries_.emplace_back(std::move(source), std::move(text));
+    others_.emplace_back();
+}
+
+void Catalogue::set_counted(std::string source, std::string one, std::string other) {
+    const auto it = index_.find(source);
+    const std::size_t at = it == index_.end() ? entries_.size() : it->second;
+    set(std::move(source), std::move(one));
+    others_[at] = std::move(other);
 }
 
 void Catalogue::clear() {
     entries_.clear();
+    others_.clear();
     index_.clear();
 }
 
 const std::string* Catalogue::find(std::string_view source) const {
     auto it = index_.find(source);
     return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+const std::string* Catalogue::find(std::string_view source, std::int64_t count) const {
+    auto it = index_.find(source);
+    if (it == index_.end()) return nullptr;
+    const std::optional<std::string>& other = others_[it->second];
+    return count == 1 || !other ? &entries_[it->second].second : &*other;
 }
 
 const std::string* Catalogue::find_source(std::string_view text) const {
@@ -262,6 +296,15 @@ std::string tr(std::string_view source) {
     std::lock_guard lock(s.mutex);
     if (s.current) {
         if (const std::string* text = s.current->find(source)) return *text;
+    }
+    return std::string(source);
+}
+
+std::string tr_counted(std::string_view source, std::int64_t count) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.current) {
+        if (const std::string* text = s.current->find(source, count)) return *text;
     }
     return std::string(source);
 }

@@ -212,6 +212,31 @@ TEST_F(ColonyUiTest, ResearchTextOfTheResourceLine) {
     EXPECT_NE(line().find("Araştırma: 3 araştırma"), std::string::npos);
 }
 
+// Counted captions are grammatical English for one and for many; Turkish says the count only.
+TEST_F(ColonyUiTest, CountedCaptionsSayOneAndManyInEnglish) {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(person("worker", {30.0 + i, 30}));
+    ids.push_back(person("elite", {34, 30}));
+    ids.push_back(person("soldier", {35, 30}));
+    ids.push_back(person("soldier", {36, 30}));
+    select_people(ids);
+    EXPECT_EQ(ui.selection_caption(), "3 İşçi Seçili • 1 Elit insan Seçili • 2 Lazerli Asker Seçili");
+    english();
+    EXPECT_EQ(ui.selection_caption(),
+              "3 Workers Selected • 1 Elite Selected • 2 Laser Soldiers Selected");
+    select_people({ids[0]});
+    EXPECT_EQ(ui.selection_caption(), "1 Worker Selected");
+
+    const auto line = [&] {
+        ui.process(0.01);
+        return static_cast<Label*>(ui.layout_column->child(1))->text();
+    };
+    c.research_queue = Array{};
+    for (const char* key : {"weapon", "armor"})
+        c.research_queue.push_back(Dict{{"key", key}, {"remaining", 10.0}});
+    EXPECT_NE(line().find("Research: 2 research tasks"), std::string::npos) << line();
+}
+
 TEST_F(ColonyUiTest, IdleRoleWithoutIdlePeople) {
     ui.select_idle_role("nurse");
     EXPECT_TRUE(map().selection_ids().empty());

@@ -181,6 +181,52 @@ TEST_F(TranslationTest, TrfFillsTheTranslationAndSurvivesAMismatch) {
     EXPECT_EQ(trf("100% hazır"), "100% hazır");  // no arguments: verbatim
 }
 
+// A counted entry gives the English form for its count; the Turkish source stays the key and
+// is said the same for every count. Anything else in an object stays its JSON text.
+TEST_F(TranslationTest, CountedTextsTakeTheFormOfTheirCount) {
+    Catalogue c;
+    ASSERT_TRUE(c.load_json_text(R"({
+        "İşçi": {"one": "Worker", "other": "Workers"},
+        "%d gemi": {"one": "%d ship is heading out", "other": "%d ships are heading out"},
+        "Tek": {"one": "only one"},
+        "Üç": {"one": "a", "other": "b", "few": "c"},
+        "Sayı": {"one": 1, "other": "x"}
+    })"));
+    EXPECT_EQ(*c.find("Tek"), R"({"one":"only one"})");
+    EXPECT_EQ(*c.find("Üç"), R"({"one":"a","other":"b","few":"c"})");
+    EXPECT_EQ(*c.find("Sayı"), R"({"one":1,"other":"x"})");
+    EXPECT_EQ(*c.find("Tek", 3), R"({"one":"only one"})");
+    c.set("Yeni", "New");
+    EXPECT_EQ(*c.find("Yeni", 3), "New");
+    set_catalogue("en", c);
+    set_locale("en");
+
+    struct Row {
+        std::int64_t count;
+        const char* noun;
+        const char* sentence;
+    };
+    for (const Row& row : {Row{1, "Worker", "1 ship is heading out"},
+                           Row{0, "Workers", "0 ships are heading out"},
+                           Row{3, "Workers", "3 ships are heading out"},
+                           Row{-1, "Workers", "-1 ships are heading out"}}) {
+        EXPECT_EQ(trn("İşçi", row.count), row.noun) << row.count;
+        EXPECT_EQ(trn("%d gemi", row.count, row.count), row.sentence) << row.count;
+        EXPECT_EQ(trf("%d %s Seçili", row.count, trn("İşçi", row.count)),
+                  std::to_string(row.count) + " " + row.noun + " Seçili");
+    }
+    EXPECT_EQ(tr("İşçi"), "Worker");  // a bare noun is one
+    EXPECT_EQ(trn("Bilinmeyen %d", 2, 2), "Bilinmeyen 2");
+
+    // A counted entry set again as a plain text is plain.
+    c.set("İşçi", "Hand");
+    EXPECT_EQ(*c.find("İşçi", 3), "Hand");
+
+    set_locale("tr");
+    EXPECT_EQ(trn("%d gemi", 3, 3), "3 gemi");
+    EXPECT_TRUE(warnings_.empty());
+}
+
 TEST(TranslationMarker, ReturnsItsArgument) {
     static constexpr const char* kName = N_("Kruvazör");
     static_assert(N_(std::string_view("Avcı")) == "Avcı");
