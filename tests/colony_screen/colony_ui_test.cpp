@@ -237,6 +237,36 @@ TEST_F(ColonyUiTest, CountedCaptionsSayOneAndManyInEnglish) {
     EXPECT_NE(line().find("Research: 2 research tasks"), std::string::npos) << line();
 }
 
+// The map knows where the labour warning and a host's banner lie over it, in its own
+// coordinates, so that its bars keep clear of them.
+TEST_F(ColonyUiTest, TheMapKnowsWhatLiesOverIt) {
+    person("worker", {30, 30});
+    c.oxygen = 0.0;
+    ui.process(0.01);
+    Control::layout_queued(ui);
+    const auto* warning = ui.find_child_as<Label>("LaborWarning", true);
+    ASSERT_TRUE(warning && warning->is_visible());
+    const Point origin = map().position();
+    const Rect local{warning->rect().position - origin, warning->rect().size};
+    EXPECT_EQ(map().covered, std::vector<Rect>{local});
+
+    ui.banner_height = 30.0F;
+    ui.queue_layout();
+    Control::layout_queued(ui);
+    ASSERT_EQ(map().position(), origin);
+    const Rect slot = ui.banner_slot();
+    ASSERT_EQ(map().covered.size(), 2U);
+    EXPECT_EQ(map().covered[0], (Rect{slot.position - origin, {slot.size.x, 30.0F}}));
+    EXPECT_GE(map().covered[1].top(), map().covered[0].bottom());  // the warning below the banner
+
+    c.oxygen = 500.0;
+    ui.banner_height = 0.0F;
+    ui.process(0.01);
+    ui.queue_layout();
+    Control::layout_queued(ui);
+    EXPECT_TRUE(map().covered.empty());
+}
+
 TEST_F(ColonyUiTest, IdleRoleWithoutIdlePeople) {
     ui.select_idle_role("nurse");
     EXPECT_TRUE(map().selection_ids().empty());
