@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,10 @@ class RowWriter {
     Value* find(std::string_view field) {
         if (ordered_) {
             for (auto it = at_; it != row_.end(); ++it) {
-                if (it->key() != field) continue;
+                const std::string& key = it->key();
+                if (key.size() != field.size() ||
+                    std::char_traits<char>::compare(key.data(), field.data(), key.size()) != 0)
+                    continue;
                 at_ = it;
                 return &(at_++)->value();
             }
@@ -182,9 +186,9 @@ class ProxyIndex {
         };
         if (!std::is_sorted(entries_.begin(), entries_.end(), before))
             std::stable_sort(entries_.begin(), entries_.end(), before);
-        known_ = static_cast<std::size_t>(
-            std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.known; }) -
-            entries_.begin());
+        known_ = static_cast<std::size_t>(std::find_if(entries_.begin(), entries_.end(),
+                                                       [](const Entry& e) { return !e.known; }) -
+                                          entries_.begin());
     }
 
     // The proxy of the identity, made with a fresh id of the model when there is none yet.
@@ -237,7 +241,7 @@ class ProxyIndex {
     struct Entry {
         Identity identity;
         std::size_t position;  // in the list as it was indexed
-        bool known;  // the key has the four parts of an identity
+        bool known;            // the key has the four parts of an identity
         bool seen;
     };
     Entry* find(const Identity& identity) {
@@ -279,15 +283,53 @@ Dict online_match::enemy_copy(const colony_model& m, std::string_view key) {
     return Dict{};
 }
 
+// A person on foot as its proxies show it.
+struct PersonView {
+    std::int64_t id;
+    double x, y, hp, max_hp;
+    std::string role;
+    bool working;
+    Value walk;
+};
+
+// The people of each owner's model of a planet as the proxies show them, read once however
+// many teams view them. A synchronisation changes no one's people but through the new paths
+// of a model whose mirrored buildings changed, which forgets that model's views.
+struct online_match::ProxySources {
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<PersonView>> people;
+
+    const std::vector<PersonView>& people_of(std::int64_t team, std::int64_t planet,
+                                             const colony_model& s) {
+        const auto [it, fresh] = people.try_emplace({team, planet});
+        std::vector<PersonView>& views = it->second;
+        if (!fresh) return views;
+        views.reserve(s.people.size());
+        for (const Value& v : s.people) {
+            const Dict* p = v.dict_ptr();
+            if (!p || get_bool(*p, "aboard", false) || !(get_float(*p, "hp", 100.0) > 0.0))
+                continue;
+            const std::string_view role = get_string_view(*p, "role", "");
+            const double hp = get_float(*p, "hp", 100.0);
+            views.push_back(
+                {get_int(*p, "id", -1), get_float(*p, "x", 0.0), get_float(*p, "y", 0.0), hp,
+                 get_float(*p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)),
+                 std::string(role), get_string_view(*p, "job", "") == "work", p->get("walk")});
+        }
+        return views;
+    }
+};
+
 void online_match::sync_proxies() {
+    ProxySources sources;
     for (auto& [team, player] : players) {
         for (auto& [planet, record] : player.campaign->worlds->records) {
-            if (record.model) sync_world(team, planet, *record.model);
+            if (record.model) sync_world(team, planet, *record.model, sources);
         }
     }
 }
 
-void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m) {
+void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m,
+                              ProxySources& sources) {
     bool changed = false;
     ProxyIndex buildings(m.buildings), people(m.attackers), ships(m.defense.transports);
 
@@ -330,34 +372,27 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             }
         }
 
-        for (const Value& v : s.people) {
-            const Dict* p = v.dict_ptr();
-            if (!p || get_bool(*p, "aboard", false) || !(get_float(*p, "hp", 100.0) > 0.0))
-                continue;
-            const std::int64_t source_id = get_int(*p, "id", -1);
+        for (const PersonView& p : sources.people_of(other, planet, s)) {
             bool made = false;
-            Dict row = people.take({other, planet, source_id}, m.attackers, m, "uid", made);
-            const std::string_view role = get_string_view(*p, "role", "");
-            const double hp = get_float(*p, "hp", 100.0);
+            Dict row = people.take({other, planet, p.id}, m.attackers, m, "uid", made);
             RowWriter write(row);
-            write.put("x", get_float(*p, "x", 0.0));
-            write.put("y", get_float(*p, "y", 0.0));
-            write.put("hp", hp);
-            write.put("max_hp",
-                      get_float(*p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)));
-            write.put("role", role);
-            write.put("weapon", fighter(role) ? "laser" : "none");
-            write.put("civilian", !fighter(role));
-            write.put("working", get_string_view(*p, "job", "") == "work");
-            write.put("walk", p->get("walk").duplicate_deep());
+            write.put("x", p.x);
+            write.put("y", p.y);
+            write.put("hp", p.hp);
+            write.put("max_hp", p.max_hp);
+            write.put("role", p.role);
+            write.put("weapon", fighter(p.role) ? "laser" : "none");
+            write.put("civilian", !fighter(p.role));
+            write.put("working", p.working);
+            write.put("walk", p.walk.duplicate_deep());
             // Nothing else writes these on a proxy: they are set once, when it is made.
             if (made) {
                 row.set("owner_id", other);
                 row.set("origin", owner.home);
                 row.set("kind", "colonial");
                 row.set("net_passive", true);
-                row.set("net_key", identity_key(other, planet, source_id, "p"));
-                row.set("net_source", source_id);
+                row.set("net_key", identity_key(other, planet, p.id, "p"));
+                row.set("net_source", p.id);
                 row.set("net_team", other);
             }
         }
@@ -430,6 +465,8 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
     if (changed) {
         m.rebuild_lakes();
         m.rebuild_paths();
+        // New paths may move this team's own people, which later viewers mirror.
+        sources.people.erase({team, planet});
     }
 }
 

@@ -113,13 +113,16 @@ TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
     const std::vector<Case> cases = {
         {"hit points", [&] { source.set("hp", 123.5); },
          [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 123.5); }},
-        {"position", [&] { source.set("x", 31); source.set("y", 32); },
+        {"position",
+         [&] {
+             source.set("x", 31);
+             source.set("y", 32);
+         },
          [&] {
              EXPECT_EQ(get_int(proxy, "x", 0), 31);
              EXPECT_EQ(get_int(proxy, "y", 0), 32);
          }},
-        {"a whole number that became the same real",
-         [&] { source.set("level", 2.0); },
+        {"a whole number that became the same real", [&] { source.set("level", 2.0); },
          [&] { EXPECT_TRUE(proxy.get("level").is_float()); }},
         {"a nested list changed in place",
          [&] { get_array(source, "queue").at(0).as_dict().set("left", 1.5); },
@@ -132,7 +135,8 @@ TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
          [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "lake_age", 0.0), 4.0); }},
         {"a field the source lost stays", [&] { source.erase("lake_age"); },
          [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "lake_age", 0.0), 4.0); }},
-        {"the viewer's own changes", [&] {
+        {"the viewer's own changes",
+         [&] {
              Dict mine = proxy;
              mine.set("hp", 1.0);
              mine.set("owner", "player");
@@ -170,6 +174,23 @@ TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
     soldier.set("hp", 0.0);
     match.sync_proxies();
     EXPECT_TRUE(online_match::enemy_copy(aster(0), pk).empty());
+}
+
+// A new mirrored building blocks its cell in every viewer's model, and the new paths there
+// move the viewer's own people off it; the later viewers mirror them where they now stand.
+TEST_F(Proxies, PeopleMovedByAViewersNewPathsShowWhereTheyNowStand) {
+    start(4);
+    const Cell site = fleet_ops::find_pad_site(aster(1));
+    Dict walker = aster(2).add_person("worker", to_point(site));
+    walker.set("x", static_cast<double>(site.x));
+    walker.set("y", static_cast<double>(site.y));
+    match.sync_proxies();
+    aster(1).add_building("house", site, true);
+    match.sync_proxies();
+    ASSERT_NE(point_of(walker), to_point(site));
+    const Dict proxy = online_match::enemy_copy(
+        aster(3), online_match::identity_key(2, 0, get_int(walker, "id", -1), "p"));
+    EXPECT_EQ(point_of(proxy), point_of(walker));
 }
 
 TEST_F(Proxies, HitsOnAPersonReachTheRealOneWithAnAttackWarning) {
