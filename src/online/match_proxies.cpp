@@ -490,10 +490,10 @@ void online_match::record_damage_refs() {
 void online_match::transfer_damage() {
     for (const DamageRef& ref : damage_refs) {
         const Dict& row = ref.row;
-        if (!has(row, "net_key")) continue;
         const double damage = std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
         // Only a hit or a tower's spent charge has anything to pass back.
         if (!(damage > 0.0) && get_string_view(row, "kind", "") != "aa_tower") continue;
+        if (!has(row, "net_key")) continue;
         const std::int64_t owner_team = get_int(row, "net_team", -1);
         WorldRecord* owner_record = record_of(owner_team, ref.planet);
         if (!owner_record || !owner_record->model) continue;
