@@ -607,6 +607,19 @@ void TextField::set_text(std::string text) {
     }
 }
 
+void TextField::set_secret(bool on) {
+    secret_ = on;
+    // Room for the longest text up front, so typing never moves it and leaves a copy behind.
+    if (on && max_length_ > 0) text_.reserve(max_length_ * 4);
+}
+
+void TextField::wipe() {
+    volatile char* bytes = text_.data();
+    for (std::size_t i = 0; i < text_.size(); ++i)
+        bytes[i] = '\0';
+    text_.clear();
+}
+
 void TextField::set_max_length(std::size_t n) {
     max_length_ = n;
     set_text(std::move(text_));

@@ -303,7 +303,10 @@ class TextField : public Control {
     const std::string& text() const { return text_; }
     void set_max_length(std::size_t n);
     std::size_t max_length() const { return max_length_; }
-    void set_secret(bool on) { secret_ = on; }
+    // A secret field shows stars and keeps its text in one buffer that wipe() overwrites.
+    void set_secret(bool on);
+    // Overwrites the text's bytes, then empties it; silent.
+    void wipe();
     bool is_secret() const { return secret_; }
     void set_placeholder(std::string text) { placeholder_ = std::move(text); }
     std::string display_text() const;

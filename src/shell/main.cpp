@@ -24,6 +24,8 @@
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
 #include "shell/tutorial.hpp"
+#include "services/account_portal.hpp"
+#include "shell/account_link.hpp"
 
 namespace vortana {
 namespace {
@@ -109,6 +111,7 @@ main::main(Localization& localization, LaunchOptions options)
     const SessionPlan plan = SessionPlan::decide(options_.args, options_.tags);
     testing_session = plan.testing_session;
     campaign->save_path = plan.save_path;
+    placeholder_save_ = plan.save_path;
     window_title = plan.title;
     if (!plan.language_settings_path.empty()) {
         localization_.settings_path = plan.language_settings_path;
@@ -442,7 +445,7 @@ void main::close_requested() {
             _take_arena_state();
         }
     }
-    if (_account_can_save()) campaign->save_progress();
+    if (_account_can_save() && !campaign->save_refused()) campaign->save_progress();
 }
 
 void main::_quit_game() {
@@ -620,6 +623,7 @@ void main::_show_tutorial() {
     if (options_.textures && options_.art) panel.map->build_atlas(*options_.textures);
     panel.layout();
     tutorial_panel = handle_of(panel);
+    panel.closed.connect(lifetime(), [this] { tutorial_panel.reset(); });
 }
 
 std::string main::backup_folder() {
@@ -667,14 +671,26 @@ void main::_start_new_campaign(int bot_count) {
     _refresh_surface();
 }
 
-void main::_open_online(int /*bots*/, const std::string& /*code*/) {
-    main_menu->error_text = tr("Çevrimiçi oyun henüz yok; şimdilik yerel kampanyayı oynayın.");
+void main::_open_online(int bots, const std::string& code) {
+    if (online_panel.usable() || !_account_can_save()) return;
+    if (accounts && !accounts->online_ready()) {
+        // An offline sign-in opens local saves only: nothing goes online on its strength.
+        main_menu->error_text =
+            tr("Çevrimdışı oturum: çevrim içi oyun için hesabınızla yeniden giriş yapın.");
+        main_menu->rebuild();
+        return;
+    }
+    // The online client opens here once it exists; until then the press says so.
+    ranked_error_shown_ = false;
+    main_menu->error_text =
+        bots > 0 || !code.empty()
+            ? tr("Sıralamalı maçlar henüz yok; şimdilik yerel kampanyayı oynayın.")
+            : tr("Çevrimiçi oyun henüz yok; şimdilik yerel kampanyayı oynayın.");
     main_menu->rebuild();
 }
 
-void main::_open_ranked_bots(int /*count*/) {
-    main_menu->error_text = tr("Sıralamalı maçlar henüz yok; şimdilik yerel kampanyayı oynayın.");
-    main_menu->rebuild();
+void main::_open_ranked_bots(int count) {
+    _open_online(count, {});
 }
 
 void main::_language_changed(const std::string& locale) {

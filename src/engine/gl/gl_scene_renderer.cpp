@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/font_utf8.hpp"
+#include "engine/gl/gl_shaders.hpp"
 
 namespace vortana {
 
@@ -193,50 +194,6 @@ void main() {
 
 constexpr int LABEL_PADDING = 12;
 
-GLuint compile(GLenum kind, const std::string& body, std::string* error) {
-    const char* version = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    const char* parts[] = {version, body.c_str()};
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 2, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        if (error != nullptr) *error = std::string("shader: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint link(const std::string& vertex, const std::string& fragment, std::string* error) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-    if (vs == 0) return 0;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == 0) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        if (error != nullptr) *error = std::string("program: ") + log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 const void* offset(std::size_t bytes) {
     return reinterpret_cast<const void*>(bytes);  // NOLINT: GL's buffer offset
 }
@@ -263,7 +220,7 @@ bool GlSceneRenderer::link_mesh_program(const std::string& surface, Program& out
                                         std::string* error) {
     const std::string fragment =
         std::string(MESH_FRAGMENT_HEAD) + surface + "\n" + MESH_FRAGMENT_MAIN;
-    out.id = link(MESH_VERTEX, fragment, error);
+    out.id = gl_link_program(MESH_VERTEX, fragment, error);
     if (out.id == 0) return false;
     out.view_proj = glGetUniformLocation(out.id, "u_view_proj");
     out.camera = glGetUniformLocation(out.id, "u_camera");
@@ -279,12 +236,12 @@ bool GlSceneRenderer::link_mesh_program(const std::string& surface, Program& out
 
 bool GlSceneRenderer::build(std::string* error, int samples) {
     if (!link_mesh_program(STANDARD_SURFACE, standard_, error)) return false;
-    sky_program_ = link(SKY_VERTEX, SKY_FRAGMENT, error);
+    sky_program_ = gl_link_program(SKY_VERTEX, SKY_FRAGMENT, error);
     if (sky_program_ == 0) return false;
     sky_basis_ = glGetUniformLocation(sky_program_, "u_basis");
     sky_tan_ = glGetUniformLocation(sky_program_, "u_tan");
     sky_texture_ = glGetUniformLocation(sky_program_, "u_sky");
-    label_program_ = link(LABEL_VERTEX, LABEL_FRAGMENT, error);
+    label_program_ = gl_link_program(LABEL_VERTEX, LABEL_FRAGMENT, error);
     if (label_program_ == 0) return false;
     label_view_proj_ = glGetUniformLocation(label_program_, "u_view_proj");
     label_right_ = glGetUniformLocation(label_program_, "u_right");
