@@ -132,7 +132,9 @@ class online_match {
     void tick_world(std::int64_t team, MatchPlayer& player, std::int64_t planet,
                     WorldRecord& record, double dt);
     void land_ai_arrivals(MatchPlayer& player, std::int64_t planet, WorldRecord& record);
-    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m);
+    // What one synchronisation reads of the owners' people, read once for all viewers.
+    struct ProxySources;
+    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m, ProxySources& sources);
     WorldRecord* record_of(std::int64_t team, std::int64_t planet);
 
     // Steps of the match that belong to the flights and to the AI seats, captures and
