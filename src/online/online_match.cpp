@@ -404,8 +404,10 @@ void online_match::land_ai_arrivals(MatchPlayer& player, std::int64_t planet,
     }
 }
 
-// The AI seats' turn comes with the AI unit; the flights between planets with the flight rules.
-void online_match::tick_ai(std::int64_t, double) {}
+// The flights between planets come with the flight rules.
+void online_match::tick_ai(std::int64_t team, double dt) {
+    online_ai::tick(*this, team, dt);
+}
 void online_match::tick_captures() {
     online_captures::tick(*this);
 }
