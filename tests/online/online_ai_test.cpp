@@ -97,5 +97,28 @@ TEST_F(Raids, NoRaidWithoutFlightRules) {
     EXPECT_TRUE(passengers().empty());
 }
 
+// Team 2, a bot on Kora (planet 1), between bot team 1 on Aster (one hop) and the human team 0
+// on world -1 (two hops, which need engine and reactor 2).
+TEST(AiRange, AimsAtTheNearestHumanBeforeANearerBot) {
+    struct Case {
+        const char* name;
+        bool human_defeated;
+        std::int64_t staff;
+    };
+    for (const Case& c : {Case{"a human stands", false, 2}, Case{"only bots left", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        online_match match{test::test_clock()};
+        test::set_up(match, 1, 2);
+        match.players.at(0).defeated = c.human_defeated;
+        ASSERT_TRUE(match.activate(2, 1));
+        colony_model& m = model(match, 2, 1);
+        const Cell home = round_to_cell(m.home_position());
+        const Dict centre = m.add_building("tech_center", Cell{home.x - 8, home.y + 6});
+        online_ai::advance_range(match, 2);
+        EXPECT_EQ(get_int(m.get_building(get_int(centre, "id", -1)), "ai_staff_target", 0),
+                  c.staff);
+    }
+}
+
 }  // namespace
 }  // namespace vortana
