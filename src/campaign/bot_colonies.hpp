@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "campaign/bot_factions.hpp"
@@ -17,6 +18,7 @@
 namespace vortana {
 
 class campaign;
+class colony_model;
 struct WorldRecord;
 
 class bot_colonies {

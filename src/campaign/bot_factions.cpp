@@ -13,6 +13,7 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_ai.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "simulation/technology_effects.hpp"
 
 namespace vortana {
 namespace {
@@ -25,8 +26,6 @@ constexpr double DEPOSIT_SPACING = 2.0;
 constexpr std::int64_t SEED_OFFSET = 31;
 constexpr double START_SCOUT_FUEL = 5.0;
 constexpr double START_SCOUT_HP = 100.0;
-constexpr double CARGO_HP = 160.0;
-constexpr double SHIP_HP = 140.0;
 
 std::optional<std::int64_t> parse_index(std::string_view text) {
     std::int64_t index = 0;
@@ -288,8 +287,10 @@ void bot_factions::production(faction_colony& bot, double dt) {
         if (remaining > 0.0) return false;
         pad.erase("shipyard");
         const std::string type = get_string(*job, "type", "cargo");
-        bot.ships.push_back(new_ship(get_int(*job, "id", -1), type, get_int(pad, "id", -1), -1, 0.0,
-                                     type == "cargo" ? CARGO_HP : SHIP_HP));
+        // The yard builds cargo ships and warships; a job of any other type gets a warship's hull.
+        const double hull = technology_effects::ship_max_hp(type == "cargo" ? "cargo" : "warship");
+        bot.ships.push_back(
+            new_ship(get_int(*job, "id", -1), type, get_int(pad, "id", -1), -1, 0.0, hull));
         return true;
     });
     colony_ai::service_fleet(bot);
