@@ -405,10 +405,9 @@ void online_match::land_ai_arrivals(MatchPlayer& player, std::int64_t planet,
 
 // Steps of later parts of the online game. The AI seats' turn (their colony building, raids
 // and defence through the seat's ai_context), the captures of fallen centres and the winner
-// check come with the AI seats; the flights between planets with the flight rules.
+// check come with the AI seats.
 void online_match::tick_ai(std::int64_t, double) {}
 void online_match::tick_captures() {}
-void online_match::tick_flights(double) {}
 void online_match::check_winner() {}
 
 }  // namespace vortana
