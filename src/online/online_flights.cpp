@@ -172,6 +172,25 @@ std::vector<Dict> online_match::free_pads(std::int64_t team, std::int64_t target
     return pads;
 }
 
+void online_match::connect_ai_flights() {
+    ai_flights.dispatch = [this](std::int64_t team, const std::vector<std::int64_t>& ids,
+                                 std::int64_t target, Cell cell) {
+        return dispatch(team, ids, target, cell);
+    };
+    ai_flights.quote_valid = [this](std::int64_t team, std::int64_t ship, std::int64_t target) {
+        const auto seat = players.find(team);
+        return seat != players.end() && seat->second.campaign &&
+               get_bool(online_flight_plan::quote(*seat->second.campaign, target, {ship}), "valid",
+                        false);
+    };
+    ai_flights.pad_reserved = [this](std::int64_t team, std::int64_t planet, std::int64_t pad) {
+        return pad_reserved(team, planet, pad);
+    };
+    ai_flights.choose_arrival = [this](std::int64_t team, std::int64_t group, Cell cell) {
+        return choose_arrival(team, group, cell);
+    };
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dispatch
 

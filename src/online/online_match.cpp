@@ -7,6 +7,7 @@
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "core/translation.hpp"
+#include "online/online_captures.hpp"
 #include "online/online_worlds.hpp"
 #include "simulation/colony_economy.hpp"
 #include "simulation/resources.hpp"
@@ -60,6 +61,7 @@ bool is_mirrored_centre(const Dict& b) {
 
 online_match::online_match(const Clock& clock) : clock_(&clock) {
     ai.clock = clock_;
+    connect_ai_flights();
 }
 
 std::uint32_t online_match::room_hash(std::string_view room) {
@@ -403,11 +405,15 @@ void online_match::land_ai_arrivals(MatchPlayer& player, std::int64_t planet,
     }
 }
 
-// Steps of later parts of the online game. The AI seats' turn (their colony building, raids
-// and defence through the seat's ai_context), the captures of fallen centres and the winner
-// check come with the AI seats.
-void online_match::tick_ai(std::int64_t, double) {}
-void online_match::tick_captures() {}
-void online_match::check_winner() {}
+// The flights' step is online_flights.cpp's.
+void online_match::tick_ai(std::int64_t team, double dt) {
+    online_ai::tick(*this, team, dt);
+}
+void online_match::tick_captures() {
+    online_captures::tick(*this);
+}
+void online_match::check_winner() {
+    online_captures::check_winner(*this);
+}
 
 }  // namespace vortana

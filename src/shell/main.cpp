@@ -23,6 +23,7 @@
 #include "shell/game_alarms.hpp"
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
+#include "shell/orbit_beeps.hpp"
 #include "shell/tutorial.hpp"
 #include "services/account_portal.hpp"
 #include "shell/account_link.hpp"
@@ -35,7 +36,7 @@ constexpr std::string_view VISUAL_CHECK_SAVE = "gorsel-deneme-v05.json";
 constexpr std::string_view VISUAL_CHECK_LANGUAGE = "gorsel-deneme-dil.cfg";
 constexpr int HANGAR_LAYER = 1;
 constexpr int PANEL_DRAW_ORDER = 100;
-constexpr Point PANEL_SIZE{560.0F, 300.0F};
+constexpr Point PANEL_SIZE{760.0F, 490.0F};
 constexpr Color PANEL_AMBER{1.0F, 0.83F, 0.44F, 1.0F};
 constexpr Color ATTACK_RED{1.0F, 0.2F, 0.16F, 1.0F};
 constexpr Color ALERT_ORANGE{1.0F, 0.62F, 0.2F, 1.0F};
@@ -275,6 +276,7 @@ void main::_build_panel() {
     panel_detail_ = &column.emplace_child<Label>("Detail");
     panel_detail_->set_font_size(16.0F);
     panel_detail_->set_wrap(true);
+    _build_arena_buttons(column);
     defeat_menu_ = &column.emplace_child<Button>("DefeatMenu", tr("YENİ OYUN / ANA MENÜ"));
     defeat_menu_->set_custom_minimum_size({0.0F, 44.0F});
     defeat_menu_->set_visible(false);
@@ -293,6 +295,7 @@ void main::_show_panel(const std::string& title, const std::string& detail) {
     panel_->set_visible(true);
     panel_->queue_layout();
     if (alarms) alarms->stop_support_voice();
+    _arena_panel_shown();
 }
 
 bool main::panel_shown() const {
@@ -401,6 +404,7 @@ bool main::handle_input(const InputEvent& event) {
 }
 
 bool main::_play_input(const InputEvent& event) {
+    _track_held(event);
     if (const auto* motion = event.as<MouseMotionEvent>()) {
         if (!options_.tags.has(BuildTags::ANDROID)) _turn_ship(motion->relative);
         return false;

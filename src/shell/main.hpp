@@ -22,6 +22,7 @@
 #include "engine/scene_tree.hpp"
 #include "shell/build_tags.hpp"
 #include "shell/main_menu.hpp"
+#include "shell/orbit_combat.hpp"
 
 namespace vortana {
 
@@ -40,6 +41,11 @@ class game_alarms;
 class match_result;
 class tutorial;
 class TutorialPortal;
+class laser_audio;
+class mobile_flight_controls;
+class orbit_beeps;
+class orbit_hud;
+class orbit_scene;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -97,6 +103,8 @@ struct LaunchOptions {
     std::string service_host;
     // Hands an address to the system browser; none in headless runs.
     std::function<bool(const std::string&)> open_url;
+    // The screen takes touch input: the touch flight controls show over the arena.
+    bool touch_screen = false;
 };
 
 class main : public Node {
@@ -147,6 +155,23 @@ class main : public Node {
     std::int64_t kills = 0;
     std::int64_t mission_salvage = 0;
     Pcg32 rng;
+    // The orbital arena (main_orbit.cpp): its rule fields, the 3D world kept behind the colony
+    // screen, the heads-up display, the beeps, the touch flight controls and the panel's buttons.
+    OrbitArena arena;
+    orbit_scene* orbit_world = nullptr;
+    orbit_hud* hud_view = nullptr;
+    laser_audio* orbit_lasers = nullptr;
+    std::unique_ptr<orbit_beeps> beeps;
+    mobile_flight_controls* touch_flight = nullptr;
+    Button* battle_button = nullptr;
+    Button* landing_panel_button = nullptr;
+    Button* refuel_return_button = nullptr;
+    // Keys and the mouse button held for the fight.
+    OrbitInput held;
+    // The 3D world to draw under the screens, or null while the colony screen covers it.
+    const Node* world_view() const;
+    // The battle button's action.
+    void _start_or_resume();
     // The siren, the spoken warnings and their two lines.
     std::unique_ptr<game_alarms> alarms;
     NodeHandle<Label> attack_label;
@@ -216,9 +241,9 @@ class main : public Node {
   protected:
     // Places of later units; the frame step calls them with capped times.
     virtual void _advance_flight(double dt) { (void)dt; }
-    virtual void _process_combat(double dt) { (void)dt; }
+    virtual void _process_combat(double dt);
     // The arena's hull and salvage into the campaign's mission fields.
-    virtual void _take_arena_state() {}
+    virtual void _take_arena_state();
 
     // Places of later units that the colony screen's events reach.
     virtual void _launch_order(std::int64_t index, const std::string& mode, const Dict& cargo,
@@ -237,17 +262,26 @@ class main : public Node {
     void _build_panel();
     // Places of later units, named as they will be; each does nothing yet.
     // The orbital arena and its combat.
-    void _build_space_scene() {}
-    void _setup_orbit() {}
+    void _build_space_scene();
+  public:
+    void _setup_orbit();
+  private:
     void _make_landing_view() {}
-    void _reset_battle_buttons() {}
-    void _clear_arena() {}
-    void _check_fuel_depot() {}
-    void _upgrade(int number) { (void)number; }
-    void _turn_ship(Point motion) { (void)motion; }
+    void _reset_battle_buttons();
+    void _clear_arena();
+    void _check_fuel_depot();
+    void _upgrade(int number);
+    void _turn_ship(Point motion);
+    // The panel's arena buttons, and their visibility whenever the panel shows.
+    void _build_arena_buttons(Control& column);
+    void _arena_panel_shown();
+    // Held keys and the mouse button for the fight; consumes nothing.
+    void _track_held(const InputEvent& event);
+    // The beeps, lasers, panel and save the last step asked for.
+    void _apply_arena_requests();
     // The voyages, the space map, the landing picker and the touch flight controls.
     void _build_travel_views() {}
-    void _build_touch_controls() {}
+    void _build_touch_controls();
     void _restore_voyage() {}
     void _snapshot_transit() {}
     void _give_planner_campaign() {}
