@@ -489,10 +489,7 @@ void online_captures::transfer_remaining(online_match& match, std::int64_t loser
     }
     views.done();
 
-    for (Value& v : match.flights) {
-        Dict* flight = v.dict_ptr();
-        if (flight && get_int(*flight, "team", -1) == loser) flight->set("team", captor);
-    }
+    match.hand_over_flights(loser, captor);
 }
 
 void online_captures::check_winner(online_match& match) {

@@ -61,6 +61,7 @@ bool is_mirrored_centre(const Dict& b) {
 
 online_match::online_match(const Clock& clock) : clock_(&clock) {
     ai.clock = clock_;
+    connect_ai_flights();
 }
 
 std::uint32_t online_match::room_hash(std::string_view room) {
@@ -404,14 +405,13 @@ void online_match::land_ai_arrivals(MatchPlayer& player, std::int64_t planet,
     }
 }
 
-// The flights between planets come with the flight rules.
+// The flights' step is online_flights.cpp's.
 void online_match::tick_ai(std::int64_t team, double dt) {
     online_ai::tick(*this, team, dt);
 }
 void online_match::tick_captures() {
     online_captures::tick(*this);
 }
-void online_match::tick_flights(double) {}
 void online_match::check_winner() {
     online_captures::check_winner(*this);
 }
