@@ -75,8 +75,10 @@ void main::_build_arena_buttons(Control& column) {
 void main::_arena_panel_shown() {
     playing = false;
     held = {};
+    if (touch_flight) touch_flight->release_all();
     arena.mobile_motion = {};
     arena.mobile_fire = arena.mobile_refuel = false;
+    _update_mouse_capture();
     if (defeat_menu_) defeat_menu_->set_visible(false);
     if (!battle_button) return;
     const bool arena_up = arena_set_up_here();
@@ -110,6 +112,29 @@ void main::_start_or_resume() {
     held = {};
     if (!arena.finished && arena.wave == 0) orbit_combat::next_wave(arena);
     _apply_arena_requests();
+    _update_mouse_capture();
+}
+
+void main::focus_lost() {
+    held = {};
+    if (touch_flight) {
+        touch_flight->release_all();
+    } else {
+        arena.mobile_motion = {};
+        arena.mobile_fire = arena.mobile_refuel = false;
+    }
+    if (playing && world_view()) {
+        _show_panel(tr("DURAKLATILDI"), panel_detail("DURAKLATILDI", 0, 0));
+    }
+    _update_mouse_capture();
+}
+
+void main::_update_mouse_capture() {
+    const bool want = playing && world_view() && !panel_shown() &&
+                      !options_.tags.has(BuildTags::ANDROID);
+    if (want == mouse_captured_) return;
+    mouse_captured_ = want;
+    if (options_.host) options_.host->capture_mouse(want);
 }
 
 void main::_setup_orbit() {
