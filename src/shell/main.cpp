@@ -712,6 +712,7 @@ void main::_language_changed(const std::string& locale) {
     (void)locale;
     if (alarms) alarms->stop_support_voice();
     if (defeat_menu_) defeat_menu_->set_caption(tr("YENİ OYUN / ANA MENÜ"));
+    _arena_language_changed();
     if (panel_shown()) {
         _show_panel(tr(panel_title_key), panel_detail(panel_title_key, kills, mission_salvage));
     }

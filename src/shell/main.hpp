@@ -169,6 +169,7 @@ class main : public Node {
     Button* battle_button = nullptr;
     Button* landing_panel_button = nullptr;
     Button* refuel_return_button = nullptr;
+    Button* quit_panel_button = nullptr;
     // Keys and the mouse button held for the fight.
     OrbitInput held;
     // The 3D world to draw under the screens, or null while the colony screen covers it.
@@ -284,6 +285,8 @@ class main : public Node {
     // The panel's arena buttons, and their visibility whenever the panel shows.
     void _build_arena_buttons(Control& column);
     void _arena_panel_shown();
+    // The arena's buttons, the depot's marker and the touch controls in the new language.
+    void _arena_language_changed();
     // Held keys and the mouse button for the fight; consumes nothing.
     void _track_held(const InputEvent& event);
     // The beeps, lasers, panel and save the last step asked for.

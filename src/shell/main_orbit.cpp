@@ -65,8 +65,8 @@ void main::_build_arena_buttons(Control& column) {
     refuel_return_button = &column.emplace_child<Button>("RefuelReturn", tr("ANA KOLONİYE DÖN"));
     refuel_return_button->pressed.connect(lifetime(), [this] { _request_return(); });
     refuel_return_button->set_visible(false);
-    auto& quit = column.emplace_child<Button>("QuitButton", tr("OYUNDAN ÇIK"));
-    quit.pressed.connect(lifetime(), [this] {
+    quit_panel_button = &column.emplace_child<Button>("QuitButton", tr("OYUNDAN ÇIK"));
+    quit_panel_button->pressed.connect(lifetime(), [this] {
         close_requested();
         _quit_game();
     });
@@ -92,6 +92,17 @@ void main::_arena_panel_shown() {
                                       campaign->mission_mode == "refuel" && alive);
     landing_panel_button->set_visible(arena_up && campaign->mission_active && arena.finished &&
                                       alive);
+}
+
+void main::_arena_language_changed() {
+    if (!battle_button) return;
+    refuel_return_button->set_caption(tr("ANA KOLONİYE DÖN"));
+    landing_panel_button->set_caption(tr("GEZEGENİN YÜZEYİNE İN"));
+    quit_panel_button->set_caption(tr("OYUNDAN ÇIK"));
+    arena.battle_caption = arena.finished ? N_("YÖRÜNGE ÜSSÜNE DÖN") : N_("DEVAM ET");
+    battle_button->set_caption(tr(arena.battle_caption));
+    if (orbit_world && arena_set_up_here()) orbit_world->retranslate(*campaign);
+    if (touch_flight) touch_flight->retranslate();
 }
 
 void main::_reset_battle_buttons() {
