@@ -26,6 +26,11 @@ void wav_clip(std::string_view bytes);
 void mp3_clip(std::string_view bytes);
 // A TrueType file: metrics, layout, wrapping and a small signed-distance atlas.
 void font_file(std::string_view bytes);
+// A translation catalogue: it loads exactly when it is one JSON object nested at most 64 levels,
+// and a number value keeps the form it is written in.
+void catalogue_text(std::string_view bytes);
+// A session script beside a folder named "parts": an include naming a folder fails the script.
+void session_script_text(std::string_view bytes);
 
 std::span<const Target> targets();
 // Null for an unknown name.

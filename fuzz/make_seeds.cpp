@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets, one folder per target, from the project's own
 // output: a developed colony's snapshot, a real campaign save, cuts of the generated art and
-// sounds, and the interface font, with a dictionary of keys and edge numbers for the JSON
-// readers (OUT_DIR/<target>.dict). Seeds stay small so that every mutation runs fast.
+// sounds, the interface font, the English catalogue and a session script, with a dictionary of
+// keys and edge numbers for the JSON readers (OUT_DIR/<target>.dict). Seeds stay small so that every mutation runs fast.
 //
 // Usage: fuzz_seeds OUT_DIR ASSETS_DIR FONT_FILE
 #include <cstdio>
@@ -205,6 +205,17 @@ bool font_seeds(const std::string& out, const std::string& font_file) {
     return bytes && write_seed(out, "font", fs::path(font_file).filename().string(), *bytes);
 }
 
+// The shipped English catalogue and session scripts.
+bool text_seeds(const std::string& out, const std::string& assets) {
+    const std::optional<std::string> catalogue = read_file(join_path(assets, "i18n/en.json"));
+    const std::optional<std::string> script =
+        read_file(join_path(assets, "scripts/test_local_campaign.txt"));
+    return catalogue && script && write_seed(out, "catalogue", "en.json", *catalogue) &&
+           write_seed(out, "catalogue", "small.json", R"({"Oyna": "Play", "n": 1.50, "l": [1e2]})") &&
+           write_seed(out, "script", "test_local_campaign.txt", *script) &&
+           write_seed(out, "script", "include.txt", "frames 2\ninclude parts\nquit 0\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,7 +225,8 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1], assets = argv[2], font = argv[3];
     const bool ok = colony_seeds(out) && save_seeds(out) && png_seeds(out, assets) &&
-                    audio_seeds(out, assets) && font_seeds(out, font);
+                    audio_seeds(out, assets) && font_seeds(out, font) &&
+                    text_seeds(out, assets);
     if (!ok) std::fprintf(stderr, "fuzz_seeds: some corpora are incomplete\n");
     return ok ? 0 : 1;
 }

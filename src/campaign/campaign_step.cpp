@@ -235,7 +235,8 @@ bool campaign::distribute_stocks() {
     }
     if (const WorldRecord* in_view = worlds->find(worlds->current))
         set_stock_fields(*this, in_view->stock);
-    colony().note = trf("Işınlanma tamamlandı: malzemeler %d koloniye eşit dağıtıldı.",
+    colony().note = trn("Işınlanma tamamlandı: malzemeler %d koloniye eşit dağıtıldı.",
+                        static_cast<std::int64_t>(recipients.size()),
                         static_cast<std::int64_t>(recipients.size()));
     save_progress();
     return true;

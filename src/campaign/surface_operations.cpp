@@ -150,9 +150,9 @@ bool colony_worlds::unload_fleet(campaign& c, const std::vector<std::int64_t>& i
     select_ship(c, remembered);
     if (!refused) {
         c.colony().note =
-            trf("%d gemiden %.1f birim malzeme bu koloninin ortak envanterine "
+            trn("%d gemiden %.1f birim malzeme bu koloninin ortak envanterine "
                 "indirildi.",
-                unloaded, total);
+                unloaded, unloaded, total);
     }
     if (unloaded > 0) c.save_progress();
     return !refused;
@@ -238,7 +238,7 @@ void colony_worlds::tick_loot(campaign& c, double dt) {
     pilot.set("job", get_int(pilot, "assigned_ship", -1) >= 0 ? "pilot" : "move");
     loot_task = Dict{};
     commit(c);
-    m.note = trf("%d birim ganimet gemiye yüklendi. Koloniye getirip indirin.", collected);
+    m.note = trn("%d birim ganimet gemiye yüklendi. Koloniye getirip indirin.", collected, collected);
     c.save_progress();
 }
 

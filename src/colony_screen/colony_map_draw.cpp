@@ -670,7 +670,13 @@ void MapRedraw::building_bars() const {
         const float bottom = researching(*b)                               ? 136 * s
                              : get_float(*b, "upgrade_remaining", 0.0) > 0.0 ? 100 * s
                                                                            : 82 * s;
-        const Rect2f back{{at.x - w / 2, at.y - bottom - h}, {w, h}};
+        Rect2f back{{at.x - w / 2, at.y - bottom - h}, {w, h}};
+        const auto under_a_notice = [&back](const Rect& cover) {
+            return back.left() < cover.right() && cover.left() < back.right() &&
+                   back.top() < cover.bottom() && cover.top() < back.bottom();
+        };
+        if (std::ranges::any_of(map.covered, under_a_notice))
+            back.position.y = at.y + 16 * s;  // below the building's footprint
         paint.rect(back, BAR_DARK);
         paint.rect(
             {{back.left() + 1, back.top() + 1}, {static_cast<float>((w - 2) * ratio), h - 2}},

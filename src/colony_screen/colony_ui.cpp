@@ -337,7 +337,22 @@ void colony_ui::build_content(Control& area) {
         const Rect slot = banner_slot();
         const float below = banner_height > 0.0F ? banner_height + 6.0F : 0.0F;
         labor_warning_->set_rect({{slot.left(), slot.top() + below}, {slot.size.x, 40.0F}});
+        note_covered();
     };
+}
+
+void colony_ui::note_covered() {
+    if (!map_view) return;
+    const Point origin = map_view->position();
+    const auto local = [origin](Rect r) {
+        r.position = r.position - origin;
+        return r;
+    };
+    map_view->covered.clear();
+    const Rect slot = banner_slot();
+    if (banner_height > 0.0F) map_view->covered.push_back(local({slot.position, {slot.size.x, banner_height}}));
+    if (labor_warning_ && labor_warning_->is_visible())
+        map_view->covered.push_back(local(labor_warning_->rect()));
 }
 
 Rect colony_ui::banner_slot() const {
@@ -553,6 +568,7 @@ void colony_ui::refresh_frame() {
     const std::string labor = c.labor_alert_text();
     labor_warning_->set_text(labor);
     labor_warning_->set_visible(!labor.empty());
+    note_covered();
     const std::string support = c.support_alert_text();
     support_warning_->set_text(support);
     support_warning_->set_visible(!support.empty());
@@ -583,7 +599,8 @@ void colony_ui::refresh_frame() {
                        static_cast<std::int64_t>(std::ceil(get_float(task, "remaining", 0.0)))) +
                    "s";
     } else if (c.research_queue.size() > 1) {
-        research = trf("%d araştırma", static_cast<std::int64_t>(c.research_queue.size()));
+        const auto tasks = static_cast<std::int64_t>(c.research_queue.size());
+        research = trn("%d araştırma", tasks, tasks);
     }
     std::int64_t conquests = 0;
     for (const Value& v : c.sector_state.planets) {

@@ -139,6 +139,8 @@ class colony_ui : public Control {
     // sets the height it takes, and the labour warning moves below it.
     Rect banner_slot() const;
     float banner_height = 0.0F;
+    // Tells the map where the banner and the labour warning lie over it.
+    void note_covered();
     // The info line's text and colour as the frame writes them.
     std::string info_text() const;
     void layout() override;

@@ -433,12 +433,14 @@ std::string colony_ui::person_state(const Dict& p) {
 
 namespace {
 
-// "%d %s Seçili" parts joined by " • ", in order of first appearance.
-std::string count_caption(const std::vector<std::string>& names) {
+// "%d %s Seçili" parts per kind joined by " • ", in order of first appearance; noun(kind, n)
+// names n of a kind.
+template <class Noun>
+std::string count_caption(const std::vector<std::string>& kinds, Noun noun) {
     std::string out;
-    for (const auto& [name, count] : counts_in_order(names)) {
+    for (const auto& [kind, count] : counts_in_order(kinds)) {
         if (!out.empty()) out += " • ";
-        out += trf("%d %s Seçili", count, name);
+        out += trf("%d %s Seçili", count, noun(kind, count));
     }
     return out;
 }
@@ -448,24 +450,30 @@ std::string count_caption(const std::vector<std::string>& names) {
 std::string colony_ui::selection_caption() const {
     const colony_model* m = model();
     if (!m || !map_view) return {};
-    std::vector<std::string> names;
+    std::vector<std::string> roles;
     for (const std::int64_t id : map_view->selection_ids()) {
         const Dict p = m->get_person(id);
         if (p.empty()) continue;
-        const std::string_view role = get_string_view(p, "role", "");
-        names.push_back(role == "soldier" ? tr("Lazerli Asker") : colony_model::role_name(role));
+        roles.emplace_back(get_string_view(p, "role", ""));
     }
-    return count_caption(names);
+    return count_caption(roles, [](std::string_view role, std::int64_t count) {
+        return role == "soldier" ? trn("Lazerli Asker", count)
+                                 : colony_model::role_name(role, count);
+    });
 }
 
 std::string colony_ui::ship_selection_caption() const {
     if (!map_view || !campaign) return {};
-    std::vector<std::string> names;
+    std::vector<std::string> kinds;
     for (const std::int64_t id : map_view->selected_ships()) {
         const Dict s = fleet_ops::get_ship(*campaign, id);
-        if (!s.empty()) names.push_back(ship_name(get_string_view(s, "type", "")));
+        if (!s.empty()) kinds.emplace_back(get_string_view(s, "type", ""));
     }
-    return count_caption(names);
+    return count_caption(kinds, [](std::string_view kind, std::int64_t count) {
+        if (kind == "cargo") return trn("Kargo Gemisi", count);
+        if (kind == "warship") return trn("Savaş Gemisi", count);
+        return trn("Küçük Gemi", count);
+    });
 }
 
 void colony_ui::add_training_queue(std::int64_t village_id, std::int64_t center_id) {
@@ -533,7 +541,7 @@ void colony_ui::refresh_detail() {
                    "Geliştirme bedeli: %s",
                    level, whole(get_float(b, "progress", 0.0) * 100.0), m->staff(b),
                    m->staff(b, true), m->required_staff(b),
-                   colony_model::role_name(m->required_role(b)), upgrade) +
+                   colony_model::role_name(m->required_role(b), m->required_staff(b)), upgrade) +
                "\n" +
                trf("Üretim verimi: %d%% • Dayanıklılık %d/%d",
                    whole(m->production_factor(b) * 100.0), whole(hp), whole(max_hp));

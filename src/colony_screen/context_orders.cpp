@@ -219,7 +219,7 @@ bool colony_map::order_mixed(const Ids& ids, Cell cell,
         if (destination) moved = m->order_group(civilians, *destination);
     }
     m->suppress_replies = quiet;
-    const std::string walking = trf("%d sivil hedefe doğru ilerliyor.", moved);
+    const std::string walking = trn("%d sivil hedefe doğru ilerliyor.", moved, moved);
     if (fought) {
         m->note = moved > 0 ? attack_note + "\n" + walking : attack_note;
     } else if (moved > 0) {

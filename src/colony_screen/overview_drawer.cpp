@@ -150,7 +150,7 @@ std::vector<std::string> overview_queue_lines(const colony_model& m) {
     for (std::size_t i = 1; i < queue.size(); ++i)
         waiting.push_back(role_of(queue[i]));
     for (const auto& [role, count] : counts_in_order(waiting))
-        lines.push_back(trf("%d %s sırada", count, colony_model::role_name(role)));
+        lines.push_back(trf("%d %s sırada", count, colony_model::role_name(role, count)));
     return lines;
 }
 

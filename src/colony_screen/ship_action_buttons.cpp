@@ -152,7 +152,8 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
     auto& route_box = ui.actions->emplace_child<MarginContainer>("Route");
     route_box.set_margins(cargo_panel::SIDE_MARGIN, 0.0F, cargo_panel::RIGHT_MARGIN, 0.0F);
     auto& route = route_box.emplace_child<Label>(
-        "RouteLine", trf("%d seçili gemi • %s uçuşu: %s", std::max<std::int64_t>(1, ships),
+        "RouteLine", trn("%d seçili gemi • %s uçuşu: %s", std::max<std::int64_t>(1, ships),
+                         std::max<std::int64_t>(1, ships),
                          colony_ui::world_name(c.home_planet),
                          time_text(get_float(home_quote(), "seconds", 0.0))));
     route.set_wrap(true);

@@ -7,6 +7,7 @@
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "core/translation.hpp"
+#include "online/online_captures.hpp"
 #include "online/online_worlds.hpp"
 #include "simulation/colony_economy.hpp"
 #include "simulation/resources.hpp"
@@ -403,12 +404,16 @@ void online_match::land_ai_arrivals(MatchPlayer& player, std::int64_t planet,
     }
 }
 
-// Steps of later parts of the online game. The AI seats' turn (their colony building, raids
-// and defence through the seat's ai_context), the captures of fallen centres and the winner
-// check come with the AI seats; the flights between planets with the flight rules.
-void online_match::tick_ai(std::int64_t, double) {}
-void online_match::tick_captures() {}
+// The flights between planets come with the flight rules.
+void online_match::tick_ai(std::int64_t team, double dt) {
+    online_ai::tick(*this, team, dt);
+}
+void online_match::tick_captures() {
+    online_captures::tick(*this);
+}
 void online_match::tick_flights(double) {}
-void online_match::check_winner() {}
+void online_match::check_winner() {
+    online_captures::check_winner(*this);
+}
 
 }  // namespace vortana

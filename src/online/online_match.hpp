@@ -17,6 +17,7 @@
 #include "campaign/faction_colony.hpp"
 #include "core/clock.hpp"
 #include "core/value.hpp"
+#include "online/online_ai.hpp"
 #include "online/online_campaign.hpp"
 
 namespace vortana {
@@ -90,6 +91,8 @@ class online_match {
     std::vector<DamageRef> damage_refs;
     Dict last_capture;
     std::map<std::int64_t, Station> stations;
+    // The flight rules the AI seats call for their raids, returns and landing choices.
+    AiFlights ai_flights;
 
     // Receives the name of each part of the step as it begins; tests and profiling use it.
     std::function<void(std::string_view step)> step_probe;
@@ -132,11 +135,13 @@ class online_match {
     void tick_world(std::int64_t team, MatchPlayer& player, std::int64_t planet,
                     WorldRecord& record, double dt);
     void land_ai_arrivals(MatchPlayer& player, std::int64_t planet, WorldRecord& record);
-    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m);
+    // What one synchronisation reads of the owners' people, read once for all viewers.
+    struct ProxySources;
+    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m, ProxySources& sources);
     WorldRecord* record_of(std::int64_t team, std::int64_t planet);
 
-    // Steps of the match that belong to the flights and to the AI seats, captures and
-    // winner; each is a place in the step order that does nothing yet.
+    // Steps of the match that belong to the AI seats, the captures, the flights and the
+    // winner; the flights' step does nothing yet.
     void tick_ai(std::int64_t team, double dt);
     void tick_captures();
     void tick_flights(double dt);

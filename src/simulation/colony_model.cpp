@@ -101,6 +101,14 @@ std::string colony_model::role_name(std::string_view role) {
     return {};
 }
 
+std::string colony_model::role_name(std::string_view role, std::int64_t count) {
+    if (role == "native") return trn("Yerli", count);
+    for (const NamedKind& n : ROLES()) {
+        if (n.kind == role) return trn(n.name, count);
+    }
+    return {};
+}
+
 Dict colony_model::building_at(Cell cell) const {
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();

@@ -119,6 +119,8 @@ class colony_model {
     // Names.
     static std::string name_of(std::string_view kind);
     static std::string role_name(std::string_view role);
+    // The name said of `count` people of the role ("3 Workers").
+    static std::string role_name(std::string_view role, std::int64_t count);
 
     // Lookups; an empty Dict means none.
     Dict building_at(Cell cell) const;

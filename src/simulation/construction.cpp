@@ -118,8 +118,8 @@ bool colony_model::upgrade_building(ColonyContext& context, Dict b) {
         const std::int64_t at_work_now = staff(b, true);
         if (at_work_now < level + 1) {
             note =
-                trf("Teknoloji Merkezi seviye %d için %d Elit İnsan daha görevlendirmeniz gerekli.",
-                    level + 1, level + 1 - at_work_now);
+                trn("Teknoloji Merkezi seviye %d için %d Elit İnsan daha görevlendirmeniz gerekli.",
+                    level + 1 - at_work_now, level + 1, level + 1 - at_work_now);
             return false;
         }
     }

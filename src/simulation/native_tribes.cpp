@@ -222,8 +222,8 @@ void native_tribes::join_people(colony_model& m, Dict v, bool peaceful) {
         p.set("origin_village", id);
         p.set("gender", i % 2 == 0 ? "male" : "female");
     }
-    m.note = trf("%d yerli koloniye katıldı. Maden, tarla ve hayvan çiftliklerinde çalışabilirler.",
-                 population);
+    m.note = trn("%d yerli koloniye katıldı. Maden, tarla ve hayvan çiftliklerinde çalışabilirler.",
+                 population, population);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -434,9 +434,9 @@ std::int64_t colony_model::order_group(const std::vector<std::int64_t>& ids, Cel
     }
     suppress_replies = previous;
     if (failures > 0) {
-        note = trf("%d personel hedefe ulaşamıyor. ", failures) + last_failure;
+        note = trn("%d personel hedefe ulaşamıyor. ", failures, failures) + last_failure;
     } else if (building_id < 0 && count > 0) {
-        note = trf("%d personel seçilen noktaya ilerliyor.", count);
+        note = trn("%d personel seçilen noktaya ilerliyor.", count, count);
     }
     reply(ids, count > 0 ? "accept" : "reject");
     return count;

@@ -191,6 +191,21 @@ TEST_F(ColonyMapDraw, HealthBarsShowTheirPercentages) {
     }
     EXPECT_TRUE(found);
 
+    // Under a notice over the map the bar (its percentage at its middle) lies below its
+    // building, clear of the notice.
+    const Rect notice{{at.x - 200, at.y - 120 * s}, {400, 60 * s}};
+    map.covered = {notice};
+    redraw();
+    found = false;
+    for (const CanvasCommand& k : canvas.commands()) {
+        if (k.op != CanvasOp::text || k.text != "50%") continue;
+        found = true;
+        const float bar_h = std::max(18.0F, 18 * s);
+        EXPECT_GT(k.points[0].y - bar_h, std::max(at.y, notice.bottom()));
+    }
+    EXPECT_TRUE(found);
+    map.covered.clear();
+
     // A selected person's bar: 28 × ratio wide, in the ramp's colour.
     m().people.clear();
     Dict p = m().add_person("worker", {30, 24});

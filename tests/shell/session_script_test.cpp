@@ -107,6 +107,13 @@ TEST_F(SessionScriptTest, RefusesAMistakeWithItsLine) {
             << c.text << " -> " << parsed.error;
     }
     EXPECT_FALSE(session_script::load(at("none/test_gone.txt")).ok());
+
+    // A folder is neither a script nor a part of one.
+    ASSERT_TRUE(make_dirs(at("test_dir/parts")));
+    EXPECT_FALSE(session_script::load(at("test_dir")).ok());
+    const session_script::Parsed parsed = session_script::parse("include parts\n", at("test_dir/x"));
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_NE(parsed.error.find("cannot read"), std::string::npos) << parsed.error;
 }
 
 TEST_F(SessionScriptTest, AScriptThatIncludesItselfIsRefused) {
