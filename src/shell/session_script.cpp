@@ -222,7 +222,10 @@ void session_script::fly(main& scene, double dt) {
     float best = 0.0F;
     for (const OrbitEnemy& e : a.enemies) {
         const float d = length(e.position - a.camera_position());
-        if (!nearest || d < best) nearest = &e, best = d;
+        if (!nearest || d < best) {
+            nearest = &e;
+            best = d;
+        }
     }
     const auto reach = static_cast<float>(AIM_SPEED * dt);
     Point motion{0.0F, 0.0F};
