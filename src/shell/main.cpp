@@ -11,6 +11,7 @@
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/colony_views.hpp"
+#include "colony_screen/laser_audio.hpp"
 #include "colony_screen/space_navigation.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
@@ -161,8 +162,14 @@ main::main(Localization& localization, LaunchOptions options)
 }
 
 main::~main() {
-    // The players stop their voices on the backend, which may be our own.
+    // The players stop their voices on the backend, which may be our own: they go before it
+    // (children would otherwise outlive the members).
     alarms.reset();
+    beeps.reset();
+    if (orbit_lasers) {
+        std::unique_ptr<Node> lasers = remove_child(*orbit_lasers);
+        orbit_lasers = nullptr;
+    }
 }
 
 const Clock& main::clock() const {
@@ -237,6 +244,7 @@ void main::_show_hangar() {
     playing = false;
     if (panel_) panel_->set_visible(false);
     if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
+    _update_mouse_capture();
     _refresh_hangar();
 }
 
@@ -334,6 +342,7 @@ bool main::game_screens_live() const {
 }
 
 void main::process(double dt) {
+    _update_mouse_capture();
     if (!frame_work || online_panel.usable()) return;
     if (Control* button = space_button.usable()) {
         button->set_visible(!menu_shown() && !campaign->game_over);
@@ -703,6 +712,7 @@ void main::_language_changed(const std::string& locale) {
     (void)locale;
     if (alarms) alarms->stop_support_voice();
     if (defeat_menu_) defeat_menu_->set_caption(tr("YENİ OYUN / ANA MENÜ"));
+    _arena_language_changed();
     if (panel_shown()) {
         _show_panel(tr(panel_title_key), panel_detail(panel_title_key, kills, mission_salvage));
     }
