@@ -93,6 +93,19 @@ online_commands::~online_commands() = default;
 
 void online_commands::initialize(online_match& match) {
     match_state = &match;
+    flights.dispatch = [&match](std::int64_t team, const std::vector<std::int64_t>& ids,
+                                std::int64_t target, Cell cell, bool choose) {
+        return match.dispatch(team, ids, target, cell, choose);
+    };
+    flights.choose_arrival = [&match](std::int64_t team, std::int64_t group, Cell cell) {
+        return match.choose_arrival(team, group, cell);
+    };
+    flights.refuel_orbit = [&match](std::int64_t team, const std::vector<std::int64_t>& ids) {
+        return match.refuel_orbit(team, ids);
+    };
+    flights.pad_reserved = [&match](std::int64_t team, std::int64_t planet, std::int64_t pad) {
+        return match.pad_reserved(team, planet, pad);
+    };
 }
 
 colony_ui& online_commands::ui_for(std::int64_t team) {

@@ -49,6 +49,8 @@ class Commands : public ::testing::Test {
             << error;
         test::set_up(match, 2, 0);
         commands.initialize(match);
+        // The tests below script the match's flight rules where they need them.
+        commands.flights = {};
         campaign& c = team(match, 0);
         c.iron = c.stone = c.water = c.oxygen = c.uranium = c.gold = c.food = 5000;
         colony_model& m = home();
@@ -362,6 +364,21 @@ TEST_F(Commands, FlightsAndLandingsGoThroughTheMatchFlights) {
     };
     EXPECT_TRUE(apply(land));
     EXPECT_EQ(chosen, (Cell{20, 22}));
+}
+
+TEST_F(Commands, AFlightCommandReachesTheMatchsOwnFlights) {
+    online_commands real;
+    real.initialize(match);
+    team(match, 0).ship_fuel = 50.0;
+    Dict f = command("flight", selection_of({}, {1}));
+    f.set("target", 0);
+    const bool sent = real.apply(0, f);
+    EXPECT_FALSE(real.last_note.empty());
+    EXPECT_TRUE(sent) << real.last_note;
+    EXPECT_EQ(match.flights.size(), 1U);
+    Dict land{{"op", "land_fleet"}, {"planet", -1}, {"lang", "tr"}, {"group", 99}, {"x", 20},
+              {"y", 22}};
+    EXPECT_FALSE(real.apply(0, land)) << "no fleet of that group waits";
 }
 
 TEST_F(Commands, HoverAndOrbitalRefuel) {
