@@ -207,10 +207,15 @@ class colony_model {
                const std::vector<std::int64_t>& builders = {});
     bool place_silent(ColonyContext& context, std::string_view kind, Cell cell,
                       const std::vector<std::int64_t>& builders = {});
-    // Whether the site with those builders would have a valid crew, tried on a copy of the
-    // colony; this one does not change.
+    // Whether the site with those builders would have a valid crew; this colony is left as
+    // it was. Decided in place where that is exact, else on a copy of the colony.
     bool crew_reaches_site(std::string_view kind, Cell cell,
                            const std::vector<std::int64_t>& builders) const;
+    // The two ways of deciding: in place (no answer where it cannot be exact) and on a copy.
+    std::optional<bool> crew_reaches_site_in_place(std::string_view kind, Cell cell,
+                                                   const std::vector<std::int64_t>& builders) const;
+    bool crew_reaches_site_on_copy(std::string_view kind, Cell cell,
+                                   const std::vector<std::int64_t>& builders) const;
     // Adds the unfinished site and sends its builders; whether the crew is valid.
     bool start_site(std::string_view kind, Cell cell, const std::vector<std::int64_t>& builders);
     bool assign(std::int64_t person_id, std::int64_t building_id);
