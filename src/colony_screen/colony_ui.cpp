@@ -136,6 +136,7 @@ colony_model* colony_ui::model() const {
 void colony_ui::initialize(vortana::campaign& c) {
     campaign = &c;
     mobile_layout = touch_build;
+    planner_selected = c.worlds && c.worlds->current >= 0 ? -1 : 0;
     build();
     // Made after the screen's own parts, so it is drawn above them all.
     capture_notice = &emplace_child<vortana::capture_notice>();

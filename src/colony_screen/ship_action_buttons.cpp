@@ -61,6 +61,11 @@ Dict ship_action_buttons::home_quote() const {
     return c.sector_state.quote(c, c.home_planet, "travel");
 }
 
+Dict ship_action_buttons::planner_quote() const {
+    const campaign& c = *screen_->campaign;
+    return c.sector_state.quote(c, screen_->planner_selected, "travel");
+}
+
 // ---- Ship actions ----
 
 Button* ship_action_buttons::ship_action_button(std::string text, std::string action,
@@ -154,8 +159,8 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
     route_box.set_margins(cargo_panel::SIDE_MARGIN, 0.0F, cargo_panel::RIGHT_MARGIN, 0.0F);
     auto& route = route_box.emplace_child<Label>(
         "RouteLine", trf("%d seçili gemi • %s uçuşu: %s", std::max<std::int64_t>(1, ships),
-                         colony_ui::world_name(c.home_planet),
-                         time_text(get_float(home_quote(), "seconds", 0.0))));
+                         colony_ui::world_name(ui.planner_selected),
+                         time_text(get_float(planner_quote(), "seconds", 0.0))));
     route.set_wrap(true);
     route.set_font_size(13.0F);
     route.set_color(ROUTE_CYAN);
@@ -184,6 +189,7 @@ void ship_action_buttons::add_depot_refuel() {
 void ship_action_buttons::return_home() {
     colony_ui& ui = *screen_;
     campaign& c = *ui.campaign;
+    ui.planner_selected = c.home_planet;
     ui.open_planner();
     // The flight home as the planner orders it; a quote that went bad since the last refresh
     // leaves its reason instead.

@@ -199,6 +199,30 @@ TEST(ShipActionButtons, TheFlightHomeAddsTheQuotesReason) {
     EXPECT_EQ(ship_action_buttons::time_text(0.0), "0 dk 00 sn");
 }
 
+// The route line follows the planner's target: on the home world the first sector world, not
+// the home world's flight to itself; from a sector world, the home planet.
+TEST(ShipActionButtons, TheRouteLineNamesThePlannersTarget) {
+    ScreenShips home;
+    home.open();
+    home.select_ship(1);
+    EXPECT_EQ(home.ui.planner_selected, 0);
+    const Dict to_first = home.c.sector_state.quote(home.c, 0, "travel");
+    EXPECT_EQ(home.ui.ship_actions->route_line.get()->text(),
+              "1 seçili gemi • " + colony_ui::world_name(0) +
+                  " uçuşu: " + ship_action_buttons::time_text(get_float(to_first, "seconds", 0.0)));
+    EXPECT_NE(colony_ui::world_name(0), colony_ui::world_name(home.c.home_planet));
+
+    ScreenShips away;
+    away.on_sector_world();
+    away.add_crewed(7, "cargo");
+    away.open();
+    away.select_ship(7);
+    EXPECT_EQ(away.ui.planner_selected, -1);
+    EXPECT_NE(away.ui.ship_actions->route_line.get()->text().find(
+                  " • " + colony_ui::world_name(-1) + " uçuşu: "),
+              std::string::npos);
+}
+
 TEST(ShipActionButtons, AnotherShipScrollsTheColumnBackToItsTop) {
     ScreenShips h;
     h.add_ship(5, "cargo");
