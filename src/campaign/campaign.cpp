@@ -142,17 +142,13 @@ void campaign::set_resource(std::string_view name, double amount) {
 }
 
 bool campaign::can_pay(const Dict& price) const {
-    for (const auto& [key, amount] : price) {
-        if (resource(key) < amount.as_float(0.0)) return false;
-    }
-    return true;
+    return stock_covers(price);
 }
 
 bool campaign::pay(const Dict& price) {
     cost_preview_ = price.duplicate();
     if (!can_pay(price)) return false;
-    for (const auto& [key, amount] : price)
-        set_resource(key, resource(key) - amount.as_float(0.0));
+    take_from_stock(price);
     cost_preview_ = Dict{};
     return true;
 }
@@ -468,10 +464,7 @@ void campaign::apply_technology() {
         technology_effects::unit(ship, weapon, armor, true);
         mission_hull = get_float(ship, "hp", mission_hull);
         ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
-        for (const char* key : {"base_max_hp", "equipment_armor_level", "weapon_multiplier"}) {
-            if (const Value* value = ship.find(Key::runtime(key)))
-                flight_equipment.set(Key::runtime(key), *value);
-        }
+        copy_flight_equipment(ship, flight_equipment);
     } else if (const WorldRecord* record = worlds->find(worlds->current)) {
         const Dict ship = find_ship(record->ships, active_ship_id);
         if (!ship.empty()) take_hull(ship);

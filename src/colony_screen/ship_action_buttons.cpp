@@ -13,6 +13,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/training_queue.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
 #include "engine/containers.hpp"
 #include "simulation/colony_model.hpp"
@@ -22,7 +23,6 @@ namespace {
 
 using Rules = ship_action_state;
 
-constexpr Color ROUTE_CYAN{0.45F, 0.9F, 1.0F, 1.0F};
 
 // Strips blanks and line breaks at both ends.
 std::string trimmed(const std::string& text) {
@@ -163,7 +163,7 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
                          time_text(get_float(planner_quote(), "seconds", 0.0))));
     route.set_wrap(true);
     route.set_font_size(13.0F);
-    route.set_color(ROUTE_CYAN);
+    route.set_color(screen_colors::HEADING_CYAN);
     route_line = handle_of(route);
 
     auto& panel = ui.actions->emplace_child<cargo_panel>();

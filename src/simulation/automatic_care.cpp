@@ -74,16 +74,13 @@ class ServiceStep {
         }
         const std::string_view job = get_string_view(p, "job", "");
         if (pending && job == "repair" && get_string_view(p, "repair_type", "") == "ship") {
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p, IdleDrop::walk);
             p.erase("repair_type");
             p.set("auto_service_wait", 0.0);
         }
         const std::string_view now = get_string_view(p, "job", "");
         if (!centres.empty() && (now == "repair" || now == "care") && !repairs_centre(m_, p)) {
-            p.set("job", "idle");
-            p.set("path", Array{});
-            p.set("target", -1);
+            become_idle(p);
             p.erase("repair_type");
             p.erase("care_target");
             p.set("auto_service_wait", 0.0);
@@ -279,9 +276,7 @@ bool automatic_care::enable(colony_model& m, const std::vector<std::int64_t>& id
             p.set("auto_service", role);
             p.set("auto_service_retry", Dict{});
             p.set("auto_service_wait", 0.0);
-            p.set("job", "idle");
-            p.set("path", Array{});
-            p.set("target", -1);
+            become_idle(p);
             p.erase("care_target");
             p.erase("repair_type");
             taken.push_back(id);

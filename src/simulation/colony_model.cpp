@@ -49,6 +49,13 @@ bool owned_by_player(const Dict& building) {
     return get_string_view(building, "owner", "player") == "player";
 }
 
+void become_idle(Dict& person, IdleDrop drop) {
+    person.set("job", "idle");
+    if (drop == IdleDrop::nothing) return;
+    person.set("path", Array{});
+    if (drop == IdleDrop::walk_and_target) person.set("target", -1);
+}
+
 const std::vector<colony_model::NamedKind>& colony_model::NAMES() {
     static const std::vector<NamedKind> names = {
         {"habitat", N_("Koloni Merkezi")},

@@ -315,4 +315,10 @@ bool owned_by_player(const Dict& building);
 // Soldiers and robots: the people who fight.
 bool is_troop(const Dict& person);
 
+// What a person lets go of on becoming idle, besides the job.
+enum class IdleDrop { nothing, walk, walk_and_target };
+// The person's "job" becomes "idle"; as asked, its walk ends ("path" emptied) and its "target"
+// becomes -1. Keys of the errand it ran are the caller's to remove.
+void become_idle(Dict& person, IdleDrop drop = IdleDrop::walk_and_target);
+
 }  // namespace vortana

@@ -79,9 +79,7 @@ void colony_model::building_step(double dt) {
             if (!staff_role.empty() && get_string_view(p, "role", "") == staff_role) {
                 p.set("job", "work");
             } else {
-                p.set("job", "idle");
-                p.set("target", -1);
-                p.set("path", Array{});
+                become_idle(p);
             }
         }
     }

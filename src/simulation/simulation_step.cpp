@@ -43,9 +43,7 @@ Array beam(Vec2 from, Vec2 to, std::int64_t shooter) {
 }
 
 void release(Dict& p) {
-    p.set("target", -1);
-    p.set("job", "idle");
-    p.set("path", Array{});
+    become_idle(p);
     p.erase("repair_type");
 }
 
@@ -96,8 +94,7 @@ void colony_model::tick(double dt) {
         Dict p = v.as_dict();
         if (get_string_view(p, "job", "") == "attack" &&
             enemy_by_uid(get_int(p, "target_enemy", -1)).empty()) {
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p, IdleDrop::walk);
             p.erase("target_enemy");
         }
         if (!get_bool(p, "aboard", false)) walk(p, dt);
@@ -379,7 +376,8 @@ void colony_model::walk(Dict& p, double dt) {
     face_toward(p, next - at);
     if (distance(moved, next) <= REACHED) {
         path.erase(0);
-        if (path.empty() && get_string_view(p, "job", "") == "move") p.set("job", "idle");
+        if (path.empty() && get_string_view(p, "job", "") == "move")
+            become_idle(p, IdleDrop::nothing);
     }
 }
 
@@ -395,8 +393,7 @@ void colony_model::attack_structures(double dt) {
         Dict b = get_building(get_int(p, "structure_target", -1));
         if (b.empty() || !(get_float(b, "hp", 0.0) > 0.0) ||
             get_string_view(b, "owner", "player") != "enemy") {
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p, IdleDrop::walk);
             continue;
         }
         const Vec2 anchor = point_of(b);
@@ -429,8 +426,7 @@ void colony_model::end_legacy_rests() {
         const std::string_view job = get_string_view(p, "job", "");
         if (get_bool(p, "aboard", false) || (job != "rest" && job != "rest_trip")) continue;
         const std::int64_t rest_target = get_int(p, "rest_target", -1);
-        p.set("path", Array{});
-        p.set("job", "idle");
+        become_idle(p, IdleDrop::walk);
         p.erase("rest_target");
         p.erase("rest_remaining");
         if (rest_target >= 0) assign_silent(get_int(p, "id", -1), rest_target);
