@@ -4,7 +4,7 @@
 file(GLOB vortana_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/apps/*.cpp)
 list(REMOVE_ITEM vortana_app_sources ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
 add_library(vortana_apps STATIC ${vortana_app_sources})
-target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_engine_backends)
+target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_engine_backends vortana_engine_net)
 target_compile_options(vortana_apps PRIVATE ${VORTANA_WARNINGS})
 
 add_executable(vortana ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)

@@ -1,6 +1,9 @@
 #include "apps/client.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "colony_screen/colony_art.hpp"
@@ -13,6 +16,7 @@
 #include "engine/font.hpp"
 #include "engine/gl/gl_canvas.hpp"
 #include "engine/gl/gl_textures.hpp"
+#include "engine/net/curl_http.hpp"
 #include "engine/scene_tree.hpp"
 #include "engine/sdl/sdl_audio.hpp"
 #include "engine/sdl/window.hpp"
@@ -30,7 +34,23 @@ Point point_of(ImageSize size) {
     return {static_cast<float>(size.width), static_cast<float>(size.height)};
 }
 
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
 }  // namespace
+
+std::string local_service_host() {
+    const std::string port = environment("VORTANA_HTTPS_PORT");
+    return "https://localhost:" + (port.empty() ? std::string("8443") : port);
+}
+
+std::string local_service_ca_file() {
+    std::string data = environment("VORTANA_DATA");
+    if (data.empty()) data = user_data_dir();
+    return join_path(join_path(data, "tls"), "ca.pem");
+}
 
 void lay_out_scene(Node& root) {
     if (auto* c = dynamic_cast<Control*>(&root); c && c->is_layout_queued()) {
@@ -65,8 +85,9 @@ client::client(ClientOptions options)
       clock_(options_.clock ? options_.clock : &SystemClock::instance()) {}
 
 client::~client() {
-    // The scene holds textures of the registry and voices of the backend.
+    // The scene holds textures of the registry, voices of the backend and service calls.
     tree_.reset();
+    http_.reset();
     Control::set_default_font(nullptr);
     canvas_.reset();
     textures_.reset();
@@ -126,8 +147,18 @@ bool client::open(std::string* error) {
     language.catalogue_path = join_path(root, Localization::CATALOGUE);
     localization_ = std::make_unique<Localization>(language);
 
+    // Tokens travel over verified TLS only: the transport never allows plain http here.
+    HttpTransportSettings transport;
+    transport.ca_file =
+        options_.service_ca_file.empty() ? local_service_ca_file() : options_.service_ca_file;
+    http_ = std::make_unique<CurlHttpClient>(transport);
+
     tree_ = std::make_unique<SceneTree>();
     LaunchOptions launch;
+    launch.http = http_.get();
+    launch.service_host =
+        options_.service_host.empty() ? local_service_host() : options_.service_host;
+    launch.open_url = [this](const std::string& url) { return window_->open_url(url); };
     launch.args = options_.args;
     launch.tags = options_.tags;
     launch.clock = options_.clock;
@@ -156,6 +187,7 @@ bool client::frame() {
         screen_ = size;
         scene_->resize(point_of(size));
     }
+    http_->poll();
     tree_->step(dt);
     audio_->advance(dt);
     draw();
@@ -171,8 +203,23 @@ bool client::frame() {
     return !quitting_;
 }
 
+double frame_cap_wait(bool vsync_active, int refresh_hz, double frame_seconds) {
+    if (vsync_active) return 0.0;
+    const double period = 1.0 / static_cast<double>(refresh_hz > 0 ? refresh_hz : 60);
+    if (!(frame_seconds >= 0.0)) return period;
+    return std::max(0.0, period - frame_seconds);
+}
+
 int client::run() {
-    while (frame()) {
+    // Wall time, not the session's clock: the cap only spares the machine.
+    using Steady = std::chrono::steady_clock;
+    while (true) {
+        const Steady::time_point began = Steady::now();
+        if (!frame()) break;
+        const double took = std::chrono::duration<double>(Steady::now() - began).count();
+        const double wait =
+            frame_cap_wait(options_.vsync && window_->vsync_active(), window_->refresh_hz(), took);
+        if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     return exit_code_;
 }

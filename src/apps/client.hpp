@@ -16,6 +16,7 @@
 namespace vortana {
 
 class AudioBackend;
+class HttpClient;
 class Canvas;
 class GlCanvas;
 class GlTextureRegistry;
@@ -33,7 +34,14 @@ struct ClientOptions {
     bool vsync = true;
     // Null: the system clock.
     const Clock* clock = nullptr;
+    // Empty: the local service stack (VORTANA_HTTPS_PORT, its CA under VORTANA_DATA).
+    std::string service_host;
+    std::string service_ca_file;
 };
+
+// The local stack's host and CA file as scripts/services sets them up.
+std::string local_service_host();
+std::string local_service_ca_file();
 
 // Lays out every queued control under root twice: wrapped texts report their height for the
 // width of the previous pass, so one pass leaves a new label overlapping what follows it.
@@ -42,6 +50,11 @@ void lay_out_scene(Node& root);
 // Draws the shown controls of a tree by screen layer and drawing order, each inside the
 // clipping rectangles of its ancestors.
 void draw_scene(Canvas& canvas, SceneTree& tree);
+
+// Without vsync a frame loop would spin: the seconds to wait after a frame that took
+// `frame_seconds` so frames come no faster than the display's refresh (60 Hz when unknown);
+// 0 with vsync or when the frame took its whole period.
+double frame_cap_wait(bool vsync_active, int refresh_hz, double frame_seconds);
 
 class client final : public ClientHost {
   public:
@@ -78,6 +91,8 @@ class client final : public ClientHost {
     ClientOptions options_;
     const Clock* clock_;
     std::unique_ptr<Window> window_;
+    // The service calls' transport, polled once per frame; it outlives the scene.
+    std::unique_ptr<HttpClient> http_;
     std::unique_ptr<GlTextureRegistry> textures_;
     std::unique_ptr<GlCanvas> canvas_;
     std::unique_ptr<AudioBackend> audio_;

@@ -1,11 +1,11 @@
-// The player's capture of a bot faction's fallen colony centres: a partial capture cuts off the
-// part nearest the fallen centre, a whole one takes the faction with its flights and its forces
-// on other worlds.
+#include "campaign/bot_capture.hpp"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "campaign/bot_colonies.hpp"
+#include "campaign/bot_factions.hpp"
+#include "campaign/bot_mirror.hpp"
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/faction_transfer.hpp"
@@ -32,13 +32,13 @@ void make_idle(Dict& p) {
 
 }  // namespace
 
-void bot_colonies::capture(campaign& c, std::int64_t index) {
-    faction_colony* found = find(index);
+void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, std::int64_t index) {
+    faction_colony* found = factions.find(index);
     if (!found || found->defeated) return;
     faction_colony& bot = *found;
     WorldRecord& record = c.worlds->ensure_world(c, index);
     colony_model& world = *record.model;
-    consume_damage(bot, world);
+    bot_mirror::consume_damage(bot, world);
 
     std::vector<Dict> lost, remaining;
     for (const Value& v : bot.model->buildings) {
@@ -70,14 +70,15 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
     });
 
     std::unique_ptr<faction_colony> part;
-    if (partial) part = split_for_capture(c, bot, first_lost);
+    if (partial) part = split_for_capture(c, factions, bot, first_lost);
     faction_colony& taken = partial ? *part : bot;
     colony_model& m = *taken.model;
 
     std::int64_t entity = 0;
     for (const Value& v : world.buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && is_mirror(*b, index) && get_int(*b, "bot_source", -1) == id_of(first_lost)) {
+        if (b && bot_mirror::is_mirror(*b, index) &&
+            get_int(*b, "bot_source", -1) == id_of(first_lost)) {
             entity = id_of(*b);
             break;
         }
@@ -88,13 +89,13 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
         kind = "center_captured";
     } else {
         key = format("capture:%s:%s:%s:%s", index, origin_text, team, 0);
-        const std::string team_record = team_kind(c, team);
+        const std::string team_record = bot_factions::team_kind(c, team);
         kind = get_int(first_lost, "original_owner_id", -1) == 0 ? "colony_reclaimed"
                : team_record.empty() || team_record == "bot"     ? "bot_conquest"
                                                                  : "human_conquest";
     }
     const double difficulty = 1.0 + 0.5 * static_cast<double>(m.local_level("tech_center"));
-    record_event(c, key, kind, 0, index, entity, difficulty, team);
+    bot_factions::record_event(c, key, kind, 0, index, entity, difficulty, team);
     taken.faction_id = 0;
     taken.defeated = true;
 
@@ -128,7 +129,8 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
     std::unordered_set<std::int64_t> converted;
     for (Value& v : world.buildings) {
         Dict* b = v.dict_ptr();
-        if (!b || !is_mirror(*b, index) || !sources.contains(get_int(*b, "bot_source", -1)))
+        if (!b || !bot_mirror::is_mirror(*b, index) ||
+            !sources.contains(get_int(*b, "bot_source", -1)))
             continue;
         b->set("owner", "player");
         b->set("owner_id", 0);
@@ -243,11 +245,13 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
 
     std::erase_if(world.attackers.items(), [&](const Value& v) {
         const Dict* a = v.dict_ptr();
-        return a && is_mirror(*a, index) && faction_people.contains(get_int(*a, "bot_source", -1));
+        return a && bot_mirror::is_mirror(*a, index) &&
+               faction_people.contains(get_int(*a, "bot_source", -1));
     });
     std::erase_if(world.defense.transports.items(), [&](const Value& v) {
         const Dict* t = v.dict_ptr();
-        return t && is_mirror(*t, index) && faction_ships.contains(get_int(*t, "bot_ship", -1));
+        return t && bot_mirror::is_mirror(*t, index) &&
+               faction_ships.contains(get_int(*t, "bot_ship", -1));
     });
     for (Value& v : world.people) {
         Dict* p = v.dict_ptr();
@@ -291,9 +295,11 @@ void bot_colonies::capture(campaign& c, std::int64_t index) {
             sector::short_name(index));
 }
 
-std::unique_ptr<faction_colony> bot_colonies::split_for_capture(campaign& c, faction_colony& source,
-                                                                const Dict& center) {
-    auto part = std::make_unique<faction_colony>(*clock);
+std::unique_ptr<faction_colony> bot_capture::split_for_capture(campaign& c,
+                                                               const bot_factions& factions,
+                                                               faction_colony& source,
+                                                               const Dict& center) {
+    auto part = std::make_unique<faction_colony>(*factions.clock);
     part->clear_stock();
     part->origin = source.origin;
     part->faction_id = source.faction_id;
@@ -305,9 +311,9 @@ std::unique_ptr<faction_colony> bot_colonies::split_for_capture(campaign& c, fac
     to.world_seed = from.world_seed;
     to.next_id = from.next_id;
     to.suppress_replies = true;
-    attach_navigation(*part, from.navigation_delegate
-                                 ? from.navigation_delegate
-                                 : c.worlds->ensure_world(c, source.origin).model);
+    bot_factions::attach_navigation(*part, from.navigation_delegate
+                                               ? from.navigation_delegate
+                                               : c.worlds->ensure_world(c, source.origin).model);
 
     const std::int64_t center_id = id_of(center);
     std::vector<Dict> others;
@@ -378,7 +384,7 @@ std::unique_ptr<faction_colony> bot_colonies::split_for_capture(campaign& c, fac
     return part;
 }
 
-void bot_colonies::receive_player_ship(campaign& c, std::int64_t index, const Dict& enemy_ship) {
+void bot_capture::receive_player_ship(campaign& c, std::int64_t index, const Dict& enemy_ship) {
     WorldRecord& record = c.worlds->ensure_world(c, index);
     colony_model& m = *record.model;
     Dict pad;
@@ -444,7 +450,7 @@ void bot_colonies::receive_player_ship(campaign& c, std::int64_t index, const Di
                                   {"shots", 0}});
 }
 
-void bot_colonies::transfer_deployed(campaign& c, std::int64_t origin, std::int64_t team) {
+void bot_capture::transfer_deployed(campaign& c, std::int64_t origin, std::int64_t team) {
     const auto deployed = [&](const Dict& r) {
         return get_int(r, "origin", -9999) == origin && get_int(r, "owner_id", team) == team &&
                get_float(r, "hp", 0.0) > 0.0;

@@ -1,13 +1,16 @@
-// A faction's raids on the player's worlds: the cargo ship with its pilot and two troops, its
-// escort, and every faction ship between worlds until it lands over its target or back home.
+#include "campaign/bot_raids.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "campaign/bot_colonies.hpp"
+#include "campaign/bot_capture.hpp"
+#include "campaign/bot_factions.hpp"
+#include "campaign/bot_mirror.hpp"
 #include "campaign/campaign.hpp"
+#include "campaign/colony_ai.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/sector.hpp"
 #include "core/translation.hpp"
@@ -23,6 +26,8 @@ constexpr std::size_t BOARDERS = 2;
 // A departed ship that never learnt its flight time.
 constexpr double DEFAULT_RETURN_SECONDS = 45.0;
 constexpr double ATTACK_WARNING_SECONDS = 6.0;
+// What an orbit defender burns on its way up.
+constexpr double ORBIT_FUEL = 2.0;
 
 // Fuel of one way; a raid ship carries it out and back.
 double one_way_fuel(std::int64_t hops) {
@@ -68,12 +73,12 @@ Dict take_aboard(colony_model& m, std::int64_t id) {
 // The ship's parked copy and its crew's units leave the faction's world with it.
 void remove_mirrors(campaign& c, std::int64_t origin, std::int64_t ship_id, const Array& crew) {
     if (WorldRecord* world = c.worlds->find(origin); world && world->model)
-        bot_colonies::remove_ship_mirrors(*world->model, origin, ship_id, crew);
+        bot_mirror::remove_ship_mirrors(*world->model, origin, ship_id, crew);
 }
 
 Dict outbound(std::int64_t origin, std::int64_t target, double seconds, const Dict& ship) {
-    return Dict{{"origin", origin},       {"target", target}, {"remaining", seconds},
-                {"total", seconds},       {"ship", ship},     {"phase", "outbound"}};
+    return Dict{{"origin", origin}, {"target", target}, {"remaining", seconds},
+                {"total", seconds}, {"ship", ship},     {"phase", "outbound"}};
 }
 
 // The troops sent to the pad, or still walking there, and whoever must still be sent. A boarder
@@ -95,7 +100,7 @@ bool board(colony_model& m, Dict& ship, const std::vector<std::int64_t>& troops)
             if (boarders.size() >= BOARDERS) break;
             if (std::find(boarders.begin(), boarders.end(), id) != boarders.end()) continue;
             Dict p = m.get_person(id);
-            if (!bot_colonies::walk_to_pad(m, p, pad)) return false;
+            if (!colony_ai::walk_to_pad(m, p, pad)) return false;
             p.set("job", "raid_board");
             boarders.push_back(id);
         }
@@ -113,7 +118,7 @@ bool board(colony_model& m, Dict& ship, const std::vector<std::int64_t>& troops)
 
 }  // namespace
 
-bool bot_colonies::launch(campaign& c, faction_colony& bot) {
+bool bot_raids::launch(campaign& c, faction_colony& bot) {
     if (bot.defeated || bot.raid_left > 0.0) return false;
     const std::int64_t origin = bot.origin;
     const std::optional<std::int64_t> target = raid_target(c, origin);
@@ -169,8 +174,8 @@ bool bot_colonies::launch(campaign& c, faction_colony& bot) {
     return true;
 }
 
-void bot_colonies::launch_escort(campaign& c, faction_colony& bot, double cost, double seconds,
-                                 std::int64_t target_planet) {
+void bot_raids::launch_escort(campaign& c, faction_colony& bot, double cost, double seconds,
+                              std::int64_t target_planet) {
     colony_model& m = *bot.model;
     auto& ships = bot.ships.items();
     const auto it = std::find_if(ships.begin(), ships.end(), [&](const Value& v) {
@@ -197,7 +202,7 @@ void bot_colonies::launch_escort(campaign& c, faction_colony& bot, double cost, 
     flights.push_back(outbound(bot.origin, target_planet, seconds, ship));
 }
 
-void bot_colonies::flight_tick(campaign& c, double dt) {
+void bot_raids::flight_tick(campaign& c, double dt) {
     for (auto& [index, record] : c.worlds->records) {
         if (!record.model) continue;
         Array& departed = record.model->defense.departed;
@@ -205,7 +210,8 @@ void bot_colonies::flight_tick(campaign& c, double dt) {
             const Dict* ship = v.dict_ptr();
             if (!ship || !has(*ship, "source_ship_id")) continue;
             const Value* origin = ship->find("origin");
-            if (!origin || !origin->is_number() || !faction_stands(origin->as_int(-1))) continue;
+            if (!origin || !origin->is_number() || !factions_.faction_stands(origin->as_int(-1)))
+                continue;
             flights.push_back(
                 Dict{{"origin", origin->as_int(-1)},
                      {"target", origin->as_int(-1)},
@@ -233,11 +239,12 @@ void bot_colonies::flight_tick(campaign& c, double dt) {
             if (remaining > 0.0) {
                 left.push_back(flight);
             } else {
-                receive_player_ship(c, target, ship);
+                bot_capture::receive_player_ship(c, target, ship);
             }
             continue;
         }
-        faction_colony* bot = flight.has("origin") ? find(get_int(flight, "origin", -1)) : nullptr;
+        faction_colony* bot =
+            flight.has("origin") ? factions_.find(get_int(flight, "origin", -1)) : nullptr;
         if (!bot || bot->defeated) continue;
         flight.set("remaining", remaining);
         if (remaining > 0.0) {
@@ -273,6 +280,55 @@ void bot_colonies::flight_tick(campaign& c, double dt) {
         world.attack_warning = ATTACK_WARNING_SECONDS;
     }
     flights = left;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orbit defenders
+
+Array bot_raids::orbit_defenders(campaign& c, std::int64_t index) {
+    factions_.ensure(c);
+    Array out;
+    faction_colony* bot = factions_.find(index);
+    if (!bot || bot->defeated) return out;
+    WorldRecord* world = c.worlds->find(index);
+    for (const Value& v : bot->ships) {
+        if (!v.is_dict()) continue;
+        Dict ship = v.as_dict();
+        const std::string_view type = get_string_view(ship, "type", "");
+        if ((type != "scout" && type != "warship") || get_int(ship, "pilot", -1) < 0 ||
+            get_float(ship, "hp", 0.0) <= 0.0)
+            continue;
+        if (!get_bool(ship, "orbiting", false)) {
+            const double fuel = get_float(ship, "fuel", 0.0);
+            if (fuel < ORBIT_FUEL) continue;
+            ship.set("fuel", fuel - ORBIT_FUEL);
+            ship.set("orbiting", true);
+        }
+        if (world && world->model)
+            bot_mirror::remove_ship_mirrors(*world->model, index, get_int(ship, "id", -1));
+        out.push_back(ship);
+    }
+    return out;
+}
+
+void bot_raids::orbit_damage(std::int64_t index, std::int64_t id, double hp) {
+    faction_colony* bot = factions_.find(index);
+    if (!bot) return;
+    auto& ships = bot->ships.items();
+    const auto it = std::find_if(ships.begin(), ships.end(), [&](const Value& v) {
+        const Dict* s = v.dict_ptr();
+        return s && get_int(*s, "id", -1) == id;
+    });
+    if (it == ships.end()) return;
+    Dict ship = it->as_dict();
+    ship.set("hp", std::max(0.0, hp));
+    if (hp > 0.0) return;
+    const std::int64_t pilot = get_int(ship, "pilot", -1);
+    ships.erase(it);
+    std::erase_if(bot->model->people.items(), [&](const Value& v) {
+        const Dict* p = v.dict_ptr();
+        return p && get_int(*p, "id", -1) == pilot;
+    });
 }
 
 }  // namespace vortana

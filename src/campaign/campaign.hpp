@@ -149,6 +149,8 @@ class campaign : public ColonyContext, public ActiveShip {
     // when older ones are there) and reported in last_error with that file's name; another
     // account's save is refused and never written over.
     void load_progress();
+    // The save at save_path was refused by the last load (unreadable, or another account's).
+    bool save_refused() const { return !refused_path_.empty() && refused_path_ == save_path; }
 
     // The save's object, as save_progress writes it (commits the world in view).
     Dict save_data();

@@ -1,10 +1,11 @@
-// Claims of the player's fallen colony centres: the part of the player's colony nearest a centre
-// that an enemy took passes to a bot faction of the attacking team on that world.
+#include "campaign/center_claims.hpp"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "campaign/bot_colonies.hpp"
+#include "campaign/bot_factions.hpp"
+#include "campaign/bot_mirror.hpp"
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/faction_transfer.hpp"
@@ -24,7 +25,6 @@ bool fallen_player_center(const Dict& b) {
            get_string_view(b, "owner", "player") == "enemy" &&
            (get_bool(b, "captured", false) || get_float(b, "hp", colony_model::BUILDING_HP) <= 0.0);
 }
-
 
 // A person aboard one of the world's ships: the ship's id, or -1.
 std::unordered_map<std::int64_t, std::int64_t> ships_by_crew(const Array& ships) {
@@ -49,7 +49,7 @@ void set_down(Dict& p) {
 
 }  // namespace
 
-void bot_colonies::claim_player_centres(campaign& c) {
+void center_claims::claim_player_centres(campaign& c, bot_factions& factions) {
     std::vector<std::int64_t> indices;
     for (const auto& [index, record] : c.worlds->records) {
         if (record.model) indices.push_back(index);
@@ -67,13 +67,13 @@ void bot_colonies::claim_player_centres(campaign& c) {
             c.worlds->fleet.normalize(record);
             std::int64_t captor = get_int(centre, "last_attacker_team", 1);
             if (captor <= 0) captor = 1;
-            // Another team's faction holding the world takes the centre itself: left waiting,
-            // it would stay enemy-owned in no faction, out of the player's reach for good.
-            faction_colony* bot = find(index);
-            if (bot && !bot->defeated) captor = bot->faction_id;
-            register_team(c, captor, "bot", index);
+            bot_factions::register_team(c, captor, "bot", index);
+            // The capture is the captor's: while another team's faction holds the world the
+            // centre waits, and its claim follows once that faction has fallen.
+            faction_colony* bot = factions.find(index);
+            if (bot && !bot->defeated && bot->faction_id != captor) continue;
             if (!bot || bot->defeated) {
-                auto made = std::make_unique<faction_colony>(*clock);
+                auto made = std::make_unique<faction_colony>(*factions.clock);
                 made->clear_stock();
                 made->origin = index;
                 made->center = cell_of(centre);
@@ -84,16 +84,16 @@ void bot_colonies::claim_player_centres(campaign& c) {
                 m.world_seed = world.world_seed;
                 m.deposits = world.deposits.duplicate_deep();
                 m.suppress_replies = true;
-                attach_navigation(*made, record.model);
-                bot = &store(index, std::move(made));
+                bot_factions::attach_navigation(*made, record.model);
+                bot = &factions.store(index, std::move(made));
             }
             claim(c, *bot, record, centre, index);
         }
     }
 }
 
-void bot_colonies::claim(campaign& c, faction_colony& bot, WorldRecord& record, Dict& centre,
-                         std::int64_t index) {
+void center_claims::claim(campaign& c, faction_colony& bot, WorldRecord& record, Dict& centre,
+                          std::int64_t index) {
     colony_model& world = *record.model;
     colony_model& m = *bot.model;
     const std::int64_t captor = bot.faction_id;
@@ -227,17 +227,17 @@ void bot_colonies::claim(campaign& c, faction_colony& bot, WorldRecord& record, 
     m.rebuild_lakes();
     m.rebuild_paths();
     m.update_vision();
-    mirror(bot, record);
+    bot_mirror::mirror(bot, record);
 
     const std::string origin = colony_origin(centre);
     const bool same_colony = std::any_of(others.begin(), others.end(),
                                          [&](const Dict& b) { return colony_origin(b) == origin; });
     if (same_colony) {
-        record_event(c, format("human-center:%s:%s:%s", index, centre_id, captor),
-                     "center_captured", captor, index, centre_id, 1.0, 0);
+        bot_factions::record_event(c, format("human-center:%s:%s:%s", index, centre_id, captor),
+                                   "center_captured", captor, index, centre_id, 1.0, 0);
     } else {
-        record_event(c, format("human-colony:%s:%s:%s", index, origin, captor), "human_conquest",
-                     captor, index, centre_id, 1.0, 0);
+        bot_factions::record_event(c, format("human-colony:%s:%s:%s", index, origin, captor),
+                                   "human_conquest", captor, index, centre_id, 1.0, 0);
     }
     if (in_view && !c.mission_active) c.worlds->choose_parked(c);
 }

@@ -1,5 +1,5 @@
-// The colony-building AI of a bot faction: one turn grows its colony through the model's own
-// commands and the faction's payments, so every rule of the colony applies to it as to the player.
+#include "campaign/colony_ai.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "campaign/bot_colonies.hpp"
 #include "campaign/campaign.hpp"
+#include "campaign/faction_colony.hpp"
 #include "simulation/automatic_care.hpp"
 #include "simulation/colony_model.hpp"
 
@@ -165,7 +165,7 @@ bool valid(Cell c) {
 
 }  // namespace
 
-void bot_colonies::prepare_site_offsets() {
+void colony_ai::prepare_site_offsets() {
     if (!site_offsets.empty()) return;
     site_offsets.reserve(2000);
     for (int r = FIRST_RING; r <= LAST_RING; ++r) {
@@ -180,8 +180,8 @@ void bot_colonies::prepare_site_offsets() {
     }
 }
 
-std::vector<std::int64_t> bot_colonies::candidates(const colony_model& m, std::string_view role,
-                                                   std::size_t count) {
+std::vector<std::int64_t> colony_ai::candidates(const colony_model& m, std::string_view role,
+                                                std::size_t count) {
     std::vector<std::int64_t> idle, busy;
     for (const Value& v : m.people) {
         const Dict* p = v.dict_ptr();
@@ -196,7 +196,7 @@ std::vector<std::int64_t> bot_colonies::candidates(const colony_model& m, std::s
     return idle;
 }
 
-bool bot_colonies::spaced(const colony_model& m, Cell cell, std::string_view kind) {
+bool colony_ai::spaced(const colony_model& m, Cell cell, std::string_view kind) {
     if (kind == "oxygen_plant") return true;
     const double gap = is_field(kind) ? FIELD_SPACING : BUILDING_SPACING;
     return std::none_of(m.buildings.begin(), m.buildings.end(), [&](const Value& v) {
@@ -205,7 +205,7 @@ bool bot_colonies::spaced(const colony_model& m, Cell cell, std::string_view kin
     });
 }
 
-void bot_colonies::explore_site(colony_model& m, Cell point) {
+void colony_ai::explore_site(colony_model& m, Cell point) {
     for (const Value& v : m.people) {
         const Dict* p = v.dict_ptr();
         if (p && get_bool(*p, "ai_scout", false) && !get_array(*p, "path").empty()) return;
@@ -221,7 +221,7 @@ void bot_colonies::explore_site(colony_model& m, Cell point) {
     }
 }
 
-Cell bot_colonies::site(faction_colony& bot, std::string_view kind) {
+Cell colony_ai::site(faction_colony& bot, std::string_view kind) {
     colony_model& m = *bot.model;
     const Cell none{-1, -1};
     if (is_mine(kind)) {
@@ -285,7 +285,7 @@ Cell bot_colonies::site(faction_colony& bot, std::string_view kind) {
     return found;
 }
 
-void bot_colonies::recover_life_support(campaign& c) {
+void colony_ai::recover_life_support(campaign& c) {
     colony_model& m = c.colony();
     if (has_finished(m, "farm")) return;
     if (c.resource("oxygen") >= 5.0 && c.resource("food") >= 18.0) return;
@@ -314,7 +314,7 @@ void bot_colonies::recover_life_support(campaign& c) {
     if (!fighters.empty()) m.natives.attack(c, nearest, fighters);
 }
 
-void bot_colonies::maintain_colony(ColonyContext& context, colony_model& m) {
+void colony_ai::maintain_colony(ColonyContext& context, colony_model& m) {
     bool damaged = false, emergency = false, injured = false, mechanical = false;
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
@@ -361,7 +361,7 @@ void bot_colonies::maintain_colony(ColonyContext& context, colony_model& m) {
     }
 }
 
-void bot_colonies::decide(faction_colony& bot) {
+void colony_ai::decide(faction_colony& bot) {
     colony_model& m = *bot.model;
     m.service_ships = bot.ships;
     maintain_colony(bot, m);
@@ -588,13 +588,13 @@ void bot_colonies::decide(faction_colony& bot) {
     ++bot.next_ship;
 }
 
-bool bot_colonies::walk_to_pad(colony_model& m, Dict& person, const Dict& pad) {
+bool colony_ai::walk_to_pad(colony_model& m, Dict& person, const Dict& pad) {
     const Vec2 at{static_cast<double>(get_int(pad, "x", 0)) + 0.5,
                   static_cast<double>(get_int(pad, "y", 0)) + 0.5};
     return m.stand_near(person, at, PAD_REACH);
 }
 
-void bot_colonies::service_fleet(faction_colony& bot) {
+void colony_ai::service_fleet(faction_colony& bot) {
     colony_model& m = *bot.model;
     const bool depot = has_finished(m, "fuel_depot");
     for (const Value& sv : bot.ships) {

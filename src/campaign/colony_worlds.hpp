@@ -39,6 +39,9 @@ class colony_worlds {
     // Overridable by the online worlds.
     virtual void ensure_home(campaign& c);
     virtual WorldRecord& ensure_world(campaign& c, std::int64_t index);
+    // True for the online worlds: the colony screen then offers founding a colony on every
+    // world, the home world included.
+    virtual bool online_found() const { return false; }
 
     // The surface fleet's ship build ("cargo", "warship", "scout" or "platform") at a cell, or
     // at the fleet's own choice with (-1, -1).

@@ -67,16 +67,8 @@ bool campaign::refuel() {
 
 bool colony_worlds::found_colony(campaign& c) {
     colony_model& m = c.colony();
-    // The button is offered only where founding can be tried; a replayed press that comes
-    // too late still says why nothing happened.
-    if (current < 0) {
-        m.note = tr("Ana gezegende yeni Koloni Merkezi kurulamaz.");
-        return false;
-    }
-    if (m.max_level("habitat") > 0) {
-        m.note = tr("Bu gezegende Koloni Merkezi zaten var.");
-        return false;
-    }
+    // The button is offered only where founding can be tried, and its reason says why not.
+    if (current < 0 || m.max_level("habitat") > 0) return false;
     // The same people the ship action rules count: alive, at home and on the ground.
     const Dict worker = ship_action_state::on_surface(m, "worker");
     if (worker.empty()) {

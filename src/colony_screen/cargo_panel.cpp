@@ -7,6 +7,7 @@
 #include "campaign/cargo_ops.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/ship_action_state.hpp"
+#include "campaign/ship_commands.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
@@ -224,13 +225,6 @@ void cargo_panel::refresh() {
     refreshing_ = false;
 }
 
-bool cargo_panel::ready_to_load() {
-    if (!campaign || !campaign->worlds) return false;
-    if (ship_id == campaign->active_ship_id && !Rules::vessel(*campaign, ship_id).empty())
-        return true;
-    return campaign->worlds->select_ship(*campaign, ship_id);
-}
-
 void cargo_panel::send(std::string_view mode, std::string_view key, double value) {
     Dict command{{"op", "cargo"}, {"mode", mode}, {"key", key}, {"amount", value}};
     network_action(command);
@@ -238,36 +232,32 @@ void cargo_panel::send(std::string_view mode, std::string_view key, double value
 
 void cargo_panel::load_selected() {
     if (network_action) return send("load", chosen_key(), amount());
-    if (!ready_to_load()) return;
-    Dict items;
-    items.set(Key::runtime(chosen_key()), amount());
-    campaign->worlds->load_supplies(*campaign, items);
+    if (!campaign) return;
+    ship_commands::load(*campaign, ship_id, chosen_key(), amount());
     refresh();
     if (changed) changed();
 }
 
 void cargo_panel::unload_selected() {
     if (network_action) return send("unload", chosen_key(), amount());
-    if (!ready_to_load()) return;
-    Dict items;
-    items.set(Key::runtime(chosen_key()), amount());
-    cargo_ops::unload_items(*campaign, items);
+    if (!campaign) return;
+    ship_commands::unload_amount(*campaign, ship_id, chosen_key(), amount());
     refresh();
     if (changed) changed();
 }
 
 void cargo_panel::load_package() {
     if (network_action) return send("package", "iron", 0.0);
-    if (!ready_to_load()) return;
-    cargo_ops::load_starter(*campaign);
+    if (!campaign) return;
+    ship_commands::load_package(*campaign, ship_id);
     refresh();
     if (changed) changed();
 }
 
 void cargo_panel::unload_fleet() {
     if (network_action) return send("all", "iron", 0.0);
-    if (!campaign || !campaign->worlds) return;
-    campaign->worlds->unload_fleet(*campaign, selected_ship_ids);
+    if (!campaign) return;
+    ship_commands::unload_fleet(*campaign, selected_ship_ids);
     refresh();
     if (changed) changed();
 }
@@ -276,22 +266,15 @@ bool cargo_panel::apply(vortana::campaign& c, const Dict& command, std::int64_t 
                         const std::vector<std::int64_t>& ids) {
     if (!c.worlds) return false;
     const std::string_view mode = get_string_view(command, "mode", "");
-    if (mode == "all") return c.worlds->unload_fleet(c, ids);
-    if (mode != "load" && mode != "unload" && mode != "package") return false;
-    const auto select = [&] {
-        return (ship_id == c.active_ship_id && !Rules::vessel(c, ship_id).empty()) ||
-               c.worlds->select_ship(c, ship_id);
-    };
-    if (mode == "package") return select() && cargo_ops::load_starter(c);
+    if (mode == "all") return ship_commands::unload_fleet(c, ids).ok;
+    if (mode == "package") return ship_commands::load_package(c, ship_id).ok;
+    if (mode != "load" && mode != "unload") return false;
     const std::string_view key = get_string_view(command, "key", "");
     const Value* amount = command.find(Key("amount"));
-    if (!is_resource(key) || !amount || !amount->is_number()) return false;
+    if (!amount || !amount->is_number()) return false;
     const double value = amount->as_float(0.0);
-    if (!std::isfinite(value) || !(value > 0.0)) return false;
-    if (!select()) return false;
-    Dict items;
-    items.set(Key::runtime(key), value);
-    return mode == "load" ? c.worlds->load_supplies(c, items) : cargo_ops::unload_items(c, items);
+    return mode == "load" ? ship_commands::load(c, ship_id, key, value).ok
+                          : ship_commands::unload_amount(c, ship_id, key, value).ok;
 }
 
 }  // namespace vortana

@@ -51,7 +51,6 @@ class cargo_panel : public MarginContainer {
     // The screen's frame: builds on first show, refreshes every 0.15 s.
     void tick(double dt);
     void refresh();
-    bool ready_to_load();
     void load_selected();
     void unload_selected();
     void load_package();

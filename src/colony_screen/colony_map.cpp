@@ -118,6 +118,13 @@ void colony_map::center_on(Vec2 p) {
     pan += Point{size().x / 2.0F - at.x, size().y / 2.0F - at.y};
 }
 
+void colony_map::restore_camera(Point kept_pan, double kept_zoom, Point laid_at) {
+    pan = kept_pan;
+    zoom = kept_zoom;
+    laid_size_ = laid_at;
+    centered_once_ = true;
+}
+
 void colony_map::zoom_at(Point q, double new_zoom) {
     const Vec2 kept = world_at(q);
     zoom = std::clamp(new_zoom, MIN_ZOOM, MAX_ZOOM);
@@ -585,6 +592,18 @@ void colony_map::place_minimap() {
 }
 
 void colony_map::layout() {
+    // A bar or warning line appearing changes the map's area; the projection depends on the
+    // size, so the pan is moved to keep the point at the view's center where it was.
+    const Point now = size();
+    if (laid_size_.x > 0.0F && laid_size_.y > 0.0F && now.x > 0.0F && now.y > 0.0F &&
+        !(now == laid_size_)) {
+        const Point at_new = now;
+        set_rect({position(), laid_size_});
+        const Vec2 kept = world_at(laid_size_ * 0.5F);
+        set_rect({position(), at_new});
+        pan += now * 0.5F - project(kept);
+    }
+    if (now.x > 0.0F && now.y > 0.0F) laid_size_ = now;
     place_minimap();
     Control::layout();
 }

@@ -147,6 +147,10 @@ class colony_map : public Control {
     void center_on(Vec2 world);
     // Keeps the world point under the pointer while the zoom changes, within the input range.
     void zoom_at(Point screen, double new_zoom);
+    // A camera carried over from an earlier map of the same screen with the size it was laid
+    // out at; the first frame then leaves it where it is instead of centring on the colony.
+    void restore_camera(Point kept_pan, double kept_zoom, Point laid_at);
+    Point laid_size() const { return laid_size_; }
 
     // --- Hit tests: the record hit, or an empty map ---
     Dict building_under_mouse(Point q) const;
@@ -247,6 +251,8 @@ class colony_map : public Control {
     std::set<KeyCode> held_keys_;
     bool middle_down_ = false;
     bool centered_once_ = false;
+    // The size the view was last laid out at: a new size keeps the world point at the center.
+    Point laid_size_{};
     std::weak_ptr<const colony_model> replies_from_;
     Lifetime replies_;
     // What the last click of the command stage achieved, read by replay_command.

@@ -664,9 +664,13 @@ void MapRedraw::building_bars() const {
         const double ratio = std::clamp(hp / max_hp, 0.0, 1.0);
         const Point at = map.project(to_point(cell));
         const float w = std::max(90.0F, 90 * s), h = std::max(18.0F, 18 * s);
-        // Above a research caption, so that the two never overlap.
-        const float top = researching(*b) ? 160 * s : 135 * s;
-        const Rect2f back{{at.x - w / 2, at.y - top}, {w, h}};
+        // Just above the building's picture (its top is 80 above the cell), and above its
+        // upgrade bar or research caption when they show, so that none of them overlap and
+        // the bar stays clear of the neighbour behind.
+        const float bottom = researching(*b)                               ? 136 * s
+                             : get_float(*b, "upgrade_remaining", 0.0) > 0.0 ? 100 * s
+                                                                           : 82 * s;
+        const Rect2f back{{at.x - w / 2, at.y - bottom - h}, {w, h}};
         paint.rect(back, BAR_DARK);
         paint.rect(
             {{back.left() + 1, back.top() + 1}, {static_cast<float>((w - 2) * ratio), h - 2}},

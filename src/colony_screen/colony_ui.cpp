@@ -18,6 +18,7 @@
 #include "colony_screen/ship_action_buttons.hpp"
 #include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
+#include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
 #include "simulation/resources.hpp"
@@ -268,6 +269,7 @@ void colony_ui::build_toolbar() {
 void colony_ui::build_content(Control& area) {
     auto& map = area.emplace_child<colony_map>(art_);
     map.campaign = campaign;
+    map.rules = command_rules(map);
     map_view = &map;
     map_lifetime_.reset();
     map.changed.connect(map_lifetime_, [this] { rebuild_actions(); });
@@ -305,7 +307,11 @@ void colony_ui::build_content(Control& area) {
     context_drawer = &area.emplace_child<Drawer>("ContextDrawer", Color{0.05F, 0.07F, 0.1F, 0.92F});
     auto& column = context_drawer->emplace_child<VBox>("DrawerColumn");
     column.set_separation(4.0F);
-    button(column, tr("MENÜYÜ KAPAT"), [this] { context_drawer->set_visible(false); });
+    button(column, tr("MENÜYÜ KAPAT"), [this] {
+        context_drawer->set_visible(false);
+        // The price of the last choice goes with the drawer, unless it is being placed.
+        if (map_view->placement().empty()) campaign->cost_preview() = Dict{};
+    });
     auto& training = column.emplace_child<ScrollBox>("TrainingHeader");
     training.set_custom_minimum_size({0.0F, 128.0F});
     training.set_visible(false);
@@ -330,10 +336,17 @@ void colony_ui::build_content(Control& area) {
         fill_children(*context_drawer, DRAWER_MARGIN);
         overview_drawer->set_rect(overview_rect(r));
         fill_children(*overview_drawer);
-        const float left = context_drawer->is_visible() ? DRAWER_WIDTH + 24.0F : 14.0F;
-        labor_warning_->set_rect({{r.left() + left, r.top() + 12.0F},
-                                  {std::max(0.0F, r.size.x - left - 205.0F), 40.0F}});
+        const Rect slot = banner_slot();
+        const float below = banner_height > 0.0F ? banner_height + 6.0F : 0.0F;
+        labor_warning_->set_rect({{slot.left(), slot.top() + below}, {slot.size.x, 40.0F}});
     };
+}
+
+Rect colony_ui::banner_slot() const {
+    if (!content_) return {};
+    const Rect r = content_->rect();
+    const float left = context_drawer && context_drawer->is_visible() ? DRAWER_WIDTH + 24.0F : 14.0F;
+    return {{r.left() + left, r.top() + 12.0F}, {std::max(0.0F, r.size.x - left - 205.0F), 0.0F}};
 }
 
 void colony_ui::layout() {
@@ -363,7 +376,15 @@ Button* colony_ui::button(Control& parent, std::string text, std::function<void(
         } else if (callback) {
             callback();
         }
-        --press_depth_;
+        if (--press_depth_ == 0 && rebuild_pending_) {
+            // The column is rebuilt once the press is over; under the tree's input the button
+            // is still running, so the rebuild waits for the frame's deferred calls.
+            if (b.running_callback() && tree()) {
+                tree()->call_deferred(*this, [this] { flush_rebuild(); });
+            } else {
+                flush_rebuild();
+            }
+        }
     });
     return &b;
 }
@@ -466,6 +487,10 @@ void colony_ui::open_planner() {
         ships.push_back(id);
     campaign->planned_fleet = ships;
     if (planner) planner->set_visible(true);
+    // Until a flight planner is put in its layer the press would show nothing: say so.
+    if (!planner || planner->child_count() == 0)
+        show_notice(tr("Uçuş haritası henüz yok: gemiler şimdilik yalnız bu dünyada yönetilir."),
+                    false);
 }
 
 void colony_ui::show_context() {
@@ -627,6 +652,7 @@ void colony_ui::_language_changed(std::string_view /*locale*/) {
     const Cell deposit = old.selected_deposit;
     const Point pan = old.pan;
     const double zoom = old.zoom;
+    const Point laid_at = old.laid_size();
     const std::string placement = old.placement();
     const std::int64_t revision = old.placement_revision();
     const auto pending = old.pending_orders;
@@ -676,11 +702,11 @@ void colony_ui::_language_changed(std::string_view /*locale*/) {
     map_view->selected_building = building;
     map_view->selected_village = village;
     map_view->selected_deposit = deposit;
-    map_view->pan = pan;
-    map_view->zoom = zoom;
+    map_view->restore_camera(pan, zoom, laid_at);
     map_view->restore_placement(placement, revision);
     map_view->pending_orders = pending;
     map_view->network_action = network;
+    shown_ = shown_now();  // the same selection: no new one to open
     rebuild_actions();
     planner->set_visible(planner_shown);
     context_drawer->set_visible(context_shown);
@@ -701,6 +727,12 @@ void colony_ui::fit_actions() {
         }
     };
     if (actions) fit(*actions);
+}
+
+void colony_ui::flush_rebuild() {
+    if (!rebuild_pending_ || press_depth_ > 0) return;
+    rebuild_pending_ = false;
+    rebuild_actions();
 }
 
 void colony_ui::release_retired() {

@@ -137,6 +137,11 @@ class colony_ui : public Control {
     // and drawers; controls other units inserted into the column and toolbar are put back.
     void _language_changed(std::string_view locale);
     void process(double dt) override;
+    // Where a host's banner (the attack line) lies on this screen: the top of the map area,
+    // beside an open drawer and clear of the minimap, below the headline and toolbar. The host
+    // sets the height it takes, and the labour warning moves below it.
+    Rect banner_slot() const;
+    float banner_height = 0.0F;
     // The info line's text and colour as the frame writes them.
     std::string info_text() const;
     void layout() override;
@@ -196,6 +201,7 @@ class colony_ui : public Control {
     void refresh_frame();
     void retire_children(Control& parent);
     void fit_actions();
+    void flush_rebuild();
     Dict cost_of_preview() const;
 
     std::shared_ptr<const colony_art> art_;
@@ -214,6 +220,18 @@ class colony_ui : public Control {
     std::vector<NodeHandle<Node>> own_parts_;
     std::vector<std::unique_ptr<Node>> retired_;
     int press_depth_ = 0;
+    // A rebuild asked for while a button ran; made once the press is over.
+    bool rebuild_pending_ = false;
+    // What the column was last built for: a new selection opens it at the top and drops the
+    // refusal and price of the last choice.
+    struct Shown {
+        std::int64_t building = -1, person = -1, village = -1, ship = -1;
+        Cell deposit{-1, -1};
+        std::vector<std::int64_t> people, ships;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    Shown shown_;
+    Shown shown_now() const;
     bool language_hooked_ = false;
     Lifetime map_lifetime_;
 };

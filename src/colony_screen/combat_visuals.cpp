@@ -68,4 +68,42 @@ std::optional<combat_visuals::EnemyStatus> combat_visuals::update_enemy(Dict& en
     return enemy_status(r, level);
 }
 
+void combat_visuals::update_enemy(Dict& enemy, Label3D& label) {
+    if (const auto status = update_enemy(enemy)) {
+        label.text = status->text;
+        label.modulate = status->color;
+    }
+}
+
+std::unique_ptr<Node3D> combat_visuals::laser(Vec3 velocity, std::string_view team) {
+    const Color side = team == "player" ? PLAYER_BOLT : ENEMY_BOLT;
+    auto bolt = std::make_unique<Node3D>("LaserBolt");
+    auto glowing = [&](Color albedo, bool blended) {
+        auto m = std::make_shared<Material3D>();
+        m->albedo = albedo;
+        m->shading = Shading::unshaded;
+        m->emission_enabled = true;
+        m->emission = side;
+        m->emission_energy = 2.0F;
+        m->transparent = blended;
+        return m;
+    };
+    const Color core = team == "enemy" ? Color{1.0F, 0.86F, 0.7F, 1} : Color{0.9F, 1.0F, 1.0F, 1};
+    bolt->emplace_child<MeshInstance3D>("Core", MeshShape::cylinder(0.055F, 0.055F, 2.8F, 8),
+                                        glowing(core, false));
+    bolt->emplace_child<MeshInstance3D>("Glow", MeshShape::cylinder(0.17F, 0.17F, 3.2F, 8),
+                                        glowing(side.with_alpha(0.15F), true));
+    if (dot(velocity, velocity) > 0.0F) bolt->set_quaternion(Quat::between({0, 1, 0}, velocity));
+    return bolt;
+}
+
+Label3D& combat_visuals::add_enemy_label(Node3D& node) {
+    auto& label = node.emplace_child<Label3D>("EnemyStatus");
+    label.set_position({0, LABEL_HEIGHT, 0});
+    label.font_size = 34.0F;
+    label.pixel_size = 0.018F;
+    label.outline_size = 8.0F;
+    return label;
+}
+
 }  // namespace vortana

@@ -1,12 +1,16 @@
-// Helpers shared by every health bar and the orbital enemies' status labels: the health colour
-// ramp and the label text, rebuilt only when what it shows changes.
+// Helpers shared by every health bar and the orbital combat: the health colour ramp, the 3D
+// laser bolt, and the enemies' floating status labels, rebuilt only when what they show changes.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/value.hpp"
 #include "engine/color.hpp"
+#include "engine/math3d.hpp"
+#include "engine/scene3d.hpp"
 
 namespace vortana {
 
@@ -35,6 +39,18 @@ class combat_visuals {
     // An OrbitEnemy's label: the new text when its percent, level or the translation locale
     // changed since the last call (kept in the record's "marker_signature"), else none.
     static std::optional<EnemyStatus> update_enemy(Dict& enemy);
+    // The same, written into the enemy's label node when it changed.
+    static void update_enemy(Dict& enemy, Label3D& label);
+
+    static constexpr Color PLAYER_BOLT{0.3F, 0.86F, 1.0F, 1.0F};
+    static constexpr Color ENEMY_BOLT{1.0F, 0.16F, 0.05F, 1.0F};
+    static constexpr float LABEL_HEIGHT = 4.6F;
+
+    // A bolt named "LaserBolt" in the side's colour: a bright core inside a faint glow, both
+    // along the object's y axis, turned to point along the velocity when it is not zero.
+    static std::unique_ptr<Node3D> laser(Vec3 velocity, std::string_view team);
+    // The "EnemyStatus" billboard above an enemy's model, attached to it.
+    static Label3D& add_enemy_label(Node3D& node);
 };
 
 }  // namespace vortana

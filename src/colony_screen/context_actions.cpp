@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "campaign/campaign.hpp"
+#include "campaign/colony_commands.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "campaign/sector.hpp"
@@ -24,6 +25,8 @@
 
 namespace vortana {
 namespace {
+
+using Commands = colony_commands;
 
 constexpr Color REASON_TINT{0.78F, 0.72F, 0.65F, 1.0F};
 
@@ -95,6 +98,24 @@ std::string plain_upper(std::string_view text) {
 void colony_ui::rebuild_actions() {
     colony_model* m = model();
     if (!actions || !map_view || !m) return;
+    if (press_depth_ > 0) {
+        // A button's own press: its column stays until the press is over.
+        rebuild_pending_ = true;
+        return;
+    }
+    const Shown now = shown_now();
+    if (!(now == shown_)) {
+        shown_ = now;
+        if (action_scroll_) action_scroll_->set_offset({});
+        if (auto* box = training_header_ ? dynamic_cast<ScrollBox*>(training_header_->parent())
+                                         : nullptr)
+            box->set_offset({});
+        if (map_view->placement().empty()) campaign->cost_preview() = Dict{};
+        const bool any = now.building >= 0 || now.person >= 0 || now.village >= 0 ||
+                         now.ship >= 0 || now.deposit != colony_map::NO_CELL ||
+                         !now.people.empty() || !now.ships.empty();
+        if (any) m->note.clear();
+    }
     vortana::campaign& c = *campaign;
     colony_map& map = *map_view;
     ship_preview_kind.clear();
@@ -141,41 +162,28 @@ void colony_ui::rebuild_actions() {
         } else {
             if (c.worlds && c.worlds->current >= 0) {
                 button(*actions, tr("KÖYDEN GANİMET TOPLA"), [this, village_id] {
-                    if (map_view->rules.start_loot) map_view->rules.start_loot(village_id);
+                    Commands::loot_village(*campaign, village_id);
                 });
             }
             if (!get_bool(v, "offer_used", false)) {
                 button(*actions, tr("SEÇİLİ ELİTİ ELÇİ GÖNDER"), [this, village_id] {
-                    const std::int64_t envoy = map_view->selected_envoy();
-                    if (envoy == -1)
-                        model()->note =
-                            tr("Önce bir Elit İnsan seçin, ardından yerli köyüne tıklayın.");
-                    else if (map_view->rules.send_envoy)
-                        map_view->rules.send_envoy(village_id, envoy);
+                    Commands::send_envoy(*campaign, village_id, map_view->selected_envoy());
                     rebuild_actions();
                 });
             }
             button(*actions, tr("SEÇİLİ ASKERLERLE KÖYE SALDIR"), [this, village_id] {
-                const auto& attack = map_view->rules.attack_village;
-                if (!(attack && attack(village_id, map_view->selection_ids())))
-                    model()->note = tr("Asker seçin; görevde elçi varsa dönüşünü bekleyin.");
+                Commands::attack_village(*campaign, village_id, map_view->selection_ids());
                 rebuild_actions();
             });
             button(*actions, tr("GEMİYLE HAVA DESTEĞİ • 2 YAKIT"), [this, village_id] {
-                const auto& start = map_view->rules.ships_attack;
-                const Ids ship{campaign->active_ship_id};
-                if (!(start && start(ship, village_id, ContextRules::ShipTarget::village) > 0))
-                    model()->note = tr("Üste gemi, pilot ve 2 yakıt gerekli; görevdeki elçinin "
-                                       "dönüşünü bekleyin.");
+                Commands::village_air_support(*campaign, village_id);
                 rebuild_actions();
             });
         }
     } else if (!b.empty()) {
         if (!own_building(b)) {
             button(*actions, tr("SEÇİLİ BİRLİKLERLE BİNAYA SALDIR"), [this, building_id] {
-                const Dict target = model()->get_building(building_id);
-                if (!target.empty())
-                    model()->order_group(map_view->selection_ids(), cell_of(target), building_id);
+                Commands::attack_building(*campaign, map_view->selection_ids(), building_id);
             });
             refresh_detail();
             fit_actions();
@@ -191,23 +199,11 @@ void colony_ui::rebuild_actions() {
         const bool finished = get_float(b, "progress", 0.0) >= 1.0;
         if (!(kind == "launch_pad" && finished)) {
             button(*actions, tr("BOŞTAKİ UYGUN PERSONELİ ATA"), [this, building_id] {
-                const Dict target = model()->get_building(building_id);
-                if (target.empty()) return;
-                const Dict parked = get_string_view(target, "kind", "") == "launch_pad"
-                                        ? fleet_ops::ship_on_pad(*campaign, building_id)
-                                        : Dict{};
-                if (!parked.empty())
-                    fleet_ops::assign_idle_pilot(*campaign, get_int(parked, "id", -1));
-                else
-                    model()->assign_idle(target);
-                campaign->save_progress();
+                Commands::assign_idle(*campaign, building_id);
                 refresh_detail();
             });
             button(*actions, tr("BİNAYI GELİŞTİR"), [this, building_id] {
-                const Dict target = model()->get_building(building_id);
-                if (target.empty()) return;
-                campaign->cost_preview() = upgrade_cost(target);
-                model()->upgrade_building(*campaign, target);
+                Commands::upgrade_building(*campaign, building_id);
                 refresh_detail();
             });
         } else {
@@ -231,7 +227,7 @@ void colony_ui::rebuild_actions() {
                 if (auto view = views.research(c, building_id)) actions->insert_child(1, std::move(view));
             }
             Button* share = button(*actions, tr("ENVANTERDEKİ MALZEMELERİ KOLONİLERE DAĞIT"), [this] {
-                campaign->distribute_stocks();
+                Commands::distribute_stocks(*campaign);
                 refresh_detail();
             });
             share->set_disabled(c.teleportation < 1);
@@ -256,30 +252,13 @@ void colony_ui::rebuild_actions() {
             technician = technician || role == "technician";
         }
         const auto service = [this](std::string_view role) {
-            if (map_view->rules.enable_service)
-                map_view->rules.enable_service(map_view->selection_ids(), role);
-            campaign->save_progress();
+            Commands::enable_service(*campaign, map_view->selection_ids(), role);
         };
         if (nurse) button(*actions, tr("Tüm hastaları dolaş"), [service] { service("nurse"); });
         if (technician)
             button(*actions, tr("Tüm tamiratları yap"), [service] { service("technician"); });
-        button(*actions, tr("GÖREVİ BIRAK / BEKLE"), [this] {
-            colony_model& model_ref = *model();
-            for (const std::int64_t id : map_view->selection_ids()) {
-                Dict person = model_ref.get_person(id);
-                if (person.empty() || get_bool(person, "diplomatic", false)) continue;
-                if (model_ref.elite_required(person)) {
-                    model_ref.note = tr("Önce eksik elit insanları tamamlayınız.");
-                    continue;
-                }
-                if (map_view->rules.cancel_service) map_view->rules.cancel_service(id);
-                person.set("target", std::int64_t{-1});
-                person.set("job", "idle");
-                person.set("path", Array{});
-                person.erase("repair_type");
-            }
-            campaign->save_progress();
-        });
+        button(*actions, tr("GÖREVİ BIRAK / BEKLE"),
+               [this] { Commands::stand_down(*campaign, map_view->selection_ids()); });
     } else if (!d.empty()) {
         const Cell at = cell_of(d);
         const std::string name = plain_upper(colony_model::name_of(get_string_view(d, "kind", "")));
@@ -330,6 +309,13 @@ void colony_ui::rebuild_actions() {
     }
 }
 
+colony_ui::Shown colony_ui::shown_now() const {
+    if (!map_view) return {};
+    return {map_view->selected_building, map_view->selected_person,  map_view->selected_village,
+            map_view->selected_ship_id,  map_view->selected_deposit, map_view->selected_people,
+            map_view->selected_ship_ids};
+}
+
 void colony_ui::add_build_choices() {
     colony_model* m = model();
     if (!m || !map_view) return;
@@ -369,16 +355,8 @@ void colony_ui::add_build_choices() {
 void colony_ui::choose_build(std::string_view kind) {
     colony_model* m = model();
     if (!m || !map_view) return;
-    campaign->cost_preview() = colony_model::build_cost(kind).duplicate();
-    const Ids ids = map_view->selection_ids();
-    if (const std::string reason = m->construction_reason(kind, ids); !reason.empty()) {
-        m->note = reason;
-        m->reply(ids, "reject");
-        return;
-    }
+    if (!Commands::choose_build(*campaign, kind, map_view->selection_ids()).ok) return;
     map_view->set_placement(std::string(kind));
-    m->note = trf("%s: haritayı kaydırın, uygun yere dokunun. Vazgeçmek için İnşaatı İptal Et.",
-                  colony_model::name_of(kind));
     context_drawer->set_visible(false);
     overview_drawer->set_visible(false);
     refresh_placement_bar();
@@ -388,12 +366,9 @@ void colony_ui::choose_shipyard(std::string_view kind) {
     colony_model* m = model();
     if (!m || !map_view) return;
     ship_preview_kind = std::string(kind);
-    campaign->cost_preview() = fleet_ops::price(kind).duplicate();
-    m->note = ship_preview_message(kind);
+    const bool placeable = Commands::choose_shipyard(*campaign, kind).ok;
     map_view->set_placement({});
-    if (!campaign->can_pay(fleet_ops::price(kind)) ||
-        m->max_level("tech_center") < fleet_ops::required_technology(kind))
-        return;
+    if (!placeable) return;
     map_view->set_placement("shipyard:" + std::string(kind));
     context_drawer->set_visible(false);
     overview_drawer->set_visible(false);
@@ -401,26 +376,18 @@ void colony_ui::choose_shipyard(std::string_view kind) {
 }
 
 std::string colony_ui::ship_preview_message(std::string_view kind) const {
-    const colony_model* m = model();
-    if (!m) return {};
-    const std::int64_t needed = fleet_ops::required_technology(kind);
-    if (m->max_level("tech_center") < needed)
-        return trf("Gemi üretimi için Teknoloji Merkezi seviye %d gerekiyor.", needed);
-    if (!campaign->can_pay(fleet_ops::price(kind))) return tr("Gemi üretimi için kaynaklar yetersiz.");
-    return tr("Boş alana sol tıklayın veya boş mevcut platforma sağ tıklayın. Dolu platform "
-              "kullanılamaz.");
+    if (!model()) return {};
+    return Commands::ship_preview_message(*campaign, kind);
 }
 
 void colony_ui::construct_deposit(Cell deposit) {
     colony_model* m = model();
     if (!m || !map_view) return;
     const Ids ids = map_view->selection_ids();
-    if (ids.empty()) {
-        m->note = tr("İnşaat için bir işçi seçin.");
-        return;
-    }
-    const Dict d = m->deposit_at(deposit);
-    if (!d.empty() && m->place(*campaign, get_string_view(d, "kind", ""), deposit, ids)) {
+    const bool placed = Commands::construct_deposit(*campaign, deposit, ids).ok;
+    // Nobody to build: the note says so, and the column stays.
+    if (ids.empty()) return;
+    if (placed) {
         map_view->selected_building = get_int(m->building_at(deposit), "id", -1);
         map_view->selected_deposit = colony_map::NO_CELL;
     }
@@ -430,10 +397,8 @@ void colony_ui::construct_deposit(Cell deposit) {
 void colony_ui::research(std::string_view key) {
     colony_model* m = model();
     if (!m || !map_view) return;
-    campaign->cost_preview() = campaign->cost(key).duplicate();
-    const bool started = campaign->upgrade(key, map_view->selected_building);
-    if (started) m->note = tr("Araştırma başladı; kalan süre üst panelde.");
-    show_notice(m->note, !started);
+    const CommandResult result = Commands::research(*campaign, key, map_view->selected_building);
+    show_notice(result.note, !result.ok);
     rebuild_actions();
 }
 

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "campaign/campaign.hpp"
+#include "campaign/colony_commands.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
+#include "campaign/ship_commands.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
@@ -69,7 +71,65 @@ Dict living_aircraft(const colony_model& m, std::int64_t uid) {
     return {};
 }
 
+ship_commands::Target air_target(ContextRules::ShipTarget kind) {
+    switch (kind) {
+        case ContextRules::ShipTarget::aircraft: return ship_commands::Target::aircraft;
+        case ContextRules::ShipTarget::structure: return ship_commands::Target::structure;
+        case ContextRules::ShipTarget::village: return ship_commands::Target::village;
+        case ContextRules::ShipTarget::unit: break;
+    }
+    return ship_commands::Target::unit;
+}
+
 }  // namespace
+
+ContextRules command_rules(const colony_map& map) {
+    const colony_map* at = &map;
+    // Without a campaign every rule refuses, as an unset one does.
+    const auto bound = [at] { return at->campaign; };
+    using C = colony_commands;
+    using S = ship_commands;
+    ContextRules r;
+    r.cancel_service = [bound](std::int64_t person) {
+        if (campaign* c = bound()) C::cancel_service(*c, person);
+    };
+    r.care = [bound](const Ids& people, std::int64_t patient) {
+        campaign* c = bound();
+        return c && C::care(*c, people, patient).ok;
+    };
+    r.ships_attack = [bound](const Ids& ships, std::int64_t id, ContextRules::ShipTarget kind) {
+        campaign* c = bound();
+        return std::int64_t{c && S::attack(*c, ships, id, air_target(kind)).ok};
+    };
+    r.ships_move = [bound](const Ids& ships, Cell cell) {
+        campaign* c = bound();
+        return std::int64_t{c && S::move(*c, ships, cell).ok};
+    };
+    r.ships_transfer = [bound](const Ids& ships, std::int64_t pad) {
+        campaign* c = bound();
+        return c && S::transfer(*c, ships, pad).ok;
+    };
+    r.fire_at_aircraft = [bound](const Ids& fighters, std::int64_t uid) {
+        campaign* c = bound();
+        return c && C::fire_at_aircraft(*c, fighters, uid).ok;
+    };
+    r.attack_village = [bound](std::int64_t village, const Ids& people) {
+        campaign* c = bound();
+        return c && C::order_village_attack(*c, village, people).ok;
+    };
+    r.send_envoy = [bound](std::int64_t village, std::int64_t envoy) {
+        campaign* c = bound();
+        return c && C::send_envoy(*c, village, envoy).ok;
+    };
+    r.start_loot = [bound](std::int64_t village) {
+        campaign* c = bound();
+        return c && C::loot_village(*c, village).ok;
+    };
+    r.enable_service = [bound](const Ids& people, std::string_view role) {
+        if (campaign* c = bound()) C::enable_service(*c, people, role);
+    };
+    return r;
+}
 
 Ids colony_map::selected_ships() const {
     if (!selected_ship_ids.empty()) return selected_ship_ids;
@@ -266,8 +326,7 @@ bool colony_map::apply_context_order(const Dict& target, Cell cell) {
         return m->order_group(people, at, id) > 0;
     }
     if (kind == "ship") {
-        if (fleet_ops::get_ship(*campaign, id).empty()) return false;
-        return fleet_ops::command(*campaign, id, people);
+        return ship_commands::crew(*campaign, id, people).ok;
     }
     if (kind == "village") {
         const Dict v = m->natives.get_village(id);
@@ -395,7 +454,7 @@ bool colony_map::command_click(const MouseButtonEvent& e, Cell c) {
         if (!ship_kind.empty()) {
             const Dict pad = building_under_mouse(q);
             if (pad_under(pad)) {
-                placed_ = campaign->worlds->build_ship(*campaign, ship_kind, cell_of(pad));
+                placed_ = ship_commands::build_ship(*campaign, ship_kind, cell_of(pad)).ok;
                 if (placed_) set_placement({});
                 notify_selection();
                 return true;
@@ -408,8 +467,9 @@ bool colony_map::command_click(const MouseButtonEvent& e, Cell c) {
     }
     if (!left) return true;
     if (placement_.empty()) return false;
-    placed_ = ship_kind.empty() ? model()->place(*campaign, placement_, c, selection_ids())
-                                : campaign->worlds->build_ship(*campaign, ship_kind, c);
+    placed_ = ship_kind.empty()
+                  ? colony_commands::place(*campaign, placement_, c, selection_ids()).ok
+                  : ship_commands::build_ship(*campaign, ship_kind, c).ok;
     if (placed_) {
         if (const Dict b = model()->building_at(c); !b.empty())
             selected_building = get_int(b, "id", -1);

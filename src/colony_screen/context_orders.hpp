@@ -14,6 +14,8 @@
 
 namespace vortana {
 
+class colony_map;
+
 using Ids = std::vector<std::int64_t>;
 
 struct ContextRules {
@@ -40,5 +42,9 @@ struct ContextRules {
     // The people's automatic service of a role ("nurse", "technician") begins.
     std::function<void(const Ids& people, std::string_view role)> enable_service;
 };
+
+// The campaign's commands behind every rule, each reaching the map's campaign at the time of the
+// call; the colony screen gives them to every map it builds.
+ContextRules command_rules(const colony_map& map);
 
 }  // namespace vortana

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "campaign/campaign.hpp"
-#include "campaign/campaign_air.hpp"
+#include "campaign/colony_commands.hpp"
 #include "campaign/colony_worlds.hpp"
-#include "campaign/fleet_ops.hpp"
 #include "campaign/ship_action_state.hpp"
+#include "campaign/ship_commands.hpp"
 #include "colony_screen/cargo_panel.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
@@ -22,6 +22,7 @@ namespace vortana {
 namespace {
 
 using Rules = ship_action_state;
+using Commands = ship_commands;
 
 
 // Strips blanks and line breaks at both ends.
@@ -57,8 +58,7 @@ std::string ship_action_buttons::time_text(double seconds) {
 }
 
 Dict ship_action_buttons::home_quote() const {
-    const campaign& c = *screen_->campaign;
-    return c.sector_state.quote(c, c.home_planet, "travel");
+    return Commands::home_quote(*screen_->campaign);
 }
 
 Dict ship_action_buttons::planner_quote() const {
@@ -105,48 +105,47 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
     const bool cargo_ship = get_string_view(ship, "type", "") == "cargo";
     ship_action_button(tr("ANA KOLONİYE DÖN"), "return_home", id, [this] { return_home(); });
     ship_action_button(tr("KARGOYU / GANİMETİ ENVANTERE BOŞALT"), "unload", id, [&ui, detail] {
-        ui.campaign->worlds->unload(*ui.campaign);
+        Commands::unload(*ui.campaign);
         detail();
     });
     if (cargo_ship) {
         ship_action_button(tr("YOLCULARI İNDİR"), "unload_passengers", id, [&ui, id, detail] {
-            fleet_ops::unload_passengers(*ui.campaign, id);
+            Commands::unload_passengers(*ui.campaign, id);
             detail();
         });
     }
     ship_action_button(tr("BU GEMİYE PİLOT ATA"), "auto_pilot", id, [&ui, id, detail] {
-        fleet_ops::assign_idle_pilot(*ui.campaign, id);
+        Commands::assign_pilot(*ui.campaign, id);
         detail();
     });
     ship_action_button(tr("TEKNİSYEN ATA"), "auto_technician", id, [&ui, id, detail] {
-        fleet_ops::assign_idle_technician(*ui.campaign, id);
+        Commands::assign_technician(*ui.campaign, id);
         detail();
     });
     ship_action_button(tr("PİLOTU GEMİDEN İNDİR"), "release_pilot", id, [&ui, id] {
-        fleet_ops::release_pilot(*ui.campaign, id);
+        Commands::release_pilot(*ui.campaign, id);
         ui.rebuild_actions();
     });
     ship_action_button(tr("GEMİYE YAKIT İKMALİ"), "refuel", id, [&ui, detail] {
-        ui.campaign->refuel();
+        Commands::refuel(*ui.campaign);
         detail();
     });
     ship_action_button(tr("HAVALAN / BEKLE • TEKRAR BAS: İN"), "hover", id, [&ui, id, detail] {
         std::vector<std::int64_t> ids = ui.map_view->selected_ship_ids;
         if (ids.empty()) ids.push_back(id);
-        CampaignAir orders(*ui.campaign);
-        orders.air().hover_group(orders, ids);
+        Commands::hover(*ui.campaign, ids);
         detail();
     });
     if (cargo_ship) {
         ship_action_button(tr("SEÇİLENLERİ YOLCU YAP (10)"), "board", id, [&ui, detail] {
-            ui.campaign->plan_passengers(ui.map_view->selection_ids());
+            Commands::board(*ui.campaign, ui.map_view->selection_ids());
             detail();
         });
     }
     colony_model& m = c.colony();
-    if (world >= 0 && m.max_level("habitat") == 0) {
+    if ((world >= 0 || (c.worlds && c.worlds->online_found())) && m.max_level("habitat") == 0) {
         ship_action_button(tr("BU GEZEGENDE KOLONİ KUR"), "found_colony", id, [&ui] {
-            ui.campaign->worlds->found_colony(*ui.campaign);
+            Commands::found_colony(*ui.campaign);
             ui.rebuild_actions();
         });
     }
@@ -180,7 +179,7 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
 void ship_action_buttons::add_depot_refuel() {
     colony_ui& ui = *screen_;
     ship_action_button(tr("GEMİYE YAKIT İKMALİ"), "refuel", ui.campaign->active_ship_id, [&ui] {
-        ui.campaign->refuel();
+        Commands::refuel(*ui.campaign);
         ui.refresh_detail();
         if (ui.ship_actions) ui.ship_actions->refresh_ship_action_buttons();
     });
@@ -188,18 +187,11 @@ void ship_action_buttons::add_depot_refuel() {
 
 void ship_action_buttons::return_home() {
     colony_ui& ui = *screen_;
-    campaign& c = *ui.campaign;
-    ui.planner_selected = c.home_planet;
+    ui.planner_selected = ui.campaign->home_planet;
     ui.open_planner();
-    // The flight home as the planner orders it; a quote that went bad since the last refresh
-    // leaves its reason instead.
-    const Dict quote = home_quote();
-    if (get_bool(quote, "valid", false) && get_bool(quote, "can_go", true)) {
-        ui.order_requested.emit(c.home_planet, "travel", Dict{});
-        return;
-    }
-    const std::string reason = get_string(quote, "reason", "");
-    c.colony().note = reason.empty() ? tr("Yakıt yetersiz.") : reason;
+    // The flight home as the planner orders it.
+    if (Commands::return_home(*ui.campaign).ok)
+        ui.order_requested.emit(ui.campaign->home_planet, "travel", Dict{});
 }
 
 void ship_action_buttons::refresh_ship_action_buttons() {
@@ -257,17 +249,13 @@ void ship_action_buttons::add_training_button(std::string_view role, std::int64_
     Button* b =
         ui.button(*ui.actions, training_caption(role),
                   [this, &ui, r = std::string(role), village_id, center_id] {
-                      colony_model& m = *ui.model();
-                      if (m.train(*ui.campaign, r, village_id, center_id)) {
+                      if (colony_commands::train(*ui.campaign, r, village_id, center_id).ok) {
                           if (auto* view = dynamic_cast<training_queue*>(ui.training_queue_view))
                               view->refresh();
                           if (VBox* header = ui.training_content())
                               if (auto* scroll = dynamic_cast<ScrollBox*>(header->parent()))
                                   scroll->set_offset({0.0F, 0.0F});
                       }
-                      // Saved whether queued or not: a refusal's note stands with the
-                      // model.
-                      ui.campaign->save_progress();
                       refresh_training_buttons();
                   });
     training_buttons.push_back({handle_of(*b), std::string(role), village_id, center_id});

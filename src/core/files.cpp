@@ -132,13 +132,19 @@ bool make_dirs(const std::string& path, std::string* error) {
 }
 
 bool write_file_atomic(const std::string& path, std::string_view data, std::string* error,
-                       WriteStage* stage) {
+                       WriteStage* stage, FileAccess access) {
     const auto mark = [stage](WriteStage s) {
         if (stage) *stage = s;
     };
     mark(WriteStage::open);
     const std::string tmp = atomic_temp_path(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = -1;
+    if (access == FileAccess::owner_only) {
+        ::unlink(tmp.c_str());
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } else {
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
     if (fd < 0) {
         set_error(error, errno_text("cannot open", tmp, errno));
         return false;

@@ -28,10 +28,14 @@ bool make_dirs(const std::string& path, std::string* error = nullptr);
 // Where an atomic write stopped.
 enum class WriteStage { done, open, write, rename };
 
+// Who may read a written file. An owner-only file is created with mode 0600 when it is opened
+// (a stale temporary file is removed first, so no earlier mode survives), never chmod-ed later.
+enum class FileAccess { shared, owner_only };
+
 // Writes path + ".tmp", flushes it to disk and renames it over path. On any failure the old
 // file is left byte-identical, the temporary file is removed and false is returned.
 bool write_file_atomic(const std::string& path, std::string_view data, std::string* error = nullptr,
-                       WriteStage* stage = nullptr);
+                       WriteStage* stage = nullptr, FileAccess access = FileAccess::shared);
 // The temporary file write_file_atomic writes beside path.
 std::string atomic_temp_path(const std::string& path);
 // Removes the temporary file that a process killed inside write_file_atomic left beside path;

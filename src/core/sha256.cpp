@@ -44,6 +44,27 @@ std::optional<std::string> finish(EVP_MD_CTX* ctx) {
 
 }  // namespace
 
+struct Sha256Stream::Impl {
+    Ctx ctx = start();
+};
+
+Sha256Stream::Sha256Stream() : impl_(std::make_unique<Impl>()) {}
+Sha256Stream::~Sha256Stream() = default;
+
+bool Sha256Stream::update(std::string_view piece) {
+    if (!impl_->ctx) return false;
+    if (piece.empty()) return true;
+    if (EVP_DigestUpdate(impl_->ctx.get(), piece.data(), piece.size()) != 1) impl_->ctx.reset();
+    return impl_->ctx != nullptr;
+}
+
+std::string Sha256Stream::finish_hex() {
+    if (!impl_->ctx) return {};
+    std::string hex = finish(impl_->ctx.get()).value_or(std::string{});
+    impl_->ctx.reset();
+    return hex;
+}
+
 std::string sha256_hex(std::string_view data) {
     Ctx ctx = start();
     if (!ctx || EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1) return {};

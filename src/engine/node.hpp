@@ -109,6 +109,9 @@ class Node {
     // first) and returns ownership; null when `child` is not a child of this node, is already
     // leaving the tree, or its subtree is running a callback of the tree just now.
     std::unique_ptr<Node> remove_child(Node& child);
+    // True while the tree runs a callback of this node or of one below it (remove_child
+    // refuses such a subtree, so a rebuild waits for the callback's end).
+    bool running_callback() const { return subtree_running(); }
 
     // Moves this node under `new_parent` at `index` without giving up ownership, so it is safe
     // inside the node's own callbacks. False for a node without a parent, a new parent that is

@@ -88,6 +88,10 @@ void Panel::draw(Canvas& canvas) const {
     canvas.draw_rect(rect(), color_ * effective_modulate());
 }
 
+bool Panel::gui_input(const InputEvent& event) {
+    return event.is<MouseWheelEvent>() && mouse_filter() == MouseFilter::stop;
+}
+
 Label::Label(std::string name, std::string text)
     : Control(std::move(name)), text_(std::move(text)) {
     set_mouse_filter(MouseFilter::ignore);
@@ -312,7 +316,28 @@ Color Button::face_color() const {
 void Button::draw(Canvas& canvas) const {
     canvas.draw_rect(rect(), face_color());
     const Color text = (disabled_ ? TEXT_DISABLED : Color::white()) * effective_modulate();
-    draw_centered_text(canvas, metrics(), rect(), caption_, text);
+    const TextMetrics m = metrics();
+    if (!m.font || caption_.empty()) return;
+    // Each line centred on its own, the block centred in the box; a line wider than the box
+    // is cut with an ellipsis rather than drawn past its edge.
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t nl = caption_.find('\n', start);
+        lines.push_back(std::string_view(caption_).substr(start, nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    const float room = std::max(0.0F, rect().size.x - 2.0F * PADDING_X);
+    const float block = m.measure(caption_).height;
+    float baseline = rect().top() + (rect().size.y - block) / 2.0F + m.ascent();
+    for (const std::string_view line : lines) {
+        const std::string shown = elided(m, std::string(line), room);
+        if (!shown.empty()) {
+            const float x = aligned_x(rect(), m.line_width(shown), HAlign::center);
+            canvas.draw_string(*m.font, {x, baseline}, shown, m.size, text);
+        }
+        baseline += m.line_height();
+    }
 }
 
 CheckBox::CheckBox(std::string name, std::string caption)
@@ -580,6 +605,19 @@ void TextField::set_text(std::string text) {
             next_code_point(text_, pos);
         text_.resize(pos);
     }
+}
+
+void TextField::set_secret(bool on) {
+    secret_ = on;
+    // Room for the longest text up front, so typing never moves it and leaves a copy behind.
+    if (on && max_length_ > 0) text_.reserve(max_length_ * 4);
+}
+
+void TextField::wipe() {
+    volatile char* bytes = text_.data();
+    for (std::size_t i = 0; i < text_.size(); ++i)
+        bytes[i] = '\0';
+    text_.clear();
 }
 
 void TextField::set_max_length(std::size_t n) {

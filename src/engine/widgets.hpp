@@ -15,7 +15,8 @@
 
 namespace vortana {
 
-// A filled rectangle behind other controls.
+// A filled rectangle behind other controls. It is a surface: a wheel that nothing on it used
+// (a scroll box at its end) stops here instead of reaching what lies below (a map's zoom).
 class Panel : public Control {
   public:
     explicit Panel(std::string name = {}, Color color = {0.1F, 0.1F, 0.15F, 0.9F})
@@ -23,6 +24,9 @@ class Panel : public Control {
     void set_color(Color c) { color_ = c; }
     Color color() const { return color_; }
     void draw(Canvas& canvas) const override;
+
+  protected:
+    bool gui_input(const InputEvent& event) override;
 
   private:
     Color color_;
@@ -299,7 +303,10 @@ class TextField : public Control {
     const std::string& text() const { return text_; }
     void set_max_length(std::size_t n);
     std::size_t max_length() const { return max_length_; }
-    void set_secret(bool on) { secret_ = on; }
+    // A secret field shows stars and keeps its text in one buffer that wipe() overwrites.
+    void set_secret(bool on);
+    // Overwrites the text's bytes, then empties it; silent.
+    void wipe();
     bool is_secret() const { return secret_; }
     void set_placeholder(std::string text) { placeholder_ = std::move(text); }
     std::string display_text() const;

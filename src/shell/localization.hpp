@@ -52,6 +52,10 @@ class Localization {
     // "tr" or "en"; anything else changes nothing. Writes the settings file anew (a failed
     // write only costs the choice at the next start) and raises language_changed.
     void set_language(std::string_view locale);
+    // The bot count last chosen in the menu (1 to 4), kept in the same file beside the
+    // language so a restart offers it again. Out of range changes nothing.
+    int bots = 1;
+    void set_bots(int count);
 
     // The first source in catalogue order whose English is exactly `text`; `text` otherwise.
     std::string source_for(std::string_view text) const;
@@ -60,8 +64,11 @@ class Localization {
 
     // The settings file's text for a language, and the language a file's text holds
     // ("tr" when the key is missing).
-    static std::string settings_text(std::string_view locale);
+    // The bot count adds a line when it is not the default 1.
+    static std::string settings_text(std::string_view locale, int bots = 1);
     static std::string language_in(std::string_view settings);
+    // 1 when the key is missing or out of range.
+    static int bots_in(std::string_view settings);
 };
 
 }  // namespace vortana

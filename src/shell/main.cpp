@@ -25,6 +25,8 @@
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
 #include "shell/tutorial.hpp"
+#include "services/account_portal.hpp"
+#include "shell/account_link.hpp"
 
 namespace vortana {
 namespace {
@@ -109,6 +111,7 @@ main::main(Localization& localization, LaunchOptions options)
     const SessionPlan plan = SessionPlan::decide(options_.args, options_.tags);
     testing_session = plan.testing_session;
     campaign->save_path = plan.save_path;
+    placeholder_save_ = plan.save_path;
     window_title = plan.title;
     if (!plan.language_settings_path.empty()) {
         localization_.settings_path = plan.language_settings_path;
@@ -442,7 +445,7 @@ void main::close_requested() {
             _take_arena_state();
         }
     }
-    if (_account_can_save()) campaign->save_progress();
+    if (_account_can_save() && !campaign->save_refused()) campaign->save_progress();
 }
 
 void main::_quit_game() {
@@ -508,11 +511,29 @@ void main::_update_attack_alarm(double dt) {
     if (!line) return;
     auto* box = static_cast<Panel*>(line->parent());
     box->set_visible(line->is_visible());
-    if (!line->is_visible()) return;
+    colony_ui* screen = hangar.usable();
+    const bool on_screen = screen && screen->is_visible();
+    const auto reserve = [screen](float height) {
+        if (!screen || screen->banner_height == height) return;
+        screen->banner_height = height;
+        screen->queue_layout();
+    };
+    if (!line->is_visible()) {
+        reserve(0.0F);
+        return;
+    }
     constexpr Point PAD{14.0F, 6.0F};
     const Point text = line->minimum_size();
     const Point size = text + PAD * 2.0F;
-    box->set_rect({{(options_.screen_size.x - size.x) * 0.5F, ALARM_MARGIN}, size});
+    // On the colony screen the line lies at the top of the map, below the headline it would
+    // hide; elsewhere at the top of the window.
+    Point at{(options_.screen_size.x - size.x) * 0.5F, ALARM_MARGIN};
+    if (on_screen) {
+        const Rect slot = screen->banner_slot();
+        at = {std::max(slot.left(), slot.left() + (slot.size.x - size.x) * 0.5F), slot.top()};
+    }
+    reserve(on_screen ? size.y : 0.0F);
+    box->set_rect({at, size});
     line->set_rect({box->position() + PAD, text});
 }
 
@@ -602,6 +623,7 @@ void main::_show_tutorial() {
     if (options_.textures && options_.art) panel.map->build_atlas(*options_.textures);
     panel.layout();
     tutorial_panel = handle_of(panel);
+    panel.closed.connect(lifetime(), [this] { tutorial_panel.reset(); });
 }
 
 std::string main::backup_folder() {
@@ -647,6 +669,28 @@ void main::_start_new_campaign(int bot_count) {
     _give_planner_campaign();
     main_menu->set_visible(false);
     _refresh_surface();
+}
+
+void main::_open_online(int bots, const std::string& code) {
+    if (online_panel.usable() || !_account_can_save()) return;
+    if (accounts && !accounts->online_ready()) {
+        // An offline sign-in opens local saves only: nothing goes online on its strength.
+        main_menu->error_text =
+            tr("Çevrimdışı oturum: çevrim içi oyun için hesabınızla yeniden giriş yapın.");
+        main_menu->rebuild();
+        return;
+    }
+    // The online client opens here once it exists; until then the press says so.
+    ranked_error_shown_ = false;
+    main_menu->error_text =
+        bots > 0 || !code.empty()
+            ? tr("Sıralamalı maçlar henüz yok; şimdilik yerel kampanyayı oynayın.")
+            : tr("Çevrimiçi oyun henüz yok; şimdilik yerel kampanyayı oynayın.");
+    main_menu->rebuild();
+}
+
+void main::_open_ranked_bots(int count) {
+    _open_online(count, {});
 }
 
 void main::_language_changed(const std::string& locale) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@
 namespace vortana {
 
 class AudioBackend;
+class AccountPortalLink;
+class HttpClient;
+class account_portal;
 class Label;
 class Localization;
 class Panel;
@@ -87,6 +91,12 @@ struct LaunchOptions {
     AudioBackend* audio = nullptr;
     // Where assets/ lies for the sounds; empty: the installation folder.
     std::string asset_root;
+    // The service calls' transport; none: the account portal cannot reach the service.
+    HttpClient* http = nullptr;
+    // Empty: the account portal's default host.
+    std::string service_host;
+    // Hands an address to the system browser; none in headless runs.
+    std::function<bool(const std::string&)> open_url;
 };
 
 class main : public Node {
@@ -114,6 +124,10 @@ class main : public Node {
     // The colony screen of the world in view; a new one after every _refresh_surface.
     NodeHandle<colony_ui> hangar;
     MenuPortal* account_portal = nullptr;
+    // The portal itself (outside testing sessions); `account_portal` is its face to the menu.
+    std::unique_ptr<vortana::account_portal> accounts;
+    // The account id whose tutorial choice was last asked in this run.
+    std::int64_t tutorial_account_checked = -1;
     MenuUpdater* app_updater = nullptr;
 
     // Fields of later units that the frame step and the input handler read.
@@ -205,7 +219,6 @@ class main : public Node {
     virtual void _process_combat(double dt) { (void)dt; }
     // The arena's hull and salvage into the campaign's mission fields.
     virtual void _take_arena_state() {}
-    virtual bool _account_can_save() const { return testing_session; }
 
     // Places of later units that the colony screen's events reach.
     virtual void _launch_order(std::int64_t index, const std::string& mode, const Dict& cargo,
@@ -253,10 +266,26 @@ class main : public Node {
     void _end_match(const std::string& title, const std::string& detail);
     void _clear_landing_view();
     // The account portal, the online panel, the tutorial, the updater and the QA runtime.
-    void _make_account_portal() {}
+    void _make_account_portal();
     void _show_tutorial();
-    void _open_online(int bots, const std::string& code) { (void)bots, (void)code; }
-    void _open_ranked_bots(int count) { (void)count; }
+    // Online and ranked play are not built yet: the menu says so.
+    void _open_online(int bots, const std::string& code);
+    void _open_ranked_bots(int count);
+
+  public:
+    // The account hooks: the portal's events, the tutorial offer and the saved-match list.
+    // True in a testing session; otherwise only while the portal is signed in as the campaign's
+    // account. Every save on the account's behalf and every entry into the game asks it.
+    virtual bool _account_can_save() const;
+    void _account_ready(const Dict& user);
+    void _account_signing_out();
+    void _account_signed_out();
+    void _clear_account_scene();
+    void _check_tutorial(std::int64_t uid);
+    void _refresh_ranked_saves();
+    void on_enter_tree() override;
+
+  private:
     void _make_updater() {}
     void _make_qa_runtime() {}
 
@@ -277,6 +306,12 @@ class main : public Node {
     Button* defeat_menu_ = nullptr;
     CanvasLayer* alarm_layer_ = nullptr;
     CanvasLayer* tutorial_layer_ = nullptr;
+    std::unique_ptr<AccountPortalLink> portal_link_;
+    // The save the campaign started with while signed out; nothing reads or writes it.
+    std::string placeholder_save_;
+    bool resume_pending_ = false;
+    // The menu's error line is the saved-match one, which a later good fetch may clear.
+    bool ranked_error_shown_ = false;
 };
 
 }  // namespace vortana

@@ -27,6 +27,7 @@ bool is_inside(const Node& ancestor, const Node& node) {
 main_menu::main_menu(Localization& localization, BuildTags tags)
     : Panel("MainMenu", BACKGROUND), localization_(localization), tags_(std::move(tags)) {
     menu_style_ = &emplace_child<MarginContainer>("MenuStyle", MARGIN);
+    selected_bots = localization_.bots;
     localization_.language_changed.connect(lifetime(), [this](const std::string&) { rebuild(); });
     rebuild();
 }
@@ -118,7 +119,10 @@ void main_menu::rebuild() {
         bots.add_item(trf("%d Bot", n));
     selected_bots = std::clamp(selected_bots, 1, MAX_BOTS);
     bots.select(selected_bots - 1);
-    bots.item_selected.connect(lifetime(), [this](int index) { selected_bots = index + 1; });
+    bots.item_selected.connect(lifetime(), [this](int index) {
+        selected_bots = index + 1;
+        localization_.set_bots(selected_bots);
+    });
 
     Button& ranked = add_button(tr("SIRALAMALI YENİ BOT MAÇI"), TALL_BUTTON_HEIGHT, "RankedBots");
     ranked.set_disabled(ranked_saves_loading);

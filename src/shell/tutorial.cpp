@@ -19,7 +19,7 @@ namespace {
 constexpr float MARGIN = 18.0F;
 constexpr float SPACING = 10.0F;
 constexpr float BUTTON_HEIGHT = 44.0F;
-constexpr Color BACKGROUND{0.03F, 0.05F, 0.09F, 0.98F};
+constexpr Color BACKGROUND{0.03F, 0.05F, 0.09F, 1.0F};  // opaque: the menu stays hidden
 constexpr Color HINT_AMBER{1.0F, 0.8F, 0.35F, 1.0F};
 constexpr const char* STORE_FAILED =
     N_("Tercihiniz kaydedilemedi. Bağlantıyı kontrol edip yeniden deneyin.");

@@ -346,8 +346,10 @@ std::int64_t air_support::start_group(AirOrderContext& c, const std::vector<std:
     const std::vector<std::int64_t> ships = distinct(ids);
     std::vector<std::string> refusals;
     for (std::int64_t id : ships) {
-        if (!start(c, id, target_id, air_target, false, structure))
-            refusals.push_back(trf("Gemi %d: %s", id, m.note));
+        if (start(c, id, target_id, air_target, false, structure)) continue;
+        // Most launch refusals already name their ship; those keep their text as it is.
+        const std::string named = trf("Gemi %d: %s", id, "");
+        refusals.push_back(m.note.starts_with(named) ? m.note : trf("Gemi %d: %s", id, m.note));
     }
     const auto count = static_cast<std::int64_t>(ships.size() - refusals.size());
     m.note = note_lines(trf("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", count),

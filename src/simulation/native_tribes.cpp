@@ -385,8 +385,9 @@ void native_tribes::sortie_step(double dt, ColonyContext& c) {
         if (hp <= 0.0) {
             erase_person(m, pilot_id);
             sortie = Dict{};
-            // The wreck stays on the list at 0 hit points: it cannot fly again.
-            c.set_ship_available(false);
+            // The sortie no longer holds the ship: the wreck is back on the world's list at 0 hit
+            // points, as a ship that comes home is.
+            c.set_ship_available(true);
             m.note = tr("Hava desteği gemisi düşman gemisavarı tarafından vuruldu.");
             return;
         }

@@ -78,5 +78,20 @@ TEST(DrawScene, AWrappedTextPushesDownWhatFollowsItInTheFirstFrame) {
     EXPECT_FALSE(column.is_layout_queued());
 }
 
+TEST(FrameCap, WithoutVsyncFramesWaitForTheRefreshPeriod) {
+    const struct {
+        bool vsync;
+        int hz;
+        double took;
+        double wait;
+    } cases[] = {
+        {true, 60, 0.001, 0.0},           {false, 60, 0.0, 1.0 / 60.0},
+        {false, 60, 0.010, 1.0 / 60.0 - 0.010}, {false, 0, 0.0, 1.0 / 60.0},
+        {false, 144, 0.002, 1.0 / 144.0 - 0.002}, {false, 60, 0.05, 0.0},
+    };
+    for (const auto& k : cases)
+        EXPECT_NEAR(frame_cap_wait(k.vsync, k.hz, k.took), k.wait, 1e-12) << k.hz << " " << k.took;
+}
+
 }  // namespace
 }  // namespace vortana

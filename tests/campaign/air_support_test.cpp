@@ -389,11 +389,15 @@ TEST(AirAttack, GroupOrdersCountEachShipOnceAndListRefusals) {
     Dict five = s.add_ship(5);
     Dict pilot = s.m().get_person(get_int(five, "pilot", -1));
     pilot.set("assigned_ship", -1);  // ship 5 has no pilot any more
+    Dict six = s.add_ship(6);
+    Dict(s.m().get_person(get_int(six, "pilot", -1))).set("aboard", false);  // still walking
     const std::int64_t raider = s.add_enemy({40.0, 40.0});
-    EXPECT_EQ(s.air().start_group(s.orders, {3, 3, 5}, raider), 1);
+    EXPECT_EQ(s.air().start_group(s.orders, {3, 3, 5, 6}, raider), 1);
+    // A refusal that names its ship is listed as it is; the others get the ship's number.
     const std::string refusal = trf("Gemi %d: pilot atanmadı. Önce bu gemiye pilot atayın.", 5);
     EXPECT_EQ(s.m().note, trf("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", 1) +
-                              "\n" + trf("Gemi %d: %s", 5, refusal));
+                              "\n" + refusal + "\n" +
+                              trf("Gemi %d: %s", 6, tr("Pilot gemiye yürüyor; binmesini bekleyin.")));
     EXPECT_EQ(s.air().missions.size(), 1U);
 
     Dict village = s.m().natives.villages.at(0).as_dict();

@@ -238,6 +238,27 @@ TEST(BotFactions, ShipJobsFinishIntoShipsAndDieWithTheirPad) {
     EXPECT_TRUE(f.bot->research.empty());
 }
 
+TEST(BotFactions, AFinishedShipHasTheHullOfACargoShipOrAWarship) {
+    // A claimed player job may be a scout's; the yard builds it on a warship's hull.
+    const struct {
+        const char* type;
+        double hull;
+    } cases[] = {{"cargo", 160.0}, {"warship", 140.0}, {"scout", 140.0}};
+    for (const auto& k : cases) {
+        Factions f;
+        const Dict pad = f.m().add_building("launch_pad", {f.bot->center.x + 6, f.bot->center.y});
+        f.bot->ship_jobs = Array{Dict{{"id", 7},
+                                      {"type", k.type},
+                                      {"pad_id", id_of(pad)},
+                                      {"duration", 10.0},
+                                      {"remaining", 0.5}}};
+        f.c->bots.production(*f.bot, 1.0);
+        const Dict ship = f.bot->get_surface_ship(7);
+        EXPECT_DOUBLE_EQ(get_float(ship, "hp", 0.0), k.hull) << k.type;
+        EXPECT_DOUBLE_EQ(get_float(ship, "max_hp", 0.0), k.hull) << k.type;
+    }
+}
+
 TEST(BotFactions, AShipWhosePadHasGoneMovesToAnotherPadOrLeavesWithItsPilot) {
     Factions f;
     Dict spare = f.m().add_building("launch_pad", {f.bot->center.x + 6, f.bot->center.y});

@@ -127,7 +127,7 @@ TEST(CenterClaims, WithASecondCentreTheNearerHalfChangesHands) {
               "human-center:-1:" + std::to_string(id_of(k.centre)) + ":4");
 }
 
-TEST(CenterClaims, AFactionHoldingTheWorldTakesACentreAnotherTeamFelled) {
+TEST(CenterClaims, ACentreAnotherTeamFelledWaitsWhileAFactionHoldsTheWorld) {
     Claim k(-1);
     // Undo the home world's fall; the centre in question is on the faction's world.
     k.centre.set("owner", "player");
@@ -137,17 +137,25 @@ TEST(CenterClaims, AFactionHoldingTheWorldTakesACentreAnotherTeamFelled) {
     Dict centre = world.model->add_building("habitat", {holder->center.x + 40, holder->center.y});
     Claim::take(centre, 7);
     const std::size_t owned = holder->model->buildings.size();
+    const std::size_t events = k.c->ownership.events.size();
     k.c->bots.claim_player_centres(*k.c);
 
+    // The holder is not the captor: nothing changes hands and no capture is credited.
     EXPECT_EQ(k.c->bots.find(0), holder);
-    EXPECT_EQ(holder->faction_id, 1);
+    EXPECT_EQ(holder->model->buildings.size(), owned);
+    EXPECT_FALSE(has(centre, "bot_faction"));
+    EXPECT_FALSE(get_bool(centre, "ownership_done", false));
+    EXPECT_EQ(k.c->ownership.events.size(), events);
+
+    // Once the holder has fallen, the captor's own faction takes the centre.
+    holder->defeated = true;
+    k.c->bots.claim_player_centres(*k.c);
+    const faction_colony* captor = k.c->bots.find(0);
+    ASSERT_NE(captor, nullptr);
+    EXPECT_EQ(captor->faction_id, 7);
     EXPECT_EQ(get_int(centre, "bot_faction", -1), 0);
-    EXPECT_EQ(get_int(centre, "owner_id", -1), 1);
-    // The centre and the world's landing pad, the player's only other building there.
-    EXPECT_EQ(holder->model->buildings.size(), owned + 2);
-    EXPECT_EQ(get_int(k.c->ownership.last_event(), "owner", -1), 1);
-    // The player can win it back: a fall of its copy is a capture like any other.
-    EXPECT_FALSE(k.c->bots.find(-1));
+    EXPECT_EQ(get_int(centre, "owner_id", -1), 7);
+    EXPECT_EQ(get_int(k.c->ownership.last_event(), "owner", -1), 7);
 }
 
 }  // namespace

@@ -85,17 +85,22 @@ TEST(FoundColonyPeople, TheFoundingCountsThePeopleTheRulesCount) {
     EXPECT_EQ(get_int(m.get_person(worker), "target", -1), get_int(site, "id", -2));
     EXPECT_EQ(get_int(lost, "target", -1), -1);
 
-    // A press that arrives after the centre stands says so.
-    m.note.clear();
+    // A press that arrives after the centre stands does nothing and says nothing.
+    m.note = "kept";
     Dict(site).set("progress", 1.0);
+    const std::size_t buildings = m.buildings.size();
     EXPECT_FALSE(h.c.worlds->found_colony(h.c));
-    EXPECT_EQ(m.note, "Bu gezegende Koloni Merkezi zaten var.");
+    EXPECT_EQ(m.note, "kept");
+    EXPECT_EQ(m.buildings.size(), buildings);
 }
 
-TEST(FoundColonyPeople, TheHomeWorldRefusesWithAReason) {
+TEST(FoundColonyPeople, TheHomeWorldRefusesSilently) {
     SurfaceShips h;
+    h.m().note = "kept";
+    const double iron = h.c.iron;
     EXPECT_FALSE(h.c.worlds->found_colony(h.c));
-    EXPECT_EQ(h.m().note, "Ana gezegende yeni Koloni Merkezi kurulamaz.");
+    EXPECT_EQ(h.m().note, "kept");
+    EXPECT_DOUBLE_EQ(h.c.iron, iron);
 }
 
 // ---------------------------------------------------------------------------------------------

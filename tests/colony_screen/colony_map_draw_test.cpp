@@ -176,6 +176,21 @@ TEST_F(ColonyMapDraw, HealthBarsShowTheirPercentages) {
     house.set("hp", -20.0);
     EXPECT_TRUE(drew_text("0%"));
 
+    // The bar sits just above its building's picture (80 above the cell), not over the
+    // neighbour behind it.
+    house.set("hp", 100.0);
+    redraw();
+    const float s = static_cast<float>(map.scale_factor());
+    const Point at = map.project({26, 22});
+    bool found = false;
+    for (const CanvasCommand& k : canvas.commands()) {
+        if (k.op != CanvasOp::text || k.text != "50%") continue;
+        found = true;
+        EXPECT_LT(k.points[0].y, at.y - 80 * s);
+        EXPECT_GT(k.points[0].y, at.y - 110 * s);
+    }
+    EXPECT_TRUE(found);
+
     // A selected person's bar: 28 × ratio wide, in the ramp's colour.
     m().people.clear();
     Dict p = m().add_person("worker", {30, 24});

@@ -81,5 +81,61 @@ TEST(CombatVisuals, EnemyLabelIsRebuiltOnlyWhenWhatItShowsChanges) {
     EXPECT_FALSE(combat_visuals::update_enemy(enemy).has_value());
 }
 
+TEST(CombatVisuals, LabelNodeTakesTheTextAndTintOnlyWhenChanged) {
+    ScopedLocale turkish("tr");
+    Node3D enemy_model("Enemy");
+    Label3D& label = combat_visuals::add_enemy_label(enemy_model);
+    EXPECT_EQ(label.name(), "EnemyStatus");
+    EXPECT_EQ(label.parent(), &enemy_model);
+    EXPECT_EQ(label.position(), (Vec3{0, 4.6F, 0}));
+    EXPECT_EQ(label.font_size, 34.0F);
+    EXPECT_EQ(label.pixel_size, 0.018F);
+    EXPECT_EQ(label.outline_size, 8.0F);
+
+    Dict enemy{{"hp", 100.0}, {"max_hp", 100.0}, {"level", 3}};
+    combat_visuals::update_enemy(enemy, label);
+    EXPECT_EQ(label.text, "SV 3 • GÜÇ 100%\n━━━━━━━━━━");
+    EXPECT_TRUE(same(label.modulate, combat_visuals::GREEN));
+    label.text = "edited";  // an unchanged enemy leaves the node alone
+    combat_visuals::update_enemy(enemy, label);
+    EXPECT_EQ(label.text, "edited");
+}
+
+TEST(CombatVisuals, LaserBoltPointsAlongItsVelocityInTheSideColour) {
+    struct Case {
+        Vec3 velocity;
+        const char* team;
+        Color glow;
+        Vec3 axis;  // where the cylinders' up axis ends
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, "player", combat_visuals::PLAYER_BOLT, {0, 1, 0}},
+        {{0, 0, -110}, "player", combat_visuals::PLAYER_BOLT, {0, 0, -1}},
+        {{3, -4, 0}, "enemy", combat_visuals::ENEMY_BOLT, {0.6F, -0.8F, 0}},
+        {{0, -5, 0}, "guards", combat_visuals::ENEMY_BOLT, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.team);
+        const auto bolt = combat_visuals::laser(c.velocity, c.team);
+        EXPECT_EQ(bolt->name(), "LaserBolt");
+        const Vec3 up = bolt->transform().apply_vector({0, 1, 0});
+        EXPECT_NEAR(up.x, c.axis.x, 1e-5F);
+        EXPECT_NEAR(up.y, c.axis.y, 1e-5F);
+        EXPECT_NEAR(up.z, c.axis.z, 1e-5F);
+        const auto* core = bolt->find_child_as<MeshInstance3D>("Core");
+        const auto* glow = bolt->find_child_as<MeshInstance3D>("Glow");
+        ASSERT_NE(core, nullptr);
+        ASSERT_NE(glow, nullptr);
+        EXPECT_EQ(core->mesh.radial_segments, 8);
+        EXPECT_EQ(glow->mesh.height, 3.2F);
+        EXPECT_FALSE(core->material->transparent);
+        EXPECT_TRUE(glow->material->transparent);
+        EXPECT_TRUE(same(glow->material->albedo, c.glow.with_alpha(0.15F)));
+        EXPECT_TRUE(same(core->material->emission, c.glow));
+        EXPECT_EQ(core->material->emission_energy, 2.0F);
+        EXPECT_EQ(core->material->albedo.b, std::string(c.team) == "enemy" ? 0.7F : 1.0F);
+    }
+}
+
 }  // namespace
 }  // namespace vortana

@@ -33,5 +33,19 @@ TEST(Sha256, FileDigestMatchesTextDigest) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Sha256, StreamInUnevenPiecesMatchesWholeDigest) {
+    std::string big(100'003, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7U);
+    Sha256Stream stream;
+    for (std::size_t at = 0, step = 1; at < big.size(); at += step, step = step * 3 + 1)
+        ASSERT_TRUE(stream.update(std::string_view(big).substr(at, step)));
+    EXPECT_EQ(stream.finish_hex(), sha256_hex(big));
+    // Spent: no second digest from the same stream.
+    EXPECT_FALSE(stream.update("x"));
+    EXPECT_EQ(stream.finish_hex(), "");
+    EXPECT_EQ(Sha256Stream().finish_hex(), sha256_hex(""));
+}
+
 }  // namespace
 }  // namespace vortana

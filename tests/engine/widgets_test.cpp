@@ -381,5 +381,44 @@ TEST_F(ScreenDrawing, RecordsPanelLabelAndCaptionInOrder) {
     EXPECT_TRUE(button.rect().contains(texts[1]->points[0])) << texts[1]->points[0].x;
 }
 
+TEST_F(ScreenDrawing, ButtonDrawsEachCaptionLineInsideItsBox) {
+    // A build row: name over price, each line centred and stacked; a line too long for the
+    // box is cut with an ellipsis.
+    const struct {
+        std::string caption;
+        float width;
+        std::vector<std::string> starts;
+        bool cut_last;
+    } cases[] = {
+        {"Silah Sv.1\n60 demir · 7 uranyum", 400.0F, {"Silah Sv.1", "60 demir · 7 uranyum"}, false},
+        {"Su Üretim Tesisi\n40 demir · 30 taş · 5 su · 8 oksijen · 12 besin", 150.0F,
+         {"Su Üretim Tesisi", "40 demir"}, true},
+        {"Tek satır", 200.0F, {"Tek satır"}, false},
+    };
+    for (const auto& k : cases) {
+        Button b("Row", k.caption);
+        b.set_font(font_);
+        b.set_font_size(14.0F);
+        b.set_rect({{10, 20}, {k.width, b.minimum_size().y}});
+        RecordingCanvas canvas;
+        b.draw(canvas);
+        const auto texts = canvas.of(CanvasOp::text);
+        ASSERT_EQ(texts.size(), k.starts.size()) << k.caption;
+        const TextMetrics m{font_.get(), 14.0F};
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_TRUE(texts[i]->text.starts_with(k.starts[i])) << texts[i]->text;
+            EXPECT_EQ(texts[i]->text.find('\n'), std::string::npos);
+            EXPECT_LE(m.line_width(texts[i]->text), k.width - 2.0F * Button::PADDING_X);
+            ASSERT_EQ(texts[i]->points.size(), 1U);
+            EXPECT_TRUE(b.rect().contains(texts[i]->points[0])) << k.caption << " line " << i;
+            if (i > 0) {
+                EXPECT_NEAR(texts[i]->points[0].y - texts[i - 1]->points[0].y, m.line_height(),
+                            0.01F);
+            }
+        }
+        EXPECT_EQ(texts.back()->text.ends_with("…"), k.cut_last) << texts.back()->text;
+    }
+}
+
 }  // namespace
 }  // namespace vortana

@@ -133,6 +133,28 @@ TEST_F(LocalizationTest, EverySwitchWritesTheFileAndRaisesTheEventEvenToTheSameL
     EXPECT_EQ(Localization({}).language, "tr");
 }
 
+TEST_F(LocalizationTest, TheBotCountIsKeptBesideTheLanguageAcrossARestart) {
+    {
+        Localization service({});
+        service.set_language("en");
+        service.set_bots(3);
+        service.set_bots(9);  // out of range: refused
+        EXPECT_EQ(service.bots, 3);
+    }
+    Localization again({});
+    EXPECT_EQ(again.bots, 3);
+    EXPECT_EQ(again.language, "en");
+    again.set_language("tr");  // a language switch keeps the count in the file
+    EXPECT_EQ(Localization({}).bots, 3);
+    const struct {
+        const char* file;
+        int bots;
+    } cases[] = {{"[ui]\nlanguage=\"en\"\n", 1},      {"[ui]\nbots=4\n", 4},
+                 {"[ui]\nbots=0\n", 1},                 {"[ui]\nbots=2x\n", 1},
+                 {"[other]\nbots=2\n", 1},              {"[ui]\nbots=\"2\"\n", 2}};
+    for (const auto& k : cases) EXPECT_EQ(Localization::bots_in(k.file), k.bots) << k.file;
+}
+
 TEST_F(LocalizationTest, AFailedWriteStillSwitchesForTheRun) {
     Localization service({});
     write_file_atomic(at("blocked"), "a file where a folder should be");

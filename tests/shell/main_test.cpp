@@ -187,6 +187,31 @@ TEST_F(MainTest, StartUpEndsOnTheMenuWithTheSessionApplied) {
     EXPECT_FALSE(file_exists(at("Kayitlar/dil.cfg")));
 }
 
+TEST_F(MainTest, ButtonsOfWhatIsNotBuiltYetSaySo) {
+    WatchedMain& scene = start();
+    for (const char* name : {"HumanMixedGame", "RankedBots"}) {
+        scene.main_menu->error_text.clear();
+        auto* b = scene.main_menu->content()->find_child_as<Button>(name, true);
+        ASSERT_NE(b, nullptr) << name;
+        b->press();
+        EXPECT_FALSE(scene.main_menu->error_text.empty()) << name;
+        EXPECT_TRUE(scene.menu_shown());
+    }
+    // The bot count chosen is offered again by the next menu.
+    auto* count = scene.main_menu->content()->find_child_as<OptionButton>("BotCount", true);
+    ASSERT_NE(count, nullptr);
+    count->choose(1);
+    EXPECT_EQ(main_menu(*localization_, {}).selected_bots, 2);
+
+    // The colony screen's flight map buttons.
+    scene._enter_game();
+    colony_ui& ui = *scene.hangar.usable();
+    ui.local_notice.clear();
+    ui.open_planner();
+    EXPECT_FALSE(ui.local_notice.empty());
+    EXPECT_FALSE(ui.local_notice_error);
+}
+
 TEST_F(MainTest, ALostSaveStartsWithTheDefeatLine) {
     {
         campaign lost;
@@ -572,6 +597,33 @@ TEST_F(MainTest, AnAttackedWorldShowsTheAttackLineWhileTheScreensAreLive) {
     scene.main_menu->set_visible(true);
     frame(13.0);
     EXPECT_DOUBLE_EQ(scene.alarms->attack_cooldown, game_alarms::SIREN_INTERVAL);
+}
+
+TEST_F(MainTest, TheAttackLineLiesOverTheMapClearOfTheHeadlineAndTheWarning) {
+    WatchedMain& scene = start_on_game_screen();
+    scene.campaign->colony().attack_warning = 10.0;
+    scene.campaign->oxygen = 0.0;  // a labour warning too
+    for (int i = 0; i < 3; ++i) {
+        frame(0.1);
+        Control::layout_queued(*scene_);
+    }
+    const Label* line = scene.attack_label.usable();
+    ASSERT_TRUE(line && line->is_visible());
+    const auto* box = dynamic_cast<const Control*>(line->parent());
+    ASSERT_NE(box, nullptr);
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() &&
+               b.top() < a.bottom();
+    };
+    colony_ui& ui = *scene.hangar.usable();
+    const auto* headline = ui.find_child_as<Control>("Headline", true);
+    const auto* toolbar = ui.toolbar;
+    const auto* warning = ui.find_child_as<Label>("LaborWarning", true);
+    ASSERT_TRUE(headline && warning && warning->is_visible());
+    EXPECT_FALSE(overlap(box->rect(), headline->rect()));
+    EXPECT_FALSE(overlap(box->rect(), toolbar->rect()));
+    EXPECT_FALSE(overlap(box->rect(), warning->rect()));
+    EXPECT_TRUE(ui.map_view->rect().contains(box->rect().position));
 }
 
 TEST_F(MainTest, DefeatHidesTheColonyShowsThePanelAndTheSummaryOnce) {

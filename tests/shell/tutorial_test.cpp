@@ -179,6 +179,20 @@ TEST_F(TutorialTest, TheBoxStoresForItsOwnAccountAndALateReplyFindsNoPanel) {
     slow.answer({{"ok", true}, {"tutorial_hidden", true}});  // must not touch the freed panel
 }
 
+TEST_F(TutorialTest, EveryPageCoversWhatLiesBehindItOpaquely) {
+    tutorial& panel = open();
+    for (const int page : {0, 6, tutorial::PAGE_COUNT - 1}) {
+        panel.show_page(page);
+        panel.process(0.05);
+        RecordingCanvas canvas;
+        Control::draw_tree(canvas, panel);
+        const auto rects = canvas.of(CanvasOp::rect);
+        ASSERT_FALSE(rects.empty()) << page;
+        EXPECT_EQ(rects.front()->rect, panel.rect()) << page;
+        EXPECT_EQ(rects.front()->color.a, 1.0F) << page;
+    }
+}
+
 TEST_F(TutorialTest, EveryDemonstrationRunsItsLoopAndNeverWritesASave) {
     tutorial& panel = open();
     RecordingCanvas canvas;

@@ -278,6 +278,33 @@ TEST(NativeTribes, EnvoyStoppedFarOutIsRoutedAgainOrGivesUp) {
     EXPECT_NEAR(get_float(shut.village(1), "raid", 0), 59.0, 1e-6);
 }
 
+TEST(NativeTribes, AnEnvoyWhoseStandPointLiesFarOutTalksFromThere) {
+    // People stand on every free point within 4.5 cells of the village, so the envoy's route
+    // ends farther out. Routing it again would find that same point, step after step.
+    VillageWorld w;
+    const Vec2 anchor = point_of(w.village(1));
+    for (int y = -9; y <= 9; ++y) {
+        for (int x = -9; x <= 9; ++x) {
+            const Vec2 at = anchor + Vec2{x * 0.5, y * 0.5};
+            if (distance(at, anchor) > 4.5 || !w.m->walking->walkable(at)) continue;
+            Dict p = w.m->add_person("worker", at);
+            p.set("x", at.x);
+            p.set("y", at.y);
+        }
+    }
+    const std::int64_t envoy = w.elite_at({12, 8});
+    ASSERT_TRUE(w.natives().send_envoy(w.context, 1, envoy));
+    Dict p = w.p(envoy);
+    const Vec2 stand = point_of_pair(get_array(p, "path").back(), {});
+    ASSERT_GT(distance(stand, anchor), 4.5);
+    // Arrived.
+    p.set("x", stand.x);
+    p.set("y", stand.y);
+    p.set("path", Array{});
+    w.natives().tick(0.05, w.context);
+    EXPECT_TRUE(has(w.village(1), "offer_result"));
+}
+
 TEST(NativeTribes, EnvoyReachingASettledVillageComesBackWithoutADraw) {
     VillageWorld w;
     const std::int64_t envoy = w.elite_at({17, 8});
@@ -510,10 +537,9 @@ TEST(NativeTribes, SortieOfAnOldSaveFliesItsCourse) {
     EXPECT_EQ(cell_of(pilot), landing);
 }
 
-TEST(NativeTribes, DownedSortieLeavesTheShipUnavailable) {
+TEST(NativeTribes, DownedSortieHandsTheShipBack) {
     VillageWorld w;
     SortieContext c(*w.m);
-    c.available = true;
     c.ship.set("hp", 0.0);
     const std::int64_t pilot = w.person("pilot", {10, 15});
     w.natives().sortie =
@@ -521,7 +547,7 @@ TEST(NativeTribes, DownedSortieLeavesTheShipUnavailable) {
     w.natives().tick(0.1, c);
     EXPECT_TRUE(w.natives().sortie.empty());
     EXPECT_TRUE(w.p(pilot).empty());
-    EXPECT_FALSE(c.available);
+    EXPECT_TRUE(c.available);
     EXPECT_EQ(w.m->note, "Hava desteği gemisi düşman gemisavarı tarafından vuruldu.");
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/font_utf8.hpp"
+#include "engine/gl/gl_shaders.hpp"
 
 namespace vortana {
 
@@ -49,24 +50,6 @@ void main() {
     }
 }
 )";
-
-GLuint compile(GLenum kind, const char* body, std::string* error) {
-    const char* version = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-    const char* parts[] = {version, body};
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 2, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        if (error != nullptr) *error = std::string("shader: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 float cross(Vec2f o, Vec2f a, Vec2f b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -132,27 +115,8 @@ std::unique_ptr<GlCanvas> GlCanvas::create(GlTextureRegistry& textures, std::str
 }
 
 bool GlCanvas::build(std::string* error) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER, error);
-    if (vs == 0) return false;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (ok == 0) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        if (error != nullptr) *error = std::string("program: ") + log;
-        return false;
-    }
+    program_ = gl_link_program(VERTEX_SHADER, FRAGMENT_SHADER, error);
+    if (program_ == 0) return false;
     screen_uniform_ = glGetUniformLocation(program_, "u_screen");
 
     GLuint vao = 0;
@@ -200,7 +164,7 @@ GlCanvas::~GlCanvas() {
     if (program_ != 0) glDeleteProgram(program_);
 }
 
-void GlCanvas::begin_frame(ImageSize target, Color clear) {
+void GlCanvas::begin_frame(ImageSize target, std::optional<Color> clear) {
     reset_state();
     for (const TextureId id : retired_)
         textures_.release(id);
@@ -210,8 +174,10 @@ void GlCanvas::begin_frame(ImageSize target, Color clear) {
     batches_.clear();
     glViewport(0, 0, target.width, target.height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (clear) {
+        glClearColor(clear->r, clear->g, clear->b, clear->a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 }
 
 void GlCanvas::end_frame() {

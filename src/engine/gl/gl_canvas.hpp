@@ -24,8 +24,9 @@ class GlCanvas final : public Canvas {
                                             std::string* error = nullptr);
     ~GlCanvas() override;
 
-    // Starts a frame drawn into a target of this size in pixels, cleared to `clear`.
-    void begin_frame(ImageSize target, Color clear = Color::black());
+    // Starts a frame drawn into a target of this size in pixels, cleared to `clear`; without
+    // a colour the target keeps what it shows (a 3D scene under the 2D layer).
+    void begin_frame(ImageSize target, std::optional<Color> clear = Color::black());
     // Uploads the frame's vertices and draws them. Textures are read only here, so a texture
     // updated mid-frame shows its new pixels in everything drawn with it this frame.
     void end_frame();

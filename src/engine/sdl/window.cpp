@@ -217,6 +217,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     w->context_ = context;
     SDL_GL_MakeCurrent(w->window_, context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    // Drivers (software ones, offscreen) may refuse the interval: the caller then paces itself.
+    w->vsync_ = options.vsync && SDL_GL_GetSwapInterval() != 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        w->refresh_hz_ = mode.refresh_rate;
     SDL_StartTextInput();
     return w;
 }

@@ -52,6 +52,9 @@ class Window {
     void finish_gl() const;
     // True when the context is OpenGL ES rather than desktop OpenGL core.
     bool is_gles() const { return gles_; }
+    // Whether swaps wait for the display, and its refresh rate (60 when unknown).
+    bool vsync_active() const { return vsync_; }
+    int refresh_hz() const { return refresh_hz_; }
 
     void set_title(const std::string& title);
     void set_fullscreen(bool fullscreen);
@@ -68,6 +71,8 @@ class Window {
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool gles_ = false;
+    bool vsync_ = false;
+    int refresh_hz_ = 60;
     TouchTracker touches_;
     bool quit_requested_ = false;
 };

@@ -1,0 +1,98 @@
+// One fixed step of a five-seat online match (two humans, three AI seats), every home
+// developed and every team on every home world, so each model mirrors the others' proxies.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "developed_colony.hpp"
+#include "online/online_match.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr double STEP = 0.05;
+
+std::unique_ptr<online_match> five_seat_match() {
+    auto match = std::make_unique<online_match>(bench::bench_clock());
+    // No room id: the start colonies stand at (8, 8), where the developed town fits.
+    match->setup({{1, "Ada"}, {2, "Deniz"}}, 3);
+    for (auto& [team, player] : match->players)
+        developed::develop(*player.campaign);
+    for (auto& [team, player] : match->players) {
+        campaign& c = *player.campaign;
+        for (const auto& [other, seat] : match->players)
+            c.worlds->ensure_world(c, seat.home);
+    }
+    match->sync_proxies();
+    for (int i = 0; i < 20; ++i)
+        match->tick(STEP);
+    return match;
+}
+
+// Resident set of the process in MiB, from the kernel's status file.
+double resident_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+void BM_FiveSeatMatchTick(benchmark::State& state) {
+    const double before = resident_mib();
+    std::unique_ptr<online_match> match = five_seat_match();
+    const double after = resident_mib();
+
+    using Clock = std::chrono::steady_clock;
+    std::map<std::string, double, std::less<>> spent;
+    std::string current;
+    Clock::time_point since;
+    match->step_probe = [&](std::string_view step) {
+        const Clock::time_point now = Clock::now();
+        if (!current.empty()) spent[current] += std::chrono::duration<double>(now - since).count();
+        current = std::string(step);
+        since = now;
+    };
+    double total = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        current.clear();
+        match->tick(STEP);
+        const Clock::time_point end = Clock::now();
+        if (!current.empty()) spent[current] += std::chrono::duration<double>(end - since).count();
+        total += std::chrono::duration<double>(end - start).count();
+    }
+    const auto share = [&](std::initializer_list<std::string_view> steps) {
+        double sum = 0.0;
+        for (std::string_view s : steps) {
+            const auto it = spent.find(s);
+            if (it != spent.end()) sum += it->second;
+        }
+        return total > 0.0 ? 100.0 * sum / total : 0.0;
+    };
+    std::int64_t proxies = 0, records = 0;
+    for (const auto& [team, player] : match->players) {
+        for (const auto& [planet, record] : player.campaign->worlds->records) {
+            ++records;
+            for (const Value& v : record.model->buildings)
+                proxies += has(v.as_dict(), "net_key") ? 1 : 0;
+        }
+    }
+    state.counters["sync_proxies_pct"] = share({"sync_proxies"});
+    state.counters["ai_pct"] = share({"ai", "ai_arrivals"});
+    for (const auto& [step, seconds] : spent)
+        state.counters[step + "_pct"] = total > 0.0 ? 100.0 * seconds / total : 0.0;
+    state.counters["match_mib"] = after - before;
+    state.counters["resident_mib"] = resident_mib();
+    state.counters["world_records"] = static_cast<double>(records);
+    state.counters["building_proxies"] = static_cast<double>(proxies);
+}
+BENCHMARK(BM_FiveSeatMatchTick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vortana

@@ -1,0 +1,148 @@
+// The authoritative state of one online match on the room: the seats with their campaigns,
+// the match clock, the orbital stations every team shares, the fixed step of the whole match
+// in its one order, the presence rule that hands an absent player's seat to the AI, and the
+// proxies through which teams see and hit one another (match_proxies.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "campaign/bot_colonies.hpp"
+#include "campaign/faction_colony.hpp"
+#include "core/clock.hpp"
+#include "core/value.hpp"
+#include "online/online_campaign.hpp"
+
+namespace vortana {
+
+class colony_model;
+struct WorldRecord;
+
+struct MatchPlayer {
+    std::shared_ptr<online_campaign> campaign;
+    std::int64_t home = -1;
+    std::string name;
+    std::int64_t account = 0;
+    bool bot = false;
+    bool defeated = false;
+    double ai_clock = 0.0;
+    double raid = 0.0;
+    // The bridge through which the AI plays the seat.
+    std::shared_ptr<faction_colony> ai_context;
+    bool ai_controlled = false;
+    double offline_seconds = 0.0;
+    std::int64_t raid_target_cursor = 0;
+};
+
+class online_match {
+  public:
+    // Team i's home world; neighbours in seat order are not neighbours on the line of worlds.
+    static constexpr std::array<std::int64_t, 5> HOMES = {-1, 0, 1, 3, 2};
+    static constexpr std::size_t MAX_SEATS = HOMES.size();
+    // A player away this long hands the seat to the AI.
+    static constexpr double AWAY_SECONDS = 60.0;
+    // Seconds of attack warning a hit on a real entity gives its owner.
+    static constexpr double ATTACK_WARNING = 6.0;
+    // The charge of a tower that has never fired.
+    static constexpr double FULL_CHARGE = 60.0;
+
+    // The orbital station of one sector planet, shared by every team.
+    struct Station {
+        double fuel = 0.0;
+        bool orbital_station = false;
+        // {remaining, total, fuel} of a construction under way, else empty.
+        Dict station_build;
+    };
+    // A proxy row as it stood when the step began.
+    struct DamageRef {
+        std::int64_t team = 0;
+        std::int64_t planet = -1;
+        Dict row;
+        double hp = 0.0;
+        double charge = FULL_CHARGE;
+    };
+    // One human member of the room: account id and seat name ("Komutan" when empty).
+    struct Seat {
+        std::int64_t id = 0;
+        std::string name;
+    };
+
+    explicit online_match(const Clock& clock = SystemClock::instance());
+    online_match(const online_match&) = delete;
+    online_match& operator=(const online_match&) = delete;
+
+    std::map<std::int64_t, MatchPlayer> players;
+    double elapsed = 0.0;
+    Array flights;
+    std::int64_t winner = -1;
+    bool cooperative = false;
+    std::int64_t next_flight = 1;
+    std::string room_id;
+    // One rival-faction AI for every AI-controlled seat.
+    bot_colonies ai;
+    std::map<std::int64_t, std::string> latest_note;
+    std::vector<DamageRef> damage_refs;
+    Dict last_capture;
+    std::map<std::int64_t, Station> stations;
+
+    // Receives the name of each part of the step as it begins; tests and profiling use it.
+    std::function<void(std::string_view step)> step_probe;
+
+    // The room id's 32-bit FNV-1a hash: the match seed.
+    static std::uint32_t room_hash(std::string_view room);
+
+    // A new match: humans in seat order (one team in all when cooperative), then the bots.
+    void setup(const std::vector<Seat>& seats, std::int64_t bots = 1, bool coop = false);
+    // Makes the planet the team's world in view; false, changing nothing and adding no
+    // record, for an unknown team or planet or a planet the team has not reached.
+    bool activate(std::int64_t team, std::int64_t planet);
+    void station_import(campaign& c) const;
+    void station_export(const campaign& c);
+    // One fixed step of the whole match; nothing once a winner exists.
+    void tick(double dt);
+    bool controlled_by_ai(std::int64_t team) const;
+    // `connected`: the teams with a present connection; dt the room's frame time.
+    void update_presence(const std::vector<std::int64_t>& connected, double dt);
+
+    // Proxies (match_proxies.cpp). kind: "b" building, "p" person, "s" ship.
+    static std::string identity_key(std::int64_t team, std::int64_t planet, std::int64_t id,
+                                    std::string_view kind);
+    // The first attacker row of the model with that net_key, else an empty map.
+    static Dict enemy_copy(const colony_model& m, std::string_view key);
+    void sync_proxies();
+    // Every proxy row of every team's models as it stands now.
+    void record_damage_refs();
+    void transfer_damage();
+
+    // Notes compared by their source text, whatever language they were written in.
+    static bool note_is(std::string_view note, std::string_view source);
+    static bool note_begins(std::string_view note, std::string_view source_prefix);
+
+  private:
+    void probe(std::string_view step) const {
+        if (step_probe) step_probe(step);
+    }
+    void tick_team(std::int64_t team, MatchPlayer& player, double dt);
+    void tick_world(std::int64_t team, MatchPlayer& player, std::int64_t planet,
+                    WorldRecord& record, double dt);
+    void land_ai_arrivals(MatchPlayer& player, std::int64_t planet, WorldRecord& record);
+    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m);
+    WorldRecord* record_of(std::int64_t team, std::int64_t planet);
+
+    // Steps of the match that belong to the flights and to the AI seats, captures and
+    // winner; each is a place in the step order that does nothing yet.
+    void tick_ai(std::int64_t team, double dt);
+    void tick_captures();
+    void tick_flights(double dt);
+    void check_winner();
+
+    const Clock* clock_;
+};
+
+}  // namespace vortana

@@ -1,0 +1,203 @@
+// Cross-team proxies: what one team's model shows of another on a shared planet, and the
+// damage done to those mirrors passed back to the real entities.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "campaign/fleet_ops.hpp"
+#include "online/online_fixture.hpp"
+
+namespace vortana {
+namespace {
+
+using test::by_key;
+using test::model;
+using test::reach;
+
+// Team 1 lives on Aster (planet 0); team 0, and in three-team matches team 2, reach it too.
+class Proxies : public ::testing::Test {
+  protected:
+    void start(int humans) {
+        test::set_up(match, humans, 0);
+        for (std::int64_t t = 0; t < humans; ++t)
+            if (t != 1) reach(match, t, 0);
+        match.sync_proxies();
+    }
+    colony_model& aster(std::int64_t t) { return model(match, t, 0); }
+    Dict real(std::string_view role) { return test::first_of(aster(1).people, "role", role); }
+    static std::string key(std::int64_t id, const char* kind) {
+        return online_match::identity_key(1, 0, id, kind);
+    }
+    // The step's hits: proxies change in the viewer's model between the references and the
+    // transfer.
+    void step(const std::function<void()>& hits) {
+        match.record_damage_refs();
+        hits();
+        match.transfer_damage();
+    }
+    online_match match{test::test_clock()};
+};
+
+TEST_F(Proxies, PeopleOnFootShowAsPassiveAttackersUntilTheyBoard) {
+    start(2);
+    EXPECT_EQ(online_match::identity_key(2, -1, 14, "b"), "2:-1:b:14");
+    const Dict soldier = real("soldier");
+    const std::int64_t id = get_int(soldier, "id", -1);
+    Dict proxy = online_match::enemy_copy(aster(0), key(id, "p"));
+    ASSERT_FALSE(proxy.empty());
+    EXPECT_TRUE(get_bool(proxy, "net_passive", false));
+    EXPECT_EQ(get_string(proxy, "weapon", ""), "laser");
+    EXPECT_FALSE(get_bool(proxy, "civilian", true));
+    EXPECT_EQ(get_int(proxy, "owner_id", -1), 1);
+    EXPECT_EQ(get_int(proxy, "origin", -9), 0);
+    EXPECT_EQ(get_int(proxy, "net_source", -1), id);
+    const Dict worker = online_match::enemy_copy(
+        aster(0), key(get_int(real("worker"), "id", -1), "p"));
+    EXPECT_EQ(get_string(worker, "weapon", ""), "none");
+    EXPECT_TRUE(get_bool(worker, "civilian", false));
+    // Refreshed in place with the same uid; gone once the soldier boards.
+    const std::int64_t uid = get_int(proxy, "uid", -1);
+    Dict moved = soldier;
+    moved.set("x", 40.0);
+    match.sync_proxies();
+    proxy = online_match::enemy_copy(aster(0), key(id, "p"));
+    EXPECT_EQ(get_int(proxy, "uid", -2), uid);
+    EXPECT_DOUBLE_EQ(get_float(proxy, "x", 0.0), 40.0);
+    moved.set("aboard", true);
+    match.sync_proxies();
+    EXPECT_TRUE(online_match::enemy_copy(aster(0), key(id, "p")).empty());
+    // Team 1's own model holds no proxies of team 0, who has nothing on Aster.
+    EXPECT_TRUE(by_key(aster(1).attackers, "0:0:p:1").empty());
+}
+
+TEST_F(Proxies, BuildingsAreCopiedUnderTheViewersIdsAndBlockItsGround) {
+    start(2);
+    const Dict centre = test::first_of(aster(1).buildings, "kind", "habitat");
+    const std::string k = key(get_int(centre, "id", -1), "b");
+    const Dict proxy = by_key(aster(0).buildings, k);
+    ASSERT_FALSE(proxy.empty());
+    EXPECT_EQ(get_string(proxy, "owner", ""), "enemy");
+    EXPECT_EQ(get_string(proxy, "net_owner_name", ""), "P1");
+    EXPECT_EQ(get_int(proxy, "net_team", -1), 1);
+    EXPECT_LT(get_int(proxy, "id", 0), aster(0).next_id);
+    EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(centre, "hp", -1.0));
+    EXPECT_TRUE(aster(0).nav->blocked(cell_of(centre)));
+    // A building that is no longer its owner's own leaves the other models.
+    Dict taken = centre;
+    taken.set("owner", "enemy");
+    match.sync_proxies();
+    EXPECT_TRUE(by_key(aster(0).buildings, k).empty());
+    EXPECT_FALSE(aster(0).nav->blocked(cell_of(centre)));
+}
+
+TEST_F(Proxies, HitsOnAPersonReachTheRealOneWithAnAttackWarning) {
+    start(2);
+    const Dict soldier = real("soldier");
+    const double hp = get_float(soldier, "hp", 0.0);
+    aster(1).attack_warning = 0.0;
+    step([&] {
+        Dict proxy = online_match::enemy_copy(aster(0), key(get_int(soldier, "id", -1), "p"));
+        proxy.set("hp", get_float(proxy, "hp", 0.0) - 30.0);
+    });
+    EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 0.0), hp - 30.0);
+    EXPECT_EQ(get_int(soldier, "last_attacker_team", -1), 0);
+    EXPECT_DOUBLE_EQ(aster(1).attack_warning, 6.0);
+    EXPECT_TRUE(match.damage_refs.empty());
+}
+
+TEST_F(Proxies, TwoTeamsHitOneCentreAndTheLaterSeatIsTheAttacker) {
+    start(3);
+    Dict centre = test::first_of(aster(1).buildings, "kind", "habitat");
+    const double hp = get_float(centre, "hp", 0.0);
+    const std::string k = key(get_int(centre, "id", -1), "b");
+    step([&] {
+        for (const std::int64_t viewer : {0, 2}) {
+            Dict proxy = by_key(aster(viewer).buildings, k);
+            proxy.set("hp", get_float(proxy, "hp", 0.0) - 10.0);
+        }
+    });
+    EXPECT_DOUBLE_EQ(get_float(centre, "hp", 0.0), hp - 20.0);
+    EXPECT_EQ(get_int(centre, "last_attacker_team", -1), 2);
+}
+
+TEST_F(Proxies, ADownedCargoShipsHoldGoesToTheShooter) {
+    start(2);
+    WorldRecord& owner = *match.players.at(1).campaign->worlds->find(0);
+    colony_model& m = aster(1);
+    const Dict passenger = real("worker");
+    Dict person = passenger;
+    person.set("aboard", true);
+    const Dict pad = m.add_building("launch_pad", fleet_ops::find_pad_site(m));
+    owner.ships.push_back(Dict{{"id", 7},
+                               {"type", "cargo"},
+                               {"hp", 160.0},
+                               {"max_hp", 160.0},
+                               {"pad_id", get_int(pad, "id", -1)},
+                               {"passengers", Array{get_int(passenger, "id", -1)}},
+                               {"hold", Dict{{"iron", 20.0}}}});
+    match.sync_proxies();
+    WorldRecord& shooter = *match.players.at(0).campaign->worlds->find(0);
+    const double iron = get_float(shooter.stock, "iron", 0.0);
+    step([&] { by_key(aster(0).defense.transports, key(7, "s")).set("hp", 0.0); });
+    EXPECT_DOUBLE_EQ(get_float(shooter.stock, "iron", 0.0), iron + 20.0);
+    EXPECT_TRUE(find_ship(owner.ships, 7).empty());
+    // The survivor is set down in its own team's model.
+    const Dict survivor = m.get_person(get_int(passenger, "id", -1));
+    ASSERT_FALSE(survivor.empty());
+    EXPECT_FALSE(get_bool(survivor, "aboard", true));
+    match.sync_proxies();
+    EXPECT_TRUE(by_key(aster(0).defense.transports, key(7, "s")).empty());
+}
+
+TEST_F(Proxies, ATowerProxyFiresWithTheRealTowersCharge) {
+    start(2);
+    colony_model& m = aster(1);
+    Dict tower = m.add_building("aa_tower", fleet_ops::find_pad_site(m));
+    tower.set("aa_charge", 60.0);
+    match.sync_proxies();
+    const double hp = get_float(tower, "hp", 0.0);
+    step([&] {
+        Dict proxy = by_key(aster(0).buildings, key(get_int(tower, "id", -1), "b"));
+        proxy.set("aa_charge", 55.0);
+        proxy.set("aim_angle", 1.25);
+        proxy.set("aim_pitch", 2.0);
+    });
+    EXPECT_DOUBLE_EQ(get_float(tower, "aa_charge", 0.0), 55.0);
+    EXPECT_DOUBLE_EQ(get_float(tower, "aim_angle", 0.0), 1.25);
+    EXPECT_DOUBLE_EQ(get_float(tower, "aim_pitch", 0.0), 2.0);
+    EXPECT_DOUBLE_EQ(get_float(tower, "hp", 0.0), hp);
+}
+
+TEST_F(Proxies, ASortieStopsWaitingOnlyWhenItsTargetIsGone) {
+    start(2);
+    const Dict target = test::first_of(aster(1).buildings, "kind", "habitat");
+    Dict on_target{{"ship", 1}, {"target_kind", "structure"},
+                   {"target_key", key(get_int(target, "id", -1), "b")}};
+    Dict unknown{{"ship", 2}, {"target_kind", "structure"}, {"target_key", "not-a-key"}};
+    aster(0).air.missions.push_back(on_target);
+    aster(0).air.missions.push_back(unknown);
+    match.sync_proxies();
+    EXPECT_FALSE(get_bool(on_target, "order_resolved", false));
+    std::erase_if(aster(1).buildings.items(),
+                  [&target](const Value& v) { return v.as_dict().same(target); });
+    match.sync_proxies();
+    EXPECT_TRUE(get_bool(on_target, "order_resolved", false));
+    EXPECT_FALSE(get_bool(unknown, "order_resolved", false));
+}
+
+TEST_F(Proxies, DamageIsStillPassedForARowTheViewerRemoved) {
+    start(2);
+    const Dict soldier = real("soldier");
+    step([&] {
+        const std::string k = key(get_int(soldier, "id", -1), "p");
+        online_match::enemy_copy(aster(0), k).set("hp", 0.0);
+        std::erase_if(aster(0).attackers.items(), [&k](const Value& v) {
+            return get_string_view(v.as_dict(), "net_key", "") == k;
+        });
+    });
+    EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 1.0), 0.0);
+}
+
+}  // namespace
+}  // namespace vortana

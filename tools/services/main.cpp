@@ -1,0 +1,222 @@
+// vortana-services: the local stand-in of the game's web services.
+//
+//   vortana-services [--data DIR] [--port N] [--updates DIR] [--hash-cost strong|interactive|test]
+//                    [--threads N] [--behind-proxy] [--register-per-hour N] [--quiet]
+//   vortana-services [--data DIR] [--hash-cost ...] add-account NAME   (password on stdin)
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account_store.hpp"
+#include "core/clock.hpp"
+#include "core/files.hpp"
+#include "core/log.hpp"
+#include "http_server.hpp"
+#include "password_hash.hpp"
+#include "service_app.hpp"
+
+using namespace vortana;
+using namespace vortana::services_host;
+
+namespace {
+
+constexpr unsigned short DEFAULT_PORT = 8091;
+
+struct Options {
+    std::string data_dir;
+    std::string updates_dir;
+    unsigned short port = DEFAULT_PORT;
+    HashCost cost = STRONG_COST;
+    int threads = 4;
+    int register_per_hour = 10;
+    bool behind_proxy = false;
+    bool quiet = false;
+    std::vector<std::string> command;
+};
+
+int usage(std::string_view why) {
+    std::cerr << "vortana-services: " << why << "\n"
+              << "usage: vortana-services [--data DIR] [--port N] [--updates DIR]\n"
+              << "         [--hash-cost strong|interactive|test] [--threads N] [--behind-proxy]\n"
+              << "         [--register-per-hour N] [--quiet]\n"
+              << "       vortana-services [--data DIR] add-account NAME  (password on stdin)\n";
+    return 2;
+}
+
+bool parse_number(std::string_view text, int low, int high, int& out) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// Nullopt-like: returns an error text, empty when the arguments were read.
+std::string parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--data" || a == "--updates" || a == "--port" || a == "--hash-cost" ||
+            a == "--threads" || a == "--register-per-hour") {
+            const char* v = value();
+            if (!v) {
+                return std::string(a) + " needs a value";
+            }
+            int n = 0;
+            if (a == "--data") {
+                o.data_dir = v;
+            } else if (a == "--updates") {
+                o.updates_dir = v;
+            } else if (a == "--port") {
+                if (!parse_number(v, 0, 65535, n)) {
+                    return "bad port";
+                }
+                o.port = static_cast<unsigned short>(n);
+            } else if (a == "--register-per-hour") {
+                if (!parse_number(v, 1, 1000000, n)) {
+                    return "bad registration limit";
+                }
+                o.register_per_hour = n;
+            } else if (a == "--threads") {
+                if (!parse_number(v, 1, 64, n)) {
+                    return "bad thread count";
+                }
+                o.threads = n;
+            } else if (std::string_view(v) == "strong") {
+                o.cost = STRONG_COST;
+            } else if (std::string_view(v) == "interactive") {
+                o.cost = INTERACTIVE_COST;
+            } else if (std::string_view(v) == "test") {
+                o.cost = TEST_COST;
+            } else {
+                return "unknown hash cost";
+            }
+        } else if (a == "--behind-proxy") {
+            o.behind_proxy = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a.starts_with("--")) {
+            return "unknown option " + std::string(a);
+        } else {
+            o.command.emplace_back(a);
+        }
+    }
+    return {};
+}
+
+std::unique_ptr<AccountStore> open_store(const Options& o) {
+    std::string error;
+    if (!make_dirs(o.data_dir, &error)) {
+        std::cerr << "vortana-services: cannot make " << o.data_dir << ": " << error << "\n";
+        return nullptr;
+    }
+    ::chmod(o.data_dir.c_str(), 0700);
+    const std::string path = join_path(o.data_dir, "services.sqlite3");
+    auto store = AccountStore::open(path, &error);
+    if (!store) {
+        std::cerr << "vortana-services: cannot open the database: " << error << "\n";
+        return nullptr;
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ::chmod((path + suffix).c_str(), 0600);
+    }
+    return store;
+}
+
+// The password is the first line of standard input, without its line end.
+int add_account(const Options& o, std::string_view name) {
+    auto store = open_store(o);
+    if (!store) {
+        return 1;
+    }
+    // Typed at a terminal, the password is not echoed.
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::cerr << "Şifre (password): " << std::flush;
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    ServiceConfig config;
+    config.hash_cost = o.cost;
+    ServiceApp app(*store, config, SystemClock::instance());
+    const Registration r = app.register_account(name, password);
+    std::fill(password.begin(), password.end(), '\0');
+    if (!r.error.empty()) {
+        std::cerr << "vortana-services: account not made: " << r.error << "\n";
+        return 1;
+    }
+    std::cout << "account " << r.id << " made: " << r.username << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The database and its WAL files hold password hashes: readable by this user only.
+    ::umask(077);
+    Options o;
+    if (const std::string error = parse(argc, argv, o); !error.empty()) {
+        return usage(error);
+    }
+    if (o.data_dir.empty()) {
+        o.data_dir = user_data_dir();
+    }
+    if (o.updates_dir.empty()) {
+        o.updates_dir = join_path(o.data_dir, "updates");
+    }
+    if (!crypto_ready()) {
+        std::cerr << "vortana-services: libsodium cannot start\n";
+        return 1;
+    }
+    if (!o.command.empty()) {
+        if (o.command[0] == "add-account" && o.command.size() == 2) {
+            return add_account(o, o.command[1]);
+        }
+        return usage("unknown command");
+    }
+    auto store = open_store(o);
+    if (!store) {
+        return 1;
+    }
+    ServiceConfig config;
+    config.hash_cost = o.cost;
+    config.updates_dir = o.updates_dir;
+    config.trust_proxy_address = o.behind_proxy;
+    config.register_per_address = {static_cast<std::size_t>(o.register_per_hour), 3600};
+    ServiceApp app(*store, config, SystemClock::instance());
+
+    ServerOptions server_options;
+    server_options.port = o.port;
+    server_options.worker_threads = o.threads;
+    server_options.body_limit = config.body_limit;
+    server_options.access_log = !o.quiet;
+    HttpServer server(server_options, [&app](const HttpRequest& r) { return app.handle(r); });
+    std::string error;
+    if (!server.listen(&error)) {
+        std::cerr << "vortana-services: " << error << "\n";
+        return 1;
+    }
+    std::cout << "VORTANA SERVICES READY 127.0.0.1:" << server.port() << std::endl;
+    server.run();
+    std::cout << "vortana-services: stopped" << std::endl;
+    return 0;
+}

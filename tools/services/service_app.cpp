@@ -1,0 +1,392 @@
+#include "service_app.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "account_rules.hpp"
+#include "core/files.hpp"
+#include "core/json.hpp"
+#include "core/sha256.hpp"
+#include "registration_page.hpp"
+
+namespace vortana::services_host {
+
+namespace {
+
+constexpr std::string_view SESSION_COOKIE = "vortana_session";
+
+// The body as a JSON object; an error reply otherwise.
+struct Body {
+    Dict fields;
+    std::optional<HttpResponse> error;
+};
+
+Body json_body(const HttpRequest& request) {
+    Body out;
+    const JsonResult parsed = parse_json(request.body);
+    if (!parsed.ok() || !parsed.value.is_dict()) {
+        out.error = error_response(400, "invalid_json");
+    } else {
+        out.fields = parsed.value.as_dict();
+    }
+    return out;
+}
+
+// A POST must say it carries JSON: a page on another origin cannot send that without asking
+// first, which the services never allow.
+std::optional<HttpResponse> require_json_post(const HttpRequest& request) {
+    if (request.method != "POST") {
+        return error_response(405, "method_not_allowed");
+    }
+    const std::string_view type = request.header("content-type");
+    if (type.substr(0, type.find(';')) != "application/json") {
+        return error_response(415, "unsupported_media_type");
+    }
+    return std::nullopt;
+}
+
+Dict user_record(std::int64_t id, const std::string& username) {
+    return Dict{{"id", id}, {"username", username}};
+}
+
+std::string session_cookie(std::string_view token, std::int64_t max_age) {
+    return std::string(SESSION_COOKIE) + "=" + std::string(token) +
+           "; Path=/; Max-Age=" + std::to_string(max_age) + "; HttpOnly; Secure; SameSite=Strict";
+}
+
+HttpResponse too_many() {
+    HttpResponse r = error_response(429, "too_many_requests");
+    r.headers.emplace_back("Retry-After", "60");
+    return r;
+}
+
+std::string_view name_error(NameCheck check) {
+    switch (check) {
+        case NameCheck::too_short:
+            return "username_too_short";
+        case NameCheck::too_long:
+            return "username_too_long";
+        case NameCheck::bad_text:
+            return "username_invalid";
+        case NameCheck::ok:
+            break;
+    }
+    return {};
+}
+
+HttpResponse page(int status, std::string_view type, std::string_view body) {
+    HttpResponse r;
+    r.status = status;
+    r.content_type = std::string(type);
+    r.body = std::string(body);
+    r.headers.emplace_back("Content-Security-Policy", std::string(PAGE_SECURITY_POLICY));
+    r.headers.emplace_back("X-Frame-Options", "DENY");
+    r.headers.emplace_back("Referrer-Policy", "no-referrer");
+    r.headers.emplace_back("Cache-Control", "no-cache");
+    return r;
+}
+
+}  // namespace
+
+ServiceApp::ServiceApp(AccountStore& store, ServiceConfig config, const Clock& clock)
+    : store_(store),
+      config_(std::move(config)),
+      clock_(clock),
+      login_accounts_(config_.login_per_account, clock),
+      login_addresses_(config_.login_per_address, clock),
+      register_addresses_(config_.register_per_address, clock),
+      dummy_hash_(hash_password(new_token(), config_.hash_cost).value_or(std::string())) {}
+
+std::int64_t ServiceApp::now() const {
+    return static_cast<std::int64_t>(std::floor(clock_.unix_time()));
+}
+
+std::string ServiceApp::caller_address(const HttpRequest& request) const {
+    if (config_.trust_proxy_address) {
+        const std::string_view forwarded = request.header("x-real-ip");
+        if (!forwarded.empty()) {
+            return std::string(forwarded);
+        }
+    }
+    return request.peer;
+}
+
+std::optional<SessionUser> ServiceApp::session_of(const HttpRequest& request) {
+    std::string_view token = request.header("x-vg-session");
+    // The browser's cookie stands in for the header only on the game's own calls.
+    if (token.empty() && !request.header("x-vg-client").empty()) {
+        token = request.cookie(SESSION_COOKIE);
+    }
+    if (!token_shape(token)) {
+        return std::nullopt;
+    }
+    return store_.session_user(sha256_hex(token), now());
+}
+
+HttpResponse ServiceApp::handle(const HttpRequest& request) {
+    if (request.body.size() > config_.body_limit) {
+        return error_response(413, "body_too_large");
+    }
+    const std::string_view path = request.path();
+    const bool get = request.method == "GET";
+    if (path == "/api/index.php") {
+        return account_service(request);
+    }
+    if (path == "/vortana/service/preferences") {
+        return preferences(request);
+    }
+    if (path == "/vortana/service/solo") {
+        return solo(request);
+    }
+    // The room service ("rooms", "create", "join") and its WebSocket forwarding under
+    // "/vortana/ws/" arrive with the room server.
+    if (path == "/vortana/service/rooms" || path == "/vortana/service/create" ||
+        path == "/vortana/service/join" || path.starts_with("/vortana/ws/")) {
+        return error_response(501, "not_available");
+    }
+    if (path == "/vortana/version.json") {
+        return update_file(request, "version.json", "application/json");
+    }
+    if (path == "/vortana/VORTANA-Android.apk") {
+        return update_file(request, "VORTANA-Android.apk",
+                           "application/vnd.android.package-archive");
+    }
+    if (path == "/" || path == "/index.html") {
+        return get ? page(200, "text/html; charset=utf-8", registration_page_html())
+                   : error_response(405, "method_not_allowed");
+    }
+    if (path == "/register.js") {
+        return get ? page(200, "text/javascript; charset=utf-8", registration_page_script())
+                   : error_response(405, "method_not_allowed");
+    }
+    if (path == "/register.css") {
+        return get ? page(200, "text/css; charset=utf-8", registration_page_style())
+                   : error_response(405, "method_not_allowed");
+    }
+    return error_response(404, "not_found");
+}
+
+HttpResponse ServiceApp::account_service(const HttpRequest& request) {
+    const std::optional<std::string> action = request.query_param("action");
+    if (!action) {
+        return error_response(400, "unknown_action");
+    }
+    using Handler = HttpResponse (ServiceApp::*)(const HttpRequest&);
+    struct Action {
+        std::string_view name;
+        Handler handler;
+    };
+    static constexpr std::array<Action, 4> ACTIONS{{
+        {"me", &ServiceApp::me},
+        {"login", &ServiceApp::login},
+        {"logout", &ServiceApp::logout},
+        {"register", &ServiceApp::registration},
+    }};
+    for (const Action& a : ACTIONS) {
+        if (a.name == *action) {
+            return (this->*a.handler)(request);
+        }
+    }
+    return error_response(400, "unknown_action");
+}
+
+HttpResponse ServiceApp::me(const HttpRequest& request) {
+    if (request.method != "GET") {
+        return error_response(405, "method_not_allowed");
+    }
+    const auto user = session_of(request);
+    if (!user) {
+        return error_response(401, "unauthorized");
+    }
+    return json_response(200, Dict{{"ok", true}, {"user", user_record(user->id, user->username)}});
+}
+
+HttpResponse ServiceApp::login(const HttpRequest& request) {
+    if (auto refused = require_json_post(request)) {
+        return *refused;
+    }
+    Body body = json_body(request);
+    if (body.error) {
+        return *body.error;
+    }
+    const Value& name_value = body.fields.get("username");
+    const Value& password_value = body.fields.get("password");
+    if (!name_value.is_string() || !password_value.is_string()) {
+        return error_response(400, "invalid_request");
+    }
+    const std::string_view name = trim_name(name_value.as_string_view({}));
+    const std::string_view password = password_value.as_string_view({});
+    const std::string key = username_key(name);
+    if (!login_addresses_.try_acquire(caller_address(request)) ||
+        !login_accounts_.try_acquire(key)) {
+        return too_many();
+    }
+    // No stored password can be of another shape, so these fail without a lookup.
+    if (check_username(name) != NameCheck::ok || password.empty() ||
+        password.size() > PASSWORD_MAX_BYTES) {
+        return error_response(401, "invalid_login");
+    }
+    const auto account = store_.find_account(key);
+    if (!account) {
+        (void)verify_password(dummy_hash_, password);
+        return error_response(401, "invalid_login");
+    }
+    if (!verify_password(account->password_hash, password)) {
+        return error_response(401, "invalid_login");
+    }
+    login_accounts_.forgive(key);
+    const std::string token = new_token();
+    const std::int64_t t = now();
+    store_.delete_expired_sessions(t);
+    if (!store_.create_session(sha256_hex(token), account->id, t, t + config_.session_seconds)) {
+        return error_response(500, "server_error");
+    }
+    HttpResponse r = json_response(200, Dict{{"ok", true},
+                                             {"user", user_record(account->id, account->username)},
+                                             {"token", token}});
+    r.headers.emplace_back("Set-Cookie", session_cookie(token, config_.session_seconds));
+    return r;
+}
+
+HttpResponse ServiceApp::logout(const HttpRequest& request) {
+    if (auto refused = require_json_post(request)) {
+        return *refused;
+    }
+    std::string_view token = request.header("x-vg-session");
+    if (token.empty() && !request.header("x-vg-client").empty()) {
+        token = request.cookie(SESSION_COOKIE);
+    }
+    const bool ended = token_shape(token) && store_.delete_session(sha256_hex(token));
+    HttpResponse r =
+        ended ? json_response(200, Dict{{"ok", true}}) : error_response(401, "unauthorized");
+    r.headers.emplace_back("Set-Cookie", session_cookie("", 0));
+    return r;
+}
+
+Registration ServiceApp::register_account(std::string_view username, std::string_view password) {
+    const std::string_view name = trim_name(username);
+    const NameCheck name_check = check_username(name);
+    if (name_check != NameCheck::ok) {
+        return Registration{400, std::string(name_error(name_check)), 0, {}};
+    }
+    switch (check_password(password)) {
+        case PasswordCheck::too_short:
+            return Registration{400, "password_too_short", 0, {}};
+        case PasswordCheck::too_long:
+            return Registration{400, "password_too_long", 0, {}};
+        case PasswordCheck::ok:
+            break;
+    }
+    const std::string key = username_key(name);
+    if (store_.find_account(key)) {
+        return Registration{409, "username_taken", 0, {}};
+    }
+    const auto hash = hash_password(password, config_.hash_cost);
+    if (!hash) {
+        return Registration{500, "server_error", 0, {}};
+    }
+    std::int64_t id = 0;
+    switch (store_.create_account(name, key, *hash, now(), &id)) {
+        case CreateResult::created:
+            return Registration{200, {}, id, std::string(name)};
+        case CreateResult::taken:
+            return Registration{409, "username_taken", 0, {}};
+        case CreateResult::failed:
+            break;
+    }
+    return Registration{500, "server_error", 0, {}};
+}
+
+HttpResponse ServiceApp::registration(const HttpRequest& request) {
+    if (auto refused = require_json_post(request)) {
+        return *refused;
+    }
+    Body body = json_body(request);
+    if (body.error) {
+        return *body.error;
+    }
+    const Value& name = body.fields.get("username");
+    const Value& password = body.fields.get("password");
+    if (!name.is_string() || !password.is_string()) {
+        return error_response(400, "invalid_request");
+    }
+    if (!register_addresses_.try_acquire(caller_address(request))) {
+        return too_many();
+    }
+    const Registration r = register_account(name.as_string_view({}), password.as_string_view({}));
+    if (!r.error.empty()) {
+        return error_response(r.status, r.error);
+    }
+    return json_response(201, Dict{{"ok", true}, {"user", user_record(r.id, r.username)}});
+}
+
+HttpResponse ServiceApp::preferences(const HttpRequest& request) {
+    if (auto refused = require_json_post(request)) {
+        return *refused;
+    }
+    const auto user = session_of(request);
+    if (!user) {
+        return error_response(401, "unauthorized");
+    }
+    Body body = json_body(request);
+    if (body.error) {
+        return *body.error;
+    }
+    const Value* hidden = body.fields.find("tutorial_hidden");
+    if (!body.fields.get("version").is_string() || (hidden && !hidden->is_bool())) {
+        return error_response(400, "invalid_request");
+    }
+    if (hidden && !store_.set_tutorial_hidden(user->id, hidden->as_bool(false))) {
+        return error_response(500, "server_error");
+    }
+    return json_response(200,
+                         Dict{{"ok", true}, {"tutorial_hidden", store_.tutorial_hidden(user->id)}});
+}
+
+HttpResponse ServiceApp::solo(const HttpRequest& request) {
+    if (auto refused = require_json_post(request)) {
+        return *refused;
+    }
+    const auto user = session_of(request);
+    if (!user) {
+        return error_response(401, "unauthorized");
+    }
+    Body body = json_body(request);
+    if (body.error) {
+        return *body.error;
+    }
+    const Value& action = body.fields.get("action");
+    if (!body.fields.get("version").is_string() || !action.is_string()) {
+        return error_response(400, "invalid_request");
+    }
+    if (action.as_string_view({}) == "list") {
+        Array rooms;
+        for (const SavedMatch& m : store_.saved_matches(user->id)) {
+            rooms.push_back(Dict{{"code", m.code}, {"bots", m.bots}});
+        }
+        return json_response(200, Dict{{"ok", true}, {"rooms", rooms}});
+    }
+    // Starting and resuming ranked bot matches arrive with the room server.
+    if (action.as_string_view({}) == "new" || action.as_string_view({}) == "resume") {
+        return error_response(501, "not_available");
+    }
+    return error_response(400, "unknown_action");
+}
+
+HttpResponse ServiceApp::update_file(const HttpRequest& request, std::string_view name,
+                                     std::string_view content_type) {
+    if (request.method != "GET") {
+        return error_response(405, "method_not_allowed");
+    }
+    const std::string path = join_path(config_.updates_dir, name);
+    if (config_.updates_dir.empty() || !file_exists(path)) {
+        return error_response(404, "not_found");
+    }
+    HttpResponse r;
+    r.content_type = std::string(content_type);
+    r.file_path = path;
+    r.headers.emplace_back("Cache-Control", "no-cache");
+    return r;
+}
+
+}  // namespace vortana::services_host
