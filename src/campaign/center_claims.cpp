@@ -41,8 +41,7 @@ std::unordered_map<std::int64_t, std::int64_t> ships_by_crew(const Array& ships)
 
 void set_down(Dict& p) {
     p.set("aboard", false);
-    p.set("job", "idle");
-    p.set("path", Array{});
+    become_idle(p, IdleDrop::walk);
     p.set("assigned_ship", -1);
     p.erase("board_ship");
 }
@@ -158,9 +157,7 @@ void center_claims::claim(campaign& c, faction_colony& bot, WorldRecord& record,
         copy.set("target", mapped(buildings, get_int(*p, "target", -1)));
         copy.erase("mirrored");
         if (is_troop(copy)) {
-            copy.set("job", "idle");
-            copy.set("path", Array{});
-            copy.set("target", -1);
+            become_idle(copy);
         }
         m.people.push_back(copy);
         people.emplace(id_of(*p), id);

@@ -384,9 +384,7 @@ void colony_ai::decide(faction_colony& bot) {
         while (static_cast<std::int64_t>(assigned.size()) > goal) {
             Dict p = assigned.back();
             assigned.pop_back();
-            p.set("target", -1);
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p);
         }
         if (idle_depot) continue;
         for (const Value& pv : m.people.duplicate()) {
