@@ -38,7 +38,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
     std::vector<Dict> lost, remaining;
     for (const Value& v : bot.model->buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !is_centre(*b)) continue;
+        if (!b || !is_center(*b)) continue;
         (get_float(*b, "hp", colony_model::BUILDING_HP) <= 0.0 ? lost : remaining).push_back(*b);
     }
     if (lost.empty()) return;
@@ -130,7 +130,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
         b->set("owner", "player");
         b->set("owner_id", 0);
         b->set("captured", true);
-        if (is_centre(*b)) {
+        if (is_center(*b)) {
             const double floor =
                 CENTER_KEPT_SHARE * get_float(*b, "max_hp", colony_model::BUILDING_HP);
             b->set("hp", std::max(get_float(*b, "hp", 0.0), floor));
@@ -314,7 +314,7 @@ std::unique_ptr<faction_colony> bot_capture::split_for_capture(campaign& c,
     std::int64_t first_base = -1;
     for (const Value& v : from.buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !is_centre(*b)) continue;
+        if (!b || !is_center(*b)) continue;
         const bool alive = get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0;
         if (id_of(*b) != center_id && !alive) continue;
         if (first_base < 0) first_base = id_of(*b);
@@ -370,7 +370,7 @@ std::unique_ptr<faction_colony> bot_capture::split_for_capture(campaign& c,
     to.shared_technology = from.shared_technology;
     for (const Value& v : from.buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && is_centre(*b) && get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0) {
+        if (b && is_center(*b) && get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0) {
             source.center = cell_of(*b);
             break;
         }

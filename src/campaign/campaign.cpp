@@ -348,12 +348,12 @@ void campaign::load_progress() {
         }
         const std::int64_t stored_tech = get_int(*save, "tech_center", 0);
         if (stored_tech > 0) {
-            const Dict centre = colony().add_building("tech_center", {9, 4}, true,
+            const Dict center = colony().add_building("tech_center", {9, 4}, true,
                                                       std::min(stored_tech, LEVEL_LIMIT));
             for (const Value& v : colony().people.duplicate()) {
                 const Dict* p = v.dict_ptr();
                 if (p && get_string_view(*p, "role", "") == "elite") {
-                    colony().assign_silent(get_int(*p, "id", -1), get_int(centre, "id", -1));
+                    colony().assign_silent(get_int(*p, "id", -1), get_int(center, "id", -1));
                 }
             }
         }
@@ -493,7 +493,7 @@ std::int64_t campaign::evaluate_colonies() {
         record.model->capture_centres();
         for (const Value& v : record.model->buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && is_centre(*b) && get_float(*b, "progress", 0.0) >= 1.0 &&
+            if (b && is_center(*b) && get_float(*b, "progress", 0.0) >= 1.0 &&
                 get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0 && owned_by_player(*b)) {
                 ++count;
             }

@@ -280,7 +280,7 @@ class colony_model {
   private:
     struct VisionSource {
         std::int64_t key;
-        Cell centre;
+        Cell center;
         double radius;
         friend bool operator==(const VisionSource&, const VisionSource&) = default;
     };
@@ -297,7 +297,7 @@ class colony_model {
     void care_step(double dt);
     void automatic_service_step(double dt);
     bool armed_aircraft_near(Vec2 point, double range) const;
-    void migrate_centre_hp(Dict& building) const;
+    void migrate_center_hp(Dict& building) const;
     // The building's half of at_work: near enough and on walkable ground.
     bool standing_at_work(Vec2 position, Vec2 building) const;
     // production_factor from the staff at work, with the best technology centre level known.
@@ -310,7 +310,7 @@ class colony_model {
     bool placement_trial_ = false;
 };
 
-bool is_centre(const Dict& building);
+bool is_center(const Dict& building);
 bool owned_by_player(const Dict& building);
 // Soldiers and robots: the people who fight.
 bool is_troop(const Dict& person);

@@ -34,7 +34,7 @@ Vec2 destination_of(const Dict& p) {
 
 // The walkable half-cell points within max_distance of centre, nearest to `preferred` first
 // (equal distances: the larger x + y offset first): where a person may stand at a target.
-std::vector<Vec2> standing_places(const walking_paths& walking, Vec2 centre, double max_distance,
+std::vector<Vec2> standing_places(const walking_paths& walking, Vec2 center, double max_distance,
                                   Vec2 preferred) {
     struct Candidate {
         Vec2 point;
@@ -45,8 +45,8 @@ std::vector<Vec2> standing_places(const walking_paths& walking, Vec2 centre, dou
     const int r = static_cast<int>(std::ceil(2.0 * max_distance));
     for (int y = -r; y <= r; ++y) {
         for (int x = -r; x <= r; ++x) {
-            const Vec2 point = centre + Vec2{x / 2.0, y / 2.0};
-            if (distance(point, centre) > max_distance || !walking.walkable(point)) continue;
+            const Vec2 point = center + Vec2{x / 2.0, y / 2.0};
+            if (distance(point, center) > max_distance || !walking.walkable(point)) continue;
             // Distances equal but for rounding share one key: micro-cells squared.
             const auto key =
                 static_cast<std::int64_t>(std::llround(distance_squared(point, preferred) * 1e6));
@@ -83,13 +83,13 @@ bool near_any(const std::vector<Vec2>& taken, Vec2 point) {
                        [&](Vec2 t) { return distance(t, point) < DESTINATION_GAP; });
 }
 
-std::vector<Cell> ring_cells(Cell centre, int max_ring) {
+std::vector<Cell> ring_cells(Cell center, int max_ring) {
     std::vector<Cell> out;
     for (int r = 0; r <= max_ring; ++r) {
         for (int dy = -r; dy <= r; ++dy) {
             for (int dx = -r; dx <= r; ++dx) {
                 if (std::max(std::abs(dx), std::abs(dy)) == r)
-                    out.push_back({centre.x + dx, centre.y + dy});
+                    out.push_back({center.x + dx, center.y + dy});
             }
         }
     }
@@ -227,7 +227,7 @@ bool colony_model::assign_silent(std::int64_t person_id, std::int64_t building_i
         note = tr("Birlikler düşman binasına saldırıyor.");
         return true;
     }
-    if ((is_centre(b) && !living) || !owned_by_player(b)) {
+    if ((is_center(b) && !living) || !owned_by_player(b)) {
         note = tr("Bu bina düşmana geçti; onarımla geri alınamaz.");
         return false;
     }
@@ -386,7 +386,7 @@ std::optional<bool> colony_model::crew_reaches_site_in_place(
         return std::nullopt;
     };
     // The standing place stand_near would give the person at `centre`, walks as they are now.
-    const auto stand_at = [&](const Dict& p, Vec2 centre) -> std::optional<Vec2> {
+    const auto stand_at = [&](const Dict& p, Vec2 center) -> std::optional<Vec2> {
         const std::int64_t id = get_int(p, "id", -1);
         std::vector<Vec2> taken;
         for (const Value& v : people) {
@@ -395,7 +395,7 @@ std::optional<bool> colony_model::crew_reaches_site_in_place(
                 continue;
             taken.push_back(heading_of(*other));
         }
-        for (const Vec2 point : standing_places(*walking, centre, WORK_DISTANCE, centre)) {
+        for (const Vec2 point : standing_places(*walking, center, WORK_DISTANCE, center)) {
             if (!near_any(taken, point) && walking->reachable(standing(p), point)) return point;
         }
         return std::nullopt;
@@ -430,7 +430,7 @@ std::optional<bool> colony_model::crew_reaches_site_in_place(
         if (role == "technician" ||
             (role == "worker" &&
              get_float(b, "hp", BUILDING_HP) < get_float(b, "max_hp", BUILDING_HP)) ||
-            !owned_by_player(b) || (is_centre(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)))
+            !owned_by_player(b) || (is_center(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)))
             return {};
         if (!can_staff(*p, b)) continue;
         if (!walking->walkable(standing(*p))) return {};

@@ -36,7 +36,7 @@ void colony_model::repair_step(double dt) {
             continue;
         }
         Dict b = get_building(get_int(p, "repair_id", -1));
-        if (b.empty() || (is_centre(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)) ||
+        if (b.empty() || (is_center(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)) ||
             !owned_by_player(b)) {
             become_idle(p, IdleDrop::nothing);
             p.erase("repair_type");

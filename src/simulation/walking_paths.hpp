@@ -20,7 +20,7 @@ class walking_paths {
     static constexpr int LATTICE = SIZE * SCALE;
 
     struct Circle {
-        Vec2 centre;
+        Vec2 center;
         double radius;
     };
 
@@ -34,7 +34,7 @@ class walking_paths {
     // A building's circle at `centre` tried without a rebuild: walkable, snap_point and
     // reachable see it until end_trial. False, with nothing changed, when it might split the
     // walkable ground (then only a rebuild can tell).
-    bool begin_trial(Vec2 centre);
+    bool begin_trial(Vec2 center);
     void end_trial();
     // Whether a walk from a to b exists by the lattice's components: both walkable and their
     // snapped points joined.

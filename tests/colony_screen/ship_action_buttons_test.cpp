@@ -317,14 +317,14 @@ TEST(ShipActionButtons, PressesByCaptionInBothLanguagesAndOnline) {
 
 // ---- Training ----
 
-TEST(TrainingButtons, ACentreTrainsEveryRoleWithPriceAndReason) {
+TEST(TrainingButtons, ACenterTrainsEveryRoleWithPriceAndReason) {
     ScreenShips h;
-    const std::int64_t centre = get_int(h.m().building_at({20, 20}), "id", -1);
+    const std::int64_t center = get_int(h.m().building_at({20, 20}), "id", -1);
     Dict tech = h.m().add_building("tech_center", {40, 40});
     tech.set("level", 2);
     h.c.iron = 15.0;
     h.open();
-    h.map().selected_building = centre;
+    h.map().selected_building = center;
     h.ui.rebuild_actions();
     ship_action_buttons& sa = *h.ui.ship_actions;
     ASSERT_EQ(sa.training_buttons.size(), colony_model::ROLES().size());
@@ -333,7 +333,7 @@ TEST(TrainingButtons, ACentreTrainsEveryRoleWithPriceAndReason) {
     EXPECT_EQ(caps[9], "Hemşire YETİŞTİR");
     for (const auto& entry : sa.training_buttons) {
         Button* b = entry.button.get();
-        const std::string reason = h.m().training_reason(h.c, entry.role, -1, centre);
+        const std::string reason = h.m().training_reason(h.c, entry.role, -1, center);
         EXPECT_EQ(b->is_disabled(), !reason.empty()) << entry.role;
         const std::string price = colony_ui::price(colony_model::train_cost(entry.role));
         EXPECT_EQ(b->tooltip(), reason.empty() ? price : price + "\n" + reason) << entry.role;
@@ -359,7 +359,7 @@ TEST(TrainingButtons, ACentreTrainsEveryRoleWithPriceAndReason) {
     EXPECT_FALSE(h.m().note.empty());
     EXPECT_TRUE(soldier->is_disabled());
     EXPECT_EQ(soldier->tooltip().substr(soldier->tooltip().find('\n') + 1),
-              h.m().training_reason(h.c, "soldier", -1, centre));
+              h.m().training_reason(h.c, "soldier", -1, center));
 }
 
 TEST(TrainingButtons, AJoinedVillageTrainsNatives) {
