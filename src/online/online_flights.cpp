@@ -355,7 +355,7 @@ bool online_match::land_flight(Dict& flight, double dt) {
     colony_model& m = *record.model;
     const Cell cell = OnlineFlight::clamp_cell(cell_from(flight.get("cell")));
     const std::int64_t flight_id = get_int(flight, "id", -1);
-    const bool own_centre = c.worlds->landing->needs_platform(c, target);
+    const bool own_center = c.worlds->landing->needs_platform(c, target);
 
     std::int64_t destination = get_int(flight, "destination_pad", -1);
     if (destination >= 0 && !is_pad(m.get_building(destination))) {
@@ -379,11 +379,11 @@ bool online_match::land_flight(Dict& flight, double dt) {
             flight.set("destination_pad", -1);
         }
     }
-    if (pad.empty() && (own_centre || destination >= 0 || has(flight, "pad_wait"))) {
+    if (pad.empty() && (own_center || destination >= 0 || has(flight, "pad_wait"))) {
         const std::vector<Dict> pads = free_pads(team, target, cell, flight_id);
         if (!pads.empty()) {
             pad = pads.front();
-        } else if (own_centre) {
+        } else if (own_center) {
             flight.set("phase", "waiting_pad");
             latest_note[team] = tr(WAITING_PAD_NOTE);
             return false;

@@ -52,7 +52,7 @@ void set_stock_fields(campaign& c, const Dict& stock) {
         c.set_resource(r, get_float(stock, Key(r), 0.0));
 }
 
-bool is_mirrored_centre(const Dict& b) {
+bool is_mirrored_center(const Dict& b) {
     return has(b, "net_key") && get_string_view(b, "kind", "") == "habitat" &&
            get_float(b, "hp", 0.0) > 0.0;
 }
@@ -384,21 +384,21 @@ void online_match::land_ai_arrivals(MatchPlayer& player, std::int64_t planet,
             passengers.push_back(p.as_int(-1));
         fleet_ops::unload_passengers(c, id);
 
-        Dict centre;
+        Dict center;
         for (const Value& b : m.buildings) {
             const Dict* row = b.dict_ptr();
-            if (row && is_mirrored_centre(*row)) {
-                centre = *row;
+            if (row && is_mirrored_center(*row)) {
+                center = *row;
                 break;
             }
         }
         const std::string type = get_string(ship, "type", "");
-        if (!centre.empty()) {
+        if (!center.empty()) {
             if (type == "scout" || type == "warship") {
                 CampaignAir orders(c);
-                orders.air().start(orders, id, get_int(centre, "id", -1), false, true, true);
+                orders.air().start(orders, id, get_int(center, "id", -1), false, true, true);
             } else if (!passengers.empty()) {
-                m.order_group(passengers, cell_of(centre), get_int(centre, "id", -1));
+                m.order_group(passengers, cell_of(center), get_int(center, "id", -1));
             }
         }
         if (type == "cargo" && planet != player.home) ship.set("ai_return_home", true);

@@ -13,6 +13,7 @@
 #include "colony_screen/colony_views.hpp"
 #include "colony_screen/laser_audio.hpp"
 #include "colony_screen/space_navigation.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
@@ -38,7 +39,6 @@ constexpr std::string_view VISUAL_CHECK_LANGUAGE = "gorsel-deneme-dil.cfg";
 constexpr int HANGAR_LAYER = 1;
 constexpr int PANEL_DRAW_ORDER = 100;
 constexpr Point PANEL_SIZE{760.0F, 490.0F};
-constexpr Color PANEL_AMBER{1.0F, 0.83F, 0.44F, 1.0F};
 constexpr Color ATTACK_RED{1.0F, 0.2F, 0.16F, 1.0F};
 constexpr Color ALERT_ORANGE{1.0F, 0.62F, 0.2F, 1.0F};
 constexpr float ALERT_WIDTH = 420.0F;
@@ -280,7 +280,7 @@ void main::_build_panel() {
     column.set_separation(12.0F);
     panel_title_ = &column.emplace_child<Label>("Title");
     panel_title_->set_font_size(28.0F);
-    panel_title_->set_color(PANEL_AMBER);
+    panel_title_->set_color(screen_colors::INFO_AMBER);
     panel_detail_ = &column.emplace_child<Label>("Detail");
     panel_detail_->set_font_size(16.0F);
     panel_detail_->set_wrap(true);

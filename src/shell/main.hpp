@@ -1,9 +1,9 @@
 // The client's main scene: it owns the player's campaign, decides whether the run is a testing
 // session, builds the screens (the colony screen, the centred panel, the menu), runs the one
 // frame step (the campaign, the alarms, the autosave, the voyage and the combat, each with its
-// cap) and routes the input no control took. The orbital arena, the voyages, the space map, the
-// alarms, the account portal, the updater and the QA runtime arrive with their own units; until
-// then their members here are named places that do nothing.
+// cap) and routes the input no control took. The alarms, the account portal and the updater are
+// connected here; the orbital arena, the voyages, the landing views and the QA runtime have no
+// units yet, and their members here are named places that do nothing.
 #pragma once
 
 #include <cstdint>
