@@ -209,10 +209,13 @@ bool client::frame() {
 }
 
 double frame_cap_wait(bool vsync_active, int refresh_hz, double frame_seconds) {
-    if (vsync_active) return 0.0;
     const double period = 1.0 / static_cast<double>(refresh_hz > 0 ? refresh_hz : 60);
-    if (!(frame_seconds >= 0.0)) return period;
-    return std::max(0.0, period - frame_seconds);
+    // Drivers (software ones, offscreen ones) may accept a swap interval and never wait on
+    // it: a frame that comes back well inside the period was not paced, so it is capped all
+    // the same. A paced frame takes the whole period and waits nothing here.
+    const double floor = vsync_active ? period * VSYNC_SLACK : period;
+    if (!(frame_seconds >= 0.0)) return floor;
+    return std::max(0.0, floor - frame_seconds);
 }
 
 int client::run() {

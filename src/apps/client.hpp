@@ -57,8 +57,10 @@ void lay_out_scene(Node& root);
 void draw_scene(Canvas& canvas, SceneTree& tree);
 
 // Without vsync a frame loop would spin: the seconds to wait after a frame that took
-// `frame_seconds` so frames come no faster than the display's refresh (60 Hz when unknown);
-// 0 with vsync or when the frame took its whole period.
+// `frame_seconds` so frames come no faster than the display's refresh (60 Hz when unknown).
+// With vsync reported the floor is a little under the period, so a frame the swap really
+// paced waits nothing while a driver that only pretends to wait is still capped.
+inline constexpr double VSYNC_SLACK = 0.9;
 double frame_cap_wait(bool vsync_active, int refresh_hz, double frame_seconds);
 
 class client final : public ClientHost {

@@ -78,14 +78,17 @@ TEST(DrawScene, AWrappedTextPushesDownWhatFollowsItInTheFirstFrame) {
     EXPECT_FALSE(column.is_layout_queued());
 }
 
-TEST(FrameCap, WithoutVsyncFramesWaitForTheRefreshPeriod) {
+TEST(FrameCap, FramesWaitForTheRefreshPeriodUnlessTheSwapPacedThem) {
     const struct {
         bool vsync;
         int hz;
         double took;
         double wait;
     } cases[] = {
-        {true, 60, 0.001, 0.0},           {false, 60, 0.0, 1.0 / 60.0},
+        // A swap that claims vsync but comes back at once is capped a little under the
+        // period; one that really waited its period waits no more.
+        {true, 60, 0.001, 0.9 / 60.0 - 0.001}, {true, 60, 1.0 / 60.0, 0.0},
+        {false, 60, 0.0, 1.0 / 60.0},
         {false, 60, 0.010, 1.0 / 60.0 - 0.010}, {false, 0, 0.0, 1.0 / 60.0},
         {false, 144, 0.002, 1.0 / 144.0 - 0.002}, {false, 60, 0.05, 0.0},
     };
