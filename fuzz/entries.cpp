@@ -11,6 +11,7 @@
 #include <string>
 
 #include "campaign/campaign.hpp"
+#include "campaign/colony_worlds.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
@@ -18,6 +19,8 @@
 #include "engine/audio.hpp"
 #include "engine/font.hpp"
 #include "engine/image.hpp"
+#include "online/online_commands.hpp"
+#include "online/online_match.hpp"
 #include "shell/session_script.hpp"
 #include "simulation/colony_model.hpp"
 
@@ -96,7 +99,7 @@ bool written_in(std::string_view text, std::string_view number) {
     return false;
 }
 
-constexpr std::array<Target, 9> TARGETS = {{
+constexpr std::array<Target, 10> TARGETS = {{
     {"json", json_text},
     {"snapshot", colony_snapshot},
     {"save", campaign_save},
@@ -106,7 +109,19 @@ constexpr std::array<Target, 9> TARGETS = {{
     {"font", font_file},
     {"catalogue", catalogue_text},
     {"script", session_script_text},
+    {"command", network_command},
 }};
+
+// One match for the whole run, two humans and a bot, so that commands meet the state that
+// earlier ones left.
+struct CommandRoom {
+    online_match match{fixed_clock()};
+    online_commands commands{fixed_clock()};
+    CommandRoom() {
+        match.setup({{100, "P0"}, {101, "P1"}}, 1);
+        commands.initialize(match);
+    }
+};
 
 }  // namespace
 
@@ -225,6 +240,23 @@ void session_script_text(std::string_view bytes) {
             name.front() == '/' ? std::string(name) : join_path(folder, name);
         require(!dir_exists(path));
     }
+}
+
+void network_command(std::string_view bytes) {
+    static CommandRoom room;
+    // A command switches the process's language; the next input starts from the same one.
+    const ScopedLocale keep(locale());
+    const JsonResult parsed = parse_json(bytes);
+    if (!parsed.ok() || !parsed.value.is_dict()) return;
+    const Dict command = parsed.value.as_dict();
+    // The seat from the command itself, so the fuzzer reaches every team and unknown ones.
+    const std::int64_t team = get_int(command, "team", 0);
+    const bool known = room.match.players.contains(team);
+    const bool accepted = room.commands.apply(team, command);
+    const WorldRecord* record =
+        known ? room.match.players.at(team).campaign->worlds->find(get_int(command, "planet", -99))
+              : nullptr;
+    require(accepted || !record || !room.commands.last_note.empty());
 }
 
 std::span<const Target> targets() {

@@ -32,6 +32,10 @@ void catalogue_text(std::string_view bytes);
 // A session script beside a folder named "parts": an include naming a folder fails the script.
 void session_script_text(std::string_view bytes);
 
+// A room command (JSON) applied to a seat of one running match; nothing it holds may throw or
+// leave a refusal without its sentence.
+void network_command(std::string_view bytes);
+
 std::span<const Target> targets();
 // Null for an unknown name.
 const Target* find_target(std::string_view name);

@@ -198,7 +198,7 @@ bool campaign::distribute_stocks() {
             }
             for (const Value& v : record.model->buildings) {
                 const Dict* b = v.dict_ptr();
-                if (b && is_centre(*b) && !has(*b, "net_key") &&
+                if (b && is_center(*b) && !has(*b, "net_key") &&
                     get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0 &&
                     get_float(*b, "progress", 0.0) >= 1.0 && owned_by_player(*b) &&
                     get_string_view(*b, "colony_id", "") == key) {

@@ -16,6 +16,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
 #include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
@@ -25,9 +26,9 @@
 namespace vortana {
 namespace {
 
-constexpr Color AMBER{1.0F, 0.83F, 0.44F, 1.0F};
 constexpr Color NOTICE_RED{1.0F, 0.35F, 0.3F, 1.0F};
-constexpr Color NOTICE_CYAN{0.3F, 0.85F, 1.0F, 1.0F};
+using screen_colors::INFO_AMBER;
+using screen_colors::NOTICE_CYAN;
 constexpr Color WARNING_RED{1.0F, 0.4F, 0.35F, 1.0F};
 constexpr Color EXIT_TINT{1.0F, 0.9F, 0.35F, 1.0F};
 constexpr double SLIDE_SECONDS = 0.16;
@@ -137,6 +138,7 @@ colony_model* colony_ui::model() const {
 void colony_ui::initialize(vortana::campaign& c) {
     campaign = &c;
     mobile_layout = touch_build;
+    planner_selected = c.worlds && c.worlds->current >= 0 ? -1 : 0;
     build();
     // Made after the screen's own parts, so it is drawn above them all.
     capture_notice = &emplace_child<vortana::capture_notice>();
@@ -196,7 +198,7 @@ void colony_ui::build() {
     info->set_custom_minimum_size({0.0F, compact_layout ? 20.0F : 38.0F});
     info->set_font_size(compact_layout ? 12.0F : 14.0F);
     info->set_wrap(true);
-    info->set_color(AMBER);
+    info->set_color(INFO_AMBER);
 
     auto& flight_row = layout_column->emplace_child<HBox>("FlightRow");
     own(flight_row);
@@ -629,7 +631,7 @@ void colony_ui::refresh_frame() {
     info->set_text(text);
     info->set_color(live ? (local_notice_error ? NOTICE_RED : NOTICE_CYAN)
                     : text == tr("BU BİNA SİZE AİT SALDIRAMAZSINIZ") ? NOTICE_RED
-                                                                     : AMBER);
+                                                                     : INFO_AMBER);
     // The map's help lines sit at its bottom left, under an open drawer.
     map_view->show_help = !context_drawer->is_visible();
     // The route's fuel marks come with the online flight planner.

@@ -15,6 +15,7 @@
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/counts_in_order.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
 #include "engine/font_utf8.hpp"
 #include "simulation/colony_accounts.hpp"
@@ -27,7 +28,6 @@ namespace {
 
 using Commands = colony_commands;
 
-constexpr Color SUMMARY_CYAN{0.45F, 0.9F, 1.0F, 1.0F};
 constexpr Color REASON_TINT{0.78F, 0.72F, 0.65F, 1.0F};
 
 // The kinds offered to builders, in offer order.
@@ -130,7 +130,7 @@ void colony_ui::rebuild_actions() {
 
     selection_summary = &actions->emplace_child<Label>("SelectionSummary");
     selection_summary->set_font_size(19.0F);
-    selection_summary->set_color(SUMMARY_CYAN);
+    selection_summary->set_color(screen_colors::HEADING_CYAN);
     selection_summary->set_wrap(true);
     detail = &actions->emplace_child<Label>("Detail");
     detail->set_font_size(15.0F);
@@ -233,7 +233,7 @@ void colony_ui::rebuild_actions() {
             share->set_disabled(c.teleportation < 1);
             add_text(tr("Araştırma etkileri • Silah: seviye başına +%10 hasar • Zırh: +%15 "
                         "dayanıklılık • Reaktör: +%5 yakıt üretim hızı"),
-                     12.0F, SUMMARY_CYAN);
+                     12.0F, screen_colors::HEADING_CYAN);
             for (const std::string_view key : vortana::campaign::TECH) {
                 const std::string caption =
                     vortana::campaign::tech_name(key) + " Sv." +

@@ -34,8 +34,8 @@ bool living(const Dict& r) {
     return get_float(r, "hp", 0.0) > 0.0;
 }
 
-bool own_centre(const Dict& b) {
-    return colony_accounts::is_own_centre(b);
+bool own_center(const Dict& b) {
+    return colony_accounts::is_own_center(b);
 }
 
 double max_hp(const Dict& b) {
@@ -171,7 +171,7 @@ std::int64_t online_captures::owned_centres(const online_match& match, std::int6
         if (!record.model) continue;
         for (const Value& v : record.model->buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && own_centre(*b) && living(*b)) ++count;
+            if (b && own_center(*b) && living(*b)) ++count;
         }
     }
     return count;
@@ -193,7 +193,7 @@ void online_captures::tick(online_match& match) {
             std::vector<Dict> fallen;
             for (const Value& v : record->model->buildings) {
                 const Dict* b = v.dict_ptr();
-                if (!b || !own_centre(*b)) continue;
+                if (!b || !own_center(*b)) continue;
                 if (get_float(*b, "hp", 0.0) > CAPTURE_SHARE * max_hp(*b)) continue;
                 const std::int64_t captor = get_int(*b, "last_attacker_team", -1);
                 if (captor != loser && match.players.contains(captor)) fallen.push_back(*b);
@@ -272,7 +272,7 @@ void online_captures::capture(online_match& match, std::int64_t loser, std::int6
     }
 
     // 5. The buildings change hands; the centre stands at a quarter of its hit points.
-    std::int64_t new_centre = -1;
+    std::int64_t new_center = -1;
     std::erase_if(lm.buildings.items(), [&](const Value& v) {
         const Dict* row = v.dict_ptr();
         if (!row || !taken_buildings.contains(id_of(*row))) return false;
@@ -284,7 +284,7 @@ void online_captures::capture(online_match& match, std::int64_t loser, std::int6
         b.set("owner_id", captor);
         b.set("original_owner_id", loser + 1);
         if (old == centre_id) {
-            new_centre = buildings.at(old);
+            new_center = buildings.at(old);
             b.set("hp", KEPT_SHARE * max_hp(b));
             b.erase("last_attacker_team");
         }
@@ -343,7 +343,7 @@ void online_captures::capture(online_match& match, std::int64_t loser, std::int6
 
     // 9. The colony's training queue.
     if (const Value* queue = lm.center_training.find(account); queue && queue->is_array()) {
-        map_queue(queue->as_array(), buildings, new_centre);
+        map_queue(queue->as_array(), buildings, new_center);
         cm.center_training.set(account, queue->as_array());
         lm.center_training.erase(account);
     }
@@ -354,11 +354,11 @@ void online_captures::capture(online_match& match, std::int64_t loser, std::int6
 
     // 10. The notice and the ledger.
     match.last_capture.set(Key::runtime(std::to_string(captor)),
-                           Dict{{"key", format("notice:%s:%s:%s", planet, new_centre, match.elapsed)},
+                           Dict{{"key", format("notice:%s:%s:%s", planet, new_center, match.elapsed)},
                                 {"kind", "center_captured"},
                                 {"planet", planet}});
     cc.ownership.record(format("capture:%s:%s:%s", loser, planet, origin),
-                        lp.bot ? "bot_conquest" : "human_conquest", 0, planet, new_centre,
+                        lp.bot ? "bot_conquest" : "human_conquest", 0, planet, new_center,
                         match.elapsed, 1.0, loser);
 
     // 11. A sector planet without a living centre of the loser's is the captor's.
@@ -366,7 +366,7 @@ void online_captures::capture(online_match& match, std::int64_t loser, std::int6
         const bool loser_stays = std::any_of(lm.buildings.begin(), lm.buildings.end(),
                                              [](const Value& v) {
                                                  const Dict* b = v.dict_ptr();
-                                                 return b && own_centre(*b) && living(*b);
+                                                 return b && own_center(*b) && living(*b);
                                              });
         if (!loser_stays) cc.sector_state.planet(planet).set("owned", true);
     }
@@ -489,10 +489,7 @@ void online_captures::transfer_remaining(online_match& match, std::int64_t loser
     }
     views.done();
 
-    for (Value& v : match.flights) {
-        Dict* flight = v.dict_ptr();
-        if (flight && get_int(*flight, "team", -1) == loser) flight->set("team", captor);
-    }
+    match.hand_over_flights(loser, captor);
 }
 
 void online_captures::check_winner(online_match& match) {

@@ -315,7 +315,7 @@ TEST_F(ColonyUiTest, ActionColumnOfEachSelection) {
     const std::int64_t nurse = person("nurse", {43, 40});
     Dict enemy = m().add_building("house", {60, 60});
     enemy.set("owner", "enemy");
-    const std::int64_t centre = get_int(m().building_at({20, 20}), "id", -1);
+    const std::int64_t center = get_int(m().building_at({20, 20}), "id", -1);
     const std::int64_t tech = get_int(m().add_building("tech_center", {70, 40}), "id", -1);
     const std::int64_t site = get_int(m().add_building("launch_pad", {80, 40}, false), "id", -1);
     const std::int64_t pad = get_int(m().building_at({22, 25}), "id", -1);
@@ -347,14 +347,14 @@ TEST_F(ColonyUiTest, ActionColumnOfEachSelection) {
         {"nurse", {nurse}, -1, {"Tüm hastaları dolaş", "GÖREVİ BIRAK / BEKLE"}},
         {"finished centre",
          {},
-         centre,
+         center,
          with(with({"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}, training),
               {"KARGO GEMİSİ ÜRET", "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"})},
         {"finished pad", {}, pad, {}},
         {"unfinished pad", {}, site, {"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}},
         {"centre with a worker",
          {worker},
-         centre,
+         center,
          with(with(with({"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}, training),
                    {"KARGO GEMİSİ ÜRET", "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"}),
               worker_kinds)},

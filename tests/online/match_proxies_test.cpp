@@ -74,22 +74,22 @@ TEST_F(Proxies, PeopleOnFootShowAsPassiveAttackersUntilTheyBoard) {
 
 TEST_F(Proxies, BuildingsAreCopiedUnderTheViewersIdsAndBlockItsGround) {
     start(2);
-    const Dict centre = test::first_of(aster(1).buildings, "kind", "habitat");
-    const std::string k = key(get_int(centre, "id", -1), "b");
+    const Dict center = test::first_of(aster(1).buildings, "kind", "habitat");
+    const std::string k = key(get_int(center, "id", -1), "b");
     const Dict proxy = by_key(aster(0).buildings, k);
     ASSERT_FALSE(proxy.empty());
     EXPECT_EQ(get_string(proxy, "owner", ""), "enemy");
     EXPECT_EQ(get_string(proxy, "net_owner_name", ""), "P1");
     EXPECT_EQ(get_int(proxy, "net_team", -1), 1);
     EXPECT_LT(get_int(proxy, "id", 0), aster(0).next_id);
-    EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(centre, "hp", -1.0));
-    EXPECT_TRUE(aster(0).nav->blocked(cell_of(centre)));
+    EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(center, "hp", -1.0));
+    EXPECT_TRUE(aster(0).nav->blocked(cell_of(center)));
     // A building that is no longer its owner's own leaves the other models.
-    Dict taken = centre;
+    Dict taken = center;
     taken.set("owner", "enemy");
     match.sync_proxies();
     EXPECT_TRUE(by_key(aster(0).buildings, k).empty());
-    EXPECT_FALSE(aster(0).nav->blocked(cell_of(centre)));
+    EXPECT_FALSE(aster(0).nav->blocked(cell_of(center)));
 }
 
 // Every synchronisation leaves a proxy as a fresh copy would: whatever the source changed,
@@ -208,19 +208,19 @@ TEST_F(Proxies, HitsOnAPersonReachTheRealOneWithAnAttackWarning) {
     EXPECT_TRUE(match.damage_refs.empty());
 }
 
-TEST_F(Proxies, TwoTeamsHitOneCentreAndTheLaterSeatIsTheAttacker) {
+TEST_F(Proxies, TwoTeamsHitOneCenterAndTheLaterSeatIsTheAttacker) {
     start(3);
-    Dict centre = test::first_of(aster(1).buildings, "kind", "habitat");
-    const double hp = get_float(centre, "hp", 0.0);
-    const std::string k = key(get_int(centre, "id", -1), "b");
+    Dict center = test::first_of(aster(1).buildings, "kind", "habitat");
+    const double hp = get_float(center, "hp", 0.0);
+    const std::string k = key(get_int(center, "id", -1), "b");
     step([&] {
         for (const std::int64_t viewer : {0, 2}) {
             Dict proxy = by_key(aster(viewer).buildings, k);
             proxy.set("hp", get_float(proxy, "hp", 0.0) - 10.0);
         }
     });
-    EXPECT_DOUBLE_EQ(get_float(centre, "hp", 0.0), hp - 20.0);
-    EXPECT_EQ(get_int(centre, "last_attacker_team", -1), 2);
+    EXPECT_DOUBLE_EQ(get_float(center, "hp", 0.0), hp - 20.0);
+    EXPECT_EQ(get_int(center, "last_attacker_team", -1), 2);
 }
 
 TEST_F(Proxies, ADownedCargoShipsHoldGoesToTheShooter) {

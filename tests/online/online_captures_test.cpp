@@ -126,7 +126,12 @@ TEST_F(Captures, TheLastCentreDefeatsAndHandsEverythingOverInTheSameStep) {
     const Dict worker = far.add_person("worker", Vec2{60.5, 60.5});
     team(match, 1).worlds->find(1)->ships.push_back(
         Dict{{"id", 7}, {"type", "cargo"}, {"fuel", 4.0}, {"hold", Dict{}}});
-    match.flights.push_back(Dict{{"id", 1}, {"team", 1}, {"target", 2}});
+    match.flights.push_back(Dict{{"id", 1},
+                                 {"team", 1},
+                                 {"target", 2},
+                                 {"destination_pad", 7},
+                                 {"remaining", 30.0},
+                                 {"total", 30.0}});
     const double iron = get_float(team(match, 1).worlds->find(0)->stock, "iron", 0.0);
     ASSERT_GT(iron, 0.0);
     fell(0.05);
@@ -137,6 +142,8 @@ TEST_F(Captures, TheLastCentreDefeatsAndHandsEverythingOverInTheSameStep) {
     EXPECT_EQ(match.winner, 0);
     EXPECT_EQ(online_captures::owned_centres(match, 1), 0);
     EXPECT_EQ(get_int(match.flights.at(0).as_dict(), "team", -1), 0);
+    // The pad was one of the loser's model.
+    EXPECT_EQ(get_int(match.flights.at(0).as_dict(), "destination_pad", 0), -1);
     // Its other world: the worker and the ship are the captor's, under new ids.
     WorldRecord* won = team(match, 0).worlds->find(1);
     ASSERT_NE(won, nullptr);
