@@ -203,9 +203,16 @@ bool campaign::has_orbit_station(std::int64_t index) const {
 }
 
 void campaign::sync_levels() {
+    // max_level of every facility, read in one pass over the buildings.
+    const colony_model& m = colony();
+    std::array<std::int64_t, FACILITIES.size()> levels{};
+    m.local_levels(FACILITIES, levels);
     for (const WholeField& f : WHOLE_FIELDS) {
-        for (std::string_view facility : FACILITIES) {
-            if (f.key == facility) this->*f.member = colony().max_level(facility);
+        for (std::size_t i = 0; i < FACILITIES.size(); ++i) {
+            if (f.key != FACILITIES[i]) continue;
+            this->*f.member = FACILITIES[i] == "tech_center"
+                                  ? std::max(levels[i], m.shared_technology)
+                                  : levels[i];
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,13 +59,33 @@ struct Identity {
     friend auto operator<=>(const Identity&, const Identity&) = default;
 };
 
+// What std::from_chars reads of a decimal whole number (an optional minus, then digits, in
+// range), without its general machinery: every proxy's key is read at every synchronisation.
+bool decimal(const char* at, const char* end, const char*& next, std::int64_t& n) {
+    const bool negative = at != end && *at == '-';
+    const char* p = negative ? at + 1 : at;
+    const char* const first = p;
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    std::uint64_t value = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+        const auto digit = static_cast<std::uint64_t>(*p - '0');
+        if (value > (limit - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    if (p == first) return false;
+    n = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+    next = p;
+    return true;
+}
+
 // The same four parts split_key accepts, read without building the pieces.
 bool identity_of(std::string_view key, Identity& out) {
     const char* at = key.data();
     const char* const end = at + key.size();
     const auto number = [&](std::int64_t& n, bool last) {
-        const auto [next, error] = std::from_chars(at, end, n);
-        if (error != std::errc{} || next == at) return false;
+        const char* next = at;
+        if (!decimal(at, end, next, n)) return false;
         if (last) return next == end;
         if (next == end || *next != ':') return false;
         at = next + 1;
@@ -118,6 +139,14 @@ bool copy_would_match(const Value& to, const Value& from, int depth = 0) {
     return false;
 }
 
+// Field names are short: compared in place rather than through a library call.
+bool same_name(const std::string& key, std::string_view field) {
+    if (key.size() != field.size()) return false;
+    for (std::size_t i = 0; i < field.size(); ++i)
+        if (key[i] != field[i]) return false;
+    return true;
+}
+
 // Writes fields into a row in the order they usually stand there: each field is looked for
 // at the entry after the last one written before the row is searched, and a value that is
 // already there is left alone.
@@ -129,10 +158,7 @@ class RowWriter {
     Value* find(std::string_view field) {
         if (ordered_) {
             for (auto it = at_; it != row_.end(); ++it) {
-                const std::string& key = it->key();
-                if (key.size() != field.size() ||
-                    std::char_traits<char>::compare(key.data(), field.data(), key.size()) != 0)
-                    continue;
+                if (!same_name(it->key(), field)) continue;
                 at_ = it;
                 return &(at_++)->value();
             }
@@ -146,6 +172,25 @@ class RowWriter {
         }
         add(field, std::move(value));
     }
+    // The same as put for a number, a flag or a text, without building a Value when the
+    // row already holds exactly that.
+    void put_float(std::string_view field, double x) {
+        Value* mine = find(field);
+        if (mine && mine->is_float() &&
+            std::bit_cast<std::uint64_t>(mine->as_float(0.0)) == std::bit_cast<std::uint64_t>(x))
+            return;
+        put_found(mine, field, x);
+    }
+    void put_bool(std::string_view field, bool x) {
+        Value* mine = find(field);
+        if (mine && mine->is_bool() && mine->as_bool(!x) == x) return;
+        put_found(mine, field, x);
+    }
+    void put_text(std::string_view field, std::string_view x) {
+        Value* mine = find(field);
+        if (mine && mine->is_string() && *mine->string_ptr() == x) return;
+        put_found(mine, field, std::string(x));
+    }
     // A deep copy of the source's value, made only when the row's differs from it.
     void copy(std::string_view field, const Value& from) {
         if (Value* mine = find(field)) {
@@ -156,6 +201,13 @@ class RowWriter {
     }
 
   private:
+    void put_found(Value* mine, std::string_view field, Value value) {
+        if (mine) {
+            *mine = std::move(value);
+            return;
+        }
+        add(field, std::move(value));
+    }
     // A new key ends the row and moves its entries: the rest is looked up.
     void add(std::string_view field, Value value) {
         row_.set(Key::runtime(field), std::move(value));
@@ -376,15 +428,19 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             bool made = false;
             Dict row = people.take({other, planet, p.id}, m.attackers, m, "uid", made);
             RowWriter write(row);
-            write.put("x", p.x);
-            write.put("y", p.y);
-            write.put("hp", p.hp);
-            write.put("max_hp", p.max_hp);
-            write.put("role", p.role);
-            write.put("weapon", fighter(p.role) ? "laser" : "none");
-            write.put("civilian", !fighter(p.role));
-            write.put("working", p.working);
-            write.put("walk", p.walk.duplicate_deep());
+            write.put_float("x", p.x);
+            write.put_float("y", p.y);
+            write.put_float("hp", p.hp);
+            write.put_float("max_hp", p.max_hp);
+            write.put_text("role", p.role);
+            write.put_text("weapon", fighter(p.role) ? "laser" : "none");
+            write.put_bool("civilian", !fighter(p.role));
+            write.put_bool("working", p.working);
+            if (p.walk.is_float()) {
+                write.put_float("walk", p.walk.as_float(0.0));
+            } else {
+                write.put("walk", p.walk.duplicate_deep());
+            }
             // Nothing else writes these on a proxy: they are set once, when it is made.
             if (made) {
                 row.set("owner_id", other);

@@ -184,6 +184,22 @@ std::int64_t colony_model::local_level(std::string_view kind) const {
     return best;
 }
 
+void colony_model::local_levels(std::span<const std::string_view> kinds,
+                                std::span<std::int64_t> levels) const {
+    std::fill(levels.begin(), levels.end(), 0);
+    for (const Value& v : buildings) {
+        const Dict* b = v.dict_ptr();
+        if (!b) continue;
+        const std::string_view kind = kind_of(*b);
+        const auto wanted = std::find(kinds.begin(), kinds.end(), kind);
+        if (wanted == kinds.end() || !completed(*b) || !living(*b) || !owned_by_player(*b))
+            continue;
+        // A kind named twice gets its level in both places.
+        for (std::size_t i = static_cast<std::size_t>(wanted - kinds.begin()); i < kinds.size(); ++i)
+            if (kinds[i] == kind) levels[i] = std::max(levels[i], level_of(*b));
+    }
+}
+
 std::int64_t colony_model::max_level(std::string_view kind) const {
     const std::int64_t local = local_level(kind);
     return kind == "tech_center" ? std::max(local, shared_technology) : local;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,6 +186,9 @@ class colony_model {
     std::int64_t staff(const Dict& b, bool arrived = false) const;
     bool at_work(const Dict& p, const Dict& b) const;
     std::int64_t local_level(std::string_view kind) const;
+    // local_level of each of `kinds` into `levels` (as many), from one pass over the buildings.
+    void local_levels(std::span<const std::string_view> kinds,
+                      std::span<std::int64_t> levels) const;
     std::int64_t max_level(std::string_view kind) const;
     double production_speed() const;
     double production_factor(const Dict& b) const;

@@ -109,6 +109,13 @@ void colony_model::tick(double dt) {
 }
 
 void colony_model::enemy_step(double dt) {
+    // Mirrors of other teams' people stand still here: a world of nothing but mirrors has
+    // no enemy to move.
+    const bool any_active = std::any_of(attackers.begin(), attackers.end(), [](const Value& v) {
+        const Dict* a = v.dict_ptr();
+        return a && !get_bool(*a, "net_passive", false);
+    });
+    if (!any_active) return;
     Vec2 colony_target{9.0, 8.0};
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
@@ -126,8 +133,9 @@ void colony_model::enemy_step(double dt) {
     for (const Value& pv : people) {
         const Dict* p = pv.dict_ptr();
         if (!p || get_bool(*p, "aboard", false)) continue;
-        walkers.push_back({*p, point_of(*p)});
-        if (!get_bool(*p, "diplomatic", false)) targets.push_back({*p, point_of(*p)});
+        const Vec2 at = point_of(*p);
+        walkers.push_back({*p, at});
+        if (!get_bool(*p, "diplomatic", false)) targets.push_back({*p, at});
     }
     for (const Value& bv : buildings) {
         const Dict* b = bv.dict_ptr();
@@ -224,17 +232,24 @@ void colony_model::ground_fight(double dt) {
         Dict record;
         Vec2 at;
     };
+    // Gathered when the first troop looks for one, before any hit point fell: a world
+    // without troops on foot never reads its attackers here.
     std::vector<Threat> threats;
-    for (const Value& av : attackers) {
-        const Dict* a = av.dict_ptr();
-        if (a && combat_policy::infantry_threat(*a)) threats.push_back({*a, point_of(*a)});
-    }
+    bool gathered = false;
+    const auto gather = [&] {
+        gathered = true;
+        for (const Value& av : attackers) {
+            const Dict* a = av.dict_ptr();
+            if (a && combat_policy::infantry_threat(*a)) threats.push_back({*a, point_of(*a)});
+        }
+    };
     for (const Value& v : people) {
         if (!v.is_dict()) continue;
         Dict p = v.as_dict();
         p.set("ground_engaged", false);
         if (!is_troop(p) || get_bool(p, "aboard", false) || !(get_float(p, "hp", 100.0) > 0.0))
             continue;
+        if (!gathered) gather();
         const Vec2 at = point_of(p);
         Dict target;
         if (get_string_view(p, "job", "") == "attack") {

@@ -301,5 +301,55 @@ TEST_F(Proxies, DamageIsStillPassedForARowTheViewerRemoved) {
     EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 1.0), 0.0);
 }
 
+// A world that holds only other teams' mirrors has no enemy that moves, so its step leaves
+// out the enemies' walk and the search for threats. In a second match the mirror-only world
+// also holds an enemy standing idle (a civilian, which neither walks nor strikes), so every
+// step there goes through the enemies; tick by tick, every model of both matches must agree
+// but for that row.
+TEST(ProxyOnlyWorlds, StepAsTheyWouldWithTheEnemiesWalked) {
+    online_match plain{test::test_clock()}, walked{test::test_clock()};
+    for (online_match* match : {&plain, &walked}) {
+        test::set_up(*match, 2, 1);
+        for (std::int64_t t = 0; t < 3; ++t) {
+            for (std::int64_t planet : {-1, 0, 1})
+                reach(*match, t, planet);
+        }
+        match->sync_proxies();
+    }
+    colony_model& mirrors = model(walked, 0, 0);
+    ASSERT_TRUE(mirrors.people.empty());
+    ASSERT_FALSE(mirrors.attackers.empty());
+    const Dict idle{{"uid", 999999}, {"kind", "colonial"}, {"hp", 50.0}, {"civilian", true},
+                    {"x", 20.0}, {"y", 20.0}};
+    mirrors.attackers.push_back(idle);
+    const auto without_idle = [&idle](const colony_model& m) {
+        Dict d = m.data();
+        Array rows;
+        for (const Value& v : m.attackers)
+            if (!v.as_dict().same(idle)) rows.push_back(v);
+        d.set("attackers", rows);
+        return d;
+    };
+    for (int i = 0; i < 3; ++i) {
+        plain.tick(0.05);
+        walked.tick(0.05);
+        for (const auto& [t, player] : plain.players) {
+            for (const auto& [planet, record] : player.campaign->worlds->records) {
+                SCOPED_TRACE("team " + std::to_string(t) + " planet " + std::to_string(planet));
+                const colony_model& mine = *record.model;
+                const colony_model& other = model(walked, t, planet);
+                EXPECT_TRUE(without_idle(mine) == without_idle(other));
+                // What the snapshot leaves out: the step's beams, warning, note and ids.
+                EXPECT_TRUE(mine.laser_lines == other.laser_lines);
+                EXPECT_TRUE(mine.hostile_laser_lines == other.hostile_laser_lines);
+                EXPECT_EQ(mine.attack_warning, other.attack_warning);
+                EXPECT_EQ(mine.note, other.note);
+                EXPECT_EQ(mine.next_id, other.next_id);
+            }
+        }
+    }
+    EXPECT_EQ(get_float(idle, "hp", 0.0), 50.0);
+}
+
 }  // namespace
 }  // namespace vortana
