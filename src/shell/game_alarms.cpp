@@ -12,7 +12,7 @@
 namespace vortana {
 
 game_alarms::game_alarms(AudioBackend& backend, std::string asset_root)
-    : backend_(&backend), asset_root_(std::move(asset_root)) {
+    : asset_root_(std::move(asset_root)) {
     if (asset_root_.empty()) asset_root_ = install_dir();
     siren_ = std::make_unique<AudioPlayer>(backend);
     siren_->set_clip(colony_alarm::create());

@@ -68,7 +68,6 @@ class game_alarms {
   private:
     void speak_attack(std::string_view language);
 
-    AudioBackend* backend_;
     std::string asset_root_;
     std::unique_ptr<AudioPlayer> siren_;
     std::unique_ptr<AudioPlayer> voice_;
