@@ -3,6 +3,8 @@
 // the room builds per connection ten times a second, and the save and load of the whole match.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,12 +35,16 @@ std::unique_ptr<online_match> developed_match() {
     return match;
 }
 
-// Team 1 looking at team 0's home, where it sees the most proxies of others.
+// A team's own developed home, and another team's visit to it with every cell explored, so that
+// all of the owner's proxies are shown.
 void BM_TeamViewOfADevelopedMatch(benchmark::State& state) {
     std::unique_ptr<online_match> match = developed_match();
+    const std::int64_t viewer = state.range(0);
+    colony_model& shown = *match->players.at(viewer).campaign->worlds->find(-1)->model;
+    std::fill(shown.explored.begin(), shown.explored.end(), std::uint8_t{1});
     std::size_t buildings = 0, attackers = 0;
     for (auto _ : state) {
-        TeamView v = match->view(1, -1);
+        TeamView v = match->view(viewer, -1);
         buildings = get_array(get_dict(v, "model"), "buildings").size();
         attackers = get_array(get_dict(v, "model"), "attackers").size();
         benchmark::DoNotOptimize(v);
@@ -46,7 +52,7 @@ void BM_TeamViewOfADevelopedMatch(benchmark::State& state) {
     state.counters["buildings"] = static_cast<double>(buildings);
     state.counters["attackers"] = static_cast<double>(attackers);
 }
-BENCHMARK(BM_TeamViewOfADevelopedMatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeamViewOfADevelopedMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckpointAndWrite(benchmark::State& state) {
     std::unique_ptr<online_match> match = developed_match();

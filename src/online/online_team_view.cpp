@@ -52,6 +52,35 @@ Array visible_buildings(const colony_model& m) {
     return out;
 }
 
+// Copies of the people with `moving` (the path was not empty) and an empty `path`.
+Array people_without_paths(const Array& people) {
+    Array out;
+    out.reserve(people.size());
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (!p) {
+            out.push_back(v.duplicate_deep());
+            continue;
+        }
+        Dict row;
+        row.reserve(p->size() + 1);
+        bool moving = false;
+        for (const auto& [key, field] : *p) {
+            if (key == "path") {
+                const Array* path = field.array_ptr();
+                moving = path && !path->empty();
+                row.set("path", Array{});
+            } else {
+                row.set(Key::runtime(key), field.duplicate_deep());
+            }
+        }
+        if (!p->has("path")) row.set("path", Array{});
+        row.set("moving", moving);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 // The text of a shooter's identity: the number as written, whatever its type.
 std::string id_text(std::int64_t team, const Value& id) {
     return format("%d:", team) + (id.is_string() ? id.as_string("") : to_json(id));
@@ -129,22 +158,17 @@ TeamView online_match::view(std::int64_t team, std::int64_t planet) {
         if (Dict* unit = v.dict_ptr(); unit && !has(*unit, "uid")) m.enemy_uid(*unit);
     }
 
-    // The shown model: the lists filtered over shared rows, then one deep copy of it all.
+    // The shown model, a copy of its own. data() builds the explored list afresh, so only the
+    // entries it shares with the model are copied; people are copied without their paths, the
+    // bulk of a walking colony's rows, which the view replaces anyway.
     Dict snapshot = m.data();
     snapshot.set("buildings", visible_buildings(m));
     snapshot.set("attackers", on_known_cells(m, m.attackers));
     snapshot.set("air_transports", on_known_cells(m, m.defense.transports));
-    snapshot = snapshot.duplicate_deep();
-    if (Array* people = snapshot.find("people") ? snapshot.find("people")->array_ptr() : nullptr) {
-        for (Value& v : *people) {
-            Dict* p = v.dict_ptr();
-            if (!p) continue;
-            const Array* path = p->get("path").array_ptr();
-            p->set("moving", path && !path->empty());
-            p->set("path", Array{});
-        }
+    for (auto& [key, value] : snapshot) {
+        if (key != "explored" && key != "people") value = value.duplicate_deep();
     }
-
+    snapshot.set("people", people_without_paths(m.people));
     Array laser, air_laser;
     for (const auto& [shooter, seat] : players) {
         const WorldRecord* theirs = seat.campaign ? seat.campaign->worlds->find(planet) : nullptr;
@@ -165,7 +189,7 @@ TeamView online_match::view(std::int64_t team, std::int64_t planet) {
     Array conquests;
     for (const Value& v : c.ownership.events) {
         const Dict* e = v.dict_ptr();
-        if (!e || get_int(*e, "team", -1) != 0) continue;
+        if (!e || get_int(*e, "owner", -1) != 0) continue;
         const std::string_view kind = get_string_view(*e, "kind", "");
         bool shown = false;
         for (std::string_view k : CONQUEST_KINDS)

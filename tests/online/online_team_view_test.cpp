@@ -111,6 +111,11 @@ TEST_F(TeamViews, TeamWideFields) {
     match.players.at(1).ai_controlled = true;
     match.players.at(1).offline_seconds = 12.0;
     match.latest_note[0] = "not";
+    // The ledger's conquests of the team itself, a founding and another team's conquest not.
+    match_ownership& ledger = team(match, 0).ownership;
+    ledger.record("capture:2:1:5", "bot_conquest", 0, 1, 5, 10.0);
+    ledger.record("capture:0:0:6", "human_conquest", 1, 0, 6, 11.0);
+    ledger.record("foundation:0:3", "colony_founded", 0, 0, 3, 12.0);
     match.last_capture.set("0", Dict{{"key", "notice:0:5:1"}, {"kind", "center_captured"}, {"planet", 0}});
     // Team 1 is shooting on Aster, where team 0 has explored the start of one of its lines.
     colony_model& theirs = model(match, 1, 0);
@@ -159,8 +164,12 @@ TEST_F(TeamViews, TeamWideFields) {
     EXPECT_DOUBLE_EQ(get_float(f, "depart_x", 0.0), OnlineFlight::UNKNOWN_DEPARTURE);
 
     const Array conquests = get_array(v, "conquests");
-    ASSERT_FALSE(conquests.empty());
-    EXPECT_EQ(get_string(conquests.back().as_dict(), "key", ""), "notice:0:5:1");
+    ASSERT_EQ(conquests.size(), 2u);
+    EXPECT_EQ(conquests[0].as_dict(),
+              (Dict{{"key", match_ownership::canonical_key("capture:2:1:5")},
+                    {"kind", "bot_conquest"},
+                    {"planet", 1}}));
+    EXPECT_EQ(get_string(conquests[1].as_dict(), "key", ""), "notice:0:5:1");
 
     const Array factions = get_array(v, "factions");
     ASSERT_EQ(factions.size(), 3u);
