@@ -196,6 +196,10 @@ std::optional<MatchPlayer> read_seat(std::int64_t team, const Dict& entry, const
         c->worlds->records.insert_or_assign(*index, std::move(record));
     }
 
+    // Every seat starts with its home world and never loses the record; the match's rules
+    // take it as there.
+    if (!c->worlds->records.contains(c->home_planet)) return std::nullopt;
+
     const Dict levels = get_dict(entry, "levels");
     for (const LevelField& level : LEVELS)
         (*c).*level.member = clamped_int(levels, Key(level.key), (*c).*level.member, 0, MAX_LEVEL);
@@ -208,10 +212,7 @@ std::optional<MatchPlayer> read_seat(std::int64_t team, const Dict& entry, const
         clamped_int(entry, "next_ship", 2, 2, colony_model::MAX_RECORD_ID);
 
     std::int64_t current = clamped_int(entry, "current", c->home_planet, -1, 3);
-    if (!c->worlds->records.contains(current)) {
-        current = c->worlds->records.contains(c->home_planet) ? c->home_planet
-                                                              : c->worlds->records.begin()->first;
-    }
+    if (!c->worlds->records.contains(current)) current = c->home_planet;
     c->colony_model_ptr = c->worlds->records.at(current).model;
     c->worlds->current = current;
     c->current_location = current;

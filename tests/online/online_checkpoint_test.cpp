@@ -129,6 +129,7 @@ TEST_F(Checkpoints, AnotherVersionOrADamagedRecordIsRefusedAndChangesNothing) {
         {"a team beyond the seats", [&](Dict& s) { get_dict(s, "players").set("9", entry(s)); }},
         {"a team entry not a map", [](Dict& s) { get_dict(s, "players").set("1", 5); }},
         {"records a list", [&](Dict& s) { entry(s).set("records", Array{}); }},
+        {"a seat without its home world", [&](Dict& s) { get_dict(entry(s), "records").erase("0"); }},
         {"a world not a map", [&](Dict& s) { get_dict(entry(s), "records").set("0", "x"); }},
         {"a world beyond the sector", [&](Dict& s) { get_dict(entry(s), "records").set("4", get_dict(get_dict(entry(s), "records"), "0")); }},
         {"a damaged model", [&](Dict& s) { get_dict(get_dict(entry(s), "records"), "0").set("model", Dict{{"buildings", 3}}); }},
