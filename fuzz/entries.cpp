@@ -103,6 +103,7 @@ constexpr std::array<Target, 10> TARGETS = {{
     {"json", json_text},
     {"snapshot", colony_snapshot},
     {"save", campaign_save},
+    {"checkpoint", match_checkpoint},
     {"png", png_image},
     {"wav", wav_clip},
     {"mp3", mp3_clip},
@@ -150,6 +151,20 @@ void campaign_save(std::string_view bytes) {
     game.save_path = path;
     game.load_progress();
     game.save_data();
+}
+
+void match_checkpoint(std::string_view bytes) {
+    const JsonResult parsed = parse_json(bytes);
+    if (!parsed.ok()) return;
+    online_match match(fixed_clock());
+    if (!match.restore(parsed.value)) {
+        require(match.players.empty() && match.flights.empty());
+        return;
+    }
+    // A restored match must save again, and every seat must be able to look at its home.
+    require(parse_json(to_json(match.checkpoint())).ok());
+    for (const auto& [team, player] : match.players)
+        match.view(team, player.home);
 }
 
 void png_image(std::string_view bytes) {

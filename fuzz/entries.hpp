@@ -21,6 +21,8 @@ void json_text(std::string_view bytes);
 void colony_snapshot(std::string_view bytes);
 // A campaign save file loaded the way the game loads it at start.
 void campaign_save(std::string_view bytes);
+// An online match checkpoint (JSON) restored into a fresh match, then saved and viewed again.
+void match_checkpoint(std::string_view bytes);
 void png_image(std::string_view bytes);
 void wav_clip(std::string_view bytes);
 void mp3_clip(std::string_view bytes);

@@ -1,8 +1,8 @@
 // Writes the seed corpora of the fuzz targets, one folder per target, from the project's own
-// output: a developed colony's snapshot, a real campaign save, cuts of the generated art and
-// sounds, the interface font, the English catalogue, a session script and a room command of
-// every op, with a dictionary of keys and edge numbers for the JSON readers
-// (OUT_DIR/<target>.dict). Seeds stay small so that every mutation runs fast.
+// output: a developed colony's snapshot, a real campaign save, an online match checkpoint, cuts
+// of the generated art and sounds, the interface font, the English catalogue, a session script
+// and a room command of every op, with a dictionary of keys and edge numbers for the JSON
+// readers (OUT_DIR/<target>.dict). Seeds stay small so that every mutation runs fast.
 //
 // Usage: fuzz_seeds OUT_DIR ASSETS_DIR FONT_FILE
 #include <cstdio>
@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "campaign/campaign.hpp"
+#include "campaign/colony_worlds.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
 #include "engine/audio.hpp"
 #include "engine/image.hpp"
+#include "online/online_match.hpp"
 #include "simulation/colony_model.hpp"
 
 namespace fs = std::filesystem;
@@ -133,6 +135,23 @@ bool save_seeds(const std::string& out) {
            write_json_dictionary(out, "json", parse_json(*text).value) &&
            write_seed(out, "json", "small.json",
                       R"({"a":[1,-2.5e3,true,null,"\u011f\ud83d\ude80"],"b":{"c":{}}})");
+}
+
+// A small online match (two humans and a bot, one of them on another's world so its model
+// holds proxies) a few steps in, as the room checkpoints it.
+bool checkpoint_seeds(const std::string& out) {
+    ManualClock clock(0, 1'800'000'000.0);
+    online_match match(clock);
+    match.room_id = "SEED01";
+    match.setup({{1, "Ada"}, {2, "Deniz"}}, 1);
+    campaign& first = *match.players.at(0).campaign;
+    first.worlds->ensure_world(first, match.players.at(1).home);
+    match.sync_proxies();
+    for (int i = 0; i < 3; ++i)
+        match.tick(0.05);
+    const Dict saved = match.checkpoint();
+    return write_seed(out, "checkpoint", "match.json", to_json(saved)) &&
+           write_json_dictionary(out, "checkpoint", saved);
 }
 
 // The PNG_SIDE square of the sheet with the most drawn pixels, out of an 8 by 8 grid of them.
@@ -271,8 +290,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1], assets = argv[2], font = argv[3];
-    const bool ok = colony_seeds(out) && save_seeds(out) && png_seeds(out, assets) &&
-                    audio_seeds(out, assets) && font_seeds(out, font) &&
+    const bool ok = colony_seeds(out) && save_seeds(out) && checkpoint_seeds(out) &&
+                    png_seeds(out, assets) && audio_seeds(out, assets) && font_seeds(out, font) &&
                     text_seeds(out, assets) && command_seeds(out);
     if (!ok) std::fprintf(stderr, "fuzz_seeds: some corpora are incomplete\n");
     return ok ? 0 : 1;

@@ -19,6 +19,8 @@
 #include "core/value.hpp"
 #include "online/online_ai.hpp"
 #include "online/online_campaign.hpp"
+#include "online/online_checkpoint.hpp"
+#include "online/online_team_view.hpp"
 #include "simulation/geometry.hpp"
 
 namespace vortana {
@@ -144,6 +146,17 @@ class online_match {
     // Fuel from the station of the world in view; the sentence in the colony's note.
     bool refuel_orbit(std::int64_t team, const std::vector<std::int64_t>& ids);
 
+    // What the team may see of the planet (online_team_view.cpp); an empty map when
+    // `activate` refuses. Makes the planet the team's world in view, imports the stations into
+    // its sector and gives every attacker of the shown model a uid.
+    TeamView view(std::int64_t team, std::int64_t planet);
+
+    // The whole match (online_checkpoint.cpp), every team's live world committed first.
+    MatchCheckpoint checkpoint();
+    // Rebuilds the match from a checkpoint; false, leaving the match as it was, for another
+    // version, a `players` that is not a map or any part that cannot be read.
+    bool restore(const Value& state);
+
     // Notes compared by their source text, whatever language they were written in.
     static bool note_is(std::string_view note, std::string_view source);
     static bool note_begins(std::string_view note, std::string_view source_prefix);
@@ -174,6 +187,9 @@ class online_match {
                      std::int64_t ignore_flight) const;
     std::vector<Dict> free_pads(std::int64_t team, std::int64_t target, Cell from,
                                 std::int64_t ignore_flight) const;
+
+    // Passengers whose ship link a restore lost: into their flight, else onto the ground.
+    void recover_orphan_passengers();
 
     const Clock* clock_;
 };
