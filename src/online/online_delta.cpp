@@ -241,12 +241,16 @@ Dict online_delta::encode(const Value& view) {
     pending = sent_baseline;
     in_flight.push_back(sequence);
     if (previous.empty()) {
-        return Dict{{"type", "state"}, {"sequence", sequence}, {"full", sent_baseline.duplicate_deep()}};
+        return Dict{
+            {"type", "state"}, {"sequence", sequence}, {"full", sent_baseline.duplicate_deep()}};
     }
     Array sets;
     Array removes;
     difference(previous, sent_baseline, Array(), sets, removes);
-    return Dict{{"type", "state"}, {"sequence", sequence}, {"base", base}, {"set", sets},
+    return Dict{{"type", "state"},
+                {"sequence", sequence},
+                {"base", base},
+                {"set", sets},
                 {"remove", removes}};
 }
 

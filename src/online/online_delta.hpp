@@ -25,7 +25,7 @@ class online_delta {
     static constexpr std::size_t MAX_IN_FLIGHT = 4;
     // The entity lists of the view's model that travel as tables keyed by identity.
     static constexpr const char* ENTITY_LISTS[] = {"people", "buildings", "attackers",
-                                                  "air_transports"};
+                                                   "air_transports"};
     // Bounds on what a decoder takes from one delta. A view is a few tables deep; the walk sends
     // a table whole at MAX_PATH so the encoder never makes a path the decoder refuses.
     static constexpr std::size_t MAX_PATH = 32;
@@ -72,8 +72,8 @@ class online_delta {
     // Appends to `changes` the pairs [path, value] and to `removed` the paths of the differences
     // from `before` to `after`, two tables at `path`: removals in `before` order, then sets in
     // `after` order; tables recurse, anything else is compared and sent whole.
-    static void difference(const Dict& before, const Dict& after, const Array& path,
-                           Array& changes, Array& removed);
+    static void difference(const Dict& before, const Dict& after, const Array& path, Array& changes,
+                           Array& removed);
 
   private:
     DeltaRefusal refusal_ = DeltaRefusal::none;

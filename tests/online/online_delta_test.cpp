@@ -119,7 +119,9 @@ TEST(OnlineDeltaWalk, CarriesOnlyWhatChanged) {
          {},
          {R"(["model","people","7"])"}},
         {"a person who came",
-         [](Dict& v) { people_of(v).set("9", Dict{{"id", 9}, {"role", "pilot"}}); },
+         [](Dict& v) {
+             people_of(v).set("9", Dict{{"id", 9}, {"role", "pilot"}});
+         },
          {R"([["model","people","9"],{"id":9,"role":"pilot"}])"},
          {}},
         {"one more explored cell is the whole list",
@@ -144,7 +146,10 @@ TEST(OnlineDeltaWalk, CarriesOnlyWhatChanged) {
          {R"([["model","people","7","job"],"idle"])", R"([["zone"],"north"])"},
          {R"(["planet"])", R"(["time"])"}},
         {"an int and the real of the same value are equal",
-         [](Dict& v) { v.set("time", 12.5); get_dict(v, "model").set("next_id", 31.0); },
+         [](Dict& v) {
+             v.set("time", 12.5);
+             get_dict(v, "model").set("next_id", 31.0);
+         },
          {},
          {}},
     };
@@ -195,8 +200,8 @@ TEST(OnlineDeltaWalk, PathStartsAtTheGivenRootAndStopsRecursingAtTheLimit) {
     EXPECT_EQ(sets[0].as_array()[0].as_array().size(), online_delta::MAX_PATH);
     online_delta dec;
     dec.decode(Dict{{"sequence", 1}, {"full", before.duplicate_deep()}});
-    ASSERT_FALSE(dec.decode(Dict{{"sequence", 2}, {"base", 1}, {"set", sets}, {"remove", Array()}})
-                     .empty());
+    ASSERT_FALSE(
+        dec.decode(Dict{{"sequence", 2}, {"base", 1}, {"set", sets}, {"remove", Array()}}).empty());
     EXPECT_EQ(dec.baseline, after);
 }
 
@@ -209,7 +214,7 @@ TEST(OnlineDeltaWire, EntityListsBecomeTablesByIdThenUidThenRowCount) {
         "attackers": [{"uid": 5}],
         "explored": [7]},
         "bad": [1.5]})")
-                   .value.as_dict();
+                    .value.as_dict();
     get_array(view, "bad").push_back(std::nan(""));
     const Dict w = online_delta::wire(view);
     const Dict model = get_dict(w, "model");
@@ -251,9 +256,8 @@ TEST(OnlineDeltaDecoder, AppliesRemovalsThenSetsOnTheBaseline) {
     ASSERT_FALSE(dec.decode(keyframe(1, Dict{{"a", Dict{{"b", 1}}}, {"c", 2}})).empty());
     // A removal through a missing table is a no-op; a set through missing tables makes them;
     // numbers in paths are used as text; an empty path changes nothing.
-    const Dict out = dec.decode(delta(
-        2, 1, R"([[["x", 5, "y"], true], [["a", "b"], 3], [[], 9]])",
-        R"([["nothere", "b"], ["c"], ["a", "b"], []])"));
+    const Dict out = dec.decode(delta(2, 1, R"([[["x", 5, "y"], true], [["a", "b"], 3], [[], 9]])",
+                                      R"([["nothere", "b"], ["c"], ["a", "b"], []])"));
     EXPECT_EQ(text(out), R"({"a":{"b":3},"x":{"5":{"y":true}}})");
     EXPECT_EQ(dec.acknowledged, 2);
     EXPECT_EQ(dec.refusal(), DeltaRefusal::none);
@@ -283,8 +287,7 @@ TEST(OnlineDeltaDecoder, TheResultIsTheCallersToChange) {
     get_array(get_dict(view, "model"), "people")[0].as_dict().set("x", -1.0);
     view.erase("ships");
     const Dict next = dec.decode(delta(2, 1, R"([[["time"], 13.0]])", "[]"));
-    EXPECT_EQ(get_float(get_array(get_dict(next, "model"), "people")[0].as_dict(), "x", 0.0),
-              10.5);
+    EXPECT_EQ(get_float(get_array(get_dict(next, "model"), "people")[0].as_dict(), "x", 0.0), 10.5);
     EXPECT_TRUE(next.has("ships"));
     EXPECT_EQ(get_int(get_dict(next, "model"), "next_id", 0), 31);
 }
