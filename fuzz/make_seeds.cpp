@@ -17,6 +17,8 @@
 #include "core/json.hpp"
 #include "engine/audio.hpp"
 #include "engine/image.hpp"
+#include "online/colony_stream.hpp"
+#include "online/online_delta.hpp"
 #include "simulation/colony_model.hpp"
 
 namespace fs = std::filesystem;
@@ -200,6 +202,55 @@ bool audio_seeds(const std::string& out, const std::string& assets) {
     return written > 0;
 }
 
+// People walk, one leaves, one arrives, a cell is explored: the changes of a few publications.
+void play_a_little(colony_model& m, int step) {
+    for (std::size_t i = 0; i < m.people.size(); i += 3) {
+        Dict p = m.people[i].as_dict();
+        p.set("x", get_float(p, "x", 0.0) + 0.25 * (step + 1));
+    }
+    if (step == 1 && !m.people.empty()) m.people.erase(0);
+    if (step == 2) m.add_person("worker", {33.0, 61.0});
+    m.explored[static_cast<std::size_t>(70 + step) * colony_model::MAP_SIZE + 70] = 1;
+}
+
+// A stream of packets, one per line, as the decoders are fuzzed: a keyframe (or baseline) and
+// the deltas that follow it; a small world so that each line parses fast.
+bool stream_seeds(const std::string& out) {
+    ManualClock clock(0, 1'800'000'000.0);
+    colony_model m(clock);
+    develop(m);
+    // Only the records a view carries, to keep the seed small.
+    const auto view = [&m] {
+        Dict data = m.data();
+        Dict model;
+        for (const char* key : {"people", "buildings", "attackers", "air_transports", "explored",
+                                "next_id"}) {
+            model.set(Key::runtime(key), data.get(Key::runtime(key)).duplicate_deep());
+        }
+        return Dict{{"planet", 0}, {"model", model}, {"ships", Array{Dict{{"id", 1}}}}};
+    };
+    online_delta encoder;
+    colony_stream stream;
+    const CellBounds bounds{16, 40, 40, 40};
+    std::string deltas = to_json(encoder.encode(view())) + "\n";
+    std::string views = to_json(stream.full(m, bounds)) + "\n";
+    for (int step = 0; step < 3; ++step) {
+        play_a_little(m, step);
+        deltas += to_json(encoder.encode(view())) + "\n";
+        views += to_json(stream.delta(m, bounds)) + "\n";
+    }
+    const Value first_delta = parse_json(deltas.substr(0, deltas.find('\n'))).value;
+    return write_seed(out, "delta", "stream.jsonl", deltas) &&
+           write_seed(out, "delta", "small.jsonl",
+                      R"({"type":"state","sequence":1,"full":{"a":{"b":1}}})"
+                      "\n"
+                      R"({"type":"state","sequence":2,"base":1,"set":[[["a","c"],2]],"remove":[["a","b"]]})"
+                      "\n") &&
+           write_seed(out, "stream", "stream.jsonl", views) &&
+           write_json_dictionary(out, "delta", first_delta) &&
+           write_json_dictionary(out, "stream", parse_json(views.substr(0, views.find('\n'))).value);
+}
+
 bool font_seeds(const std::string& out, const std::string& font_file) {
     const std::optional<std::string> bytes = read_file(font_file);
     return bytes && write_seed(out, "font", fs::path(font_file).filename().string(), *bytes);
@@ -214,7 +265,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1], assets = argv[2], font = argv[3];
     const bool ok = colony_seeds(out) && save_seeds(out) && png_seeds(out, assets) &&
-                    audio_seeds(out, assets) && font_seeds(out, font);
+                    audio_seeds(out, assets) && font_seeds(out, font) && stream_seeds(out);
     if (!ok) std::fprintf(stderr, "fuzz_seeds: some corpora are incomplete\n");
     return ok ? 0 : 1;
 }
