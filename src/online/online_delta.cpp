@@ -78,8 +78,68 @@ Dict keyed_table(const Value& list) {
     return table;
 }
 
+// The view with the model's entity lists keyed, sharing every row and value with the view.
+Dict keyed_view(const Value& view) {
+    const Dict* in = view.dict_ptr();
+    if (!in) return Dict();
+    Dict out = in->duplicate();
+    if (const Dict* model_in = out.get("model").dict_ptr()) {
+        Dict model = model_in->duplicate();
+        for (const char* list : online_delta::ENTITY_LISTS) {
+            const Key key = Key::runtime(list);
+            model.set(key, keyed_table(model.get(key)));
+        }
+        out.set("model", model);
+    }
+    return out;
+}
+
+// Whether `stored` (a JSON-value copy) equals what json_copy would make of `raw`; dicts in any
+// key order, as Value's own comparison.
+bool json_equal(const Value& stored, const Value& raw, int depth) {
+    switch (raw.type()) {
+        case ValueType::real:
+            return std::isfinite(raw.as_float(0.0)) ? stored == raw : stored.is_null();
+        case ValueType::array: {
+            if (depth >= MAX_VALUE_DEPTH) return stored.is_null();
+            const Array* s = stored.array_ptr();
+            const Array& r = *raw.array_ptr();
+            if (!s || s->size() != r.size()) return false;
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                const Value& mine = (*s)[i];
+                // Lists of whole numbers (cells, ids) are the long ones: compare those directly.
+                if (mine.is_int() && r[i].is_int()) {
+                    if (mine.as_int(0) != r[i].as_int(0)) return false;
+                } else if (!json_equal(mine, r[i], depth + 1)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case ValueType::dict: {
+            if (depth >= MAX_VALUE_DEPTH) return stored.is_null();
+            const Dict* s = stored.dict_ptr();
+            const Dict& r = *raw.dict_ptr();
+            if (!s || s->size() != r.size()) return false;
+            for (const auto& [key, value] : r) {
+                const Value* mine = s->find(Key::runtime(key));
+                if (!mine || !json_equal(*mine, value, depth + 1)) return false;
+            }
+            return true;
+        }
+        default:
+            return stored == raw;
+    }
+}
+
 Value detached(const Value& v) {
     return v.is_array() || v.is_dict() ? v.duplicate_deep() : v;
+}
+
+// What a packet carries of the encoder's state: the encoder changes its tables in place but
+// only ever replaces an array whole, so arrays may be shared; tables are copied.
+Value for_packet(const Value& v) {
+    return v.is_dict() ? v.duplicate_deep() : v;
 }
 
 // The walk keeps its path as views of the keys of the two states; only what it emits becomes
@@ -123,6 +183,83 @@ class Walk {
     }
 
     const Array& root_;
+    Array& changes_;
+    Array& removed_;
+    std::vector<std::string_view> keys_;
+};
+
+// The encoder's walk: the difference from the state last sent (owned by the encoder, JSON
+// values only) to the caller's view, bringing that state up to date as it goes, so that only
+// what changed is copied. It emits what Walk would emit between the state and wire(view).
+class Update {
+  public:
+    Update(Array& changes, Array& removed) : changes_(changes), removed_(removed) {}
+
+    void tables(Dict& state, const Dict& view) {
+        const int depth = static_cast<int>(keys_.size()) + 1;
+        const bool recurse = keys_.size() + 1 < online_delta::MAX_PATH;
+        // The usual case: the same keys in the same order, paired without a lookup.
+        if (state.size() == view.size()) {
+            auto mine = state.begin();
+            bool aligned = true;
+            for (const auto& entry : view) {
+                if (mine->key() != entry.key()) {
+                    aligned = false;
+                    break;
+                }
+                ++mine;
+            }
+            if (aligned) {
+                mine = state.begin();
+                for (const auto& [key, value] : view) {
+                    compare(mine->value(), key, value, depth, recurse);
+                    ++mine;
+                }
+                return;
+            }
+        }
+        std::vector<std::string> gone;
+        for (const auto& [key, value] : state) {
+            if (!view.has(Key::runtime(key))) {
+                removed_.push_back(path_to(key));
+                gone.push_back(key);
+            }
+        }
+        for (const std::string& key : gone)
+            state.erase(Key::runtime(key));
+        for (const auto& [key, value] : view) {
+            if (Value* old = state.find(Key::runtime(key))) {
+                compare(*old, key, value, depth, recurse);
+            } else {
+                Value copy = json_copy(value, depth);
+                changes_.push_back(Array{Value(path_to(key)), for_packet(copy)});
+                state.insert_or_assign(key, std::move(copy));
+            }
+        }
+    }
+
+  private:
+    void compare(Value& old, std::string_view key, const Value& value, int depth, bool recurse) {
+        if (recurse && old.is_dict() && value.is_dict()) {
+            keys_.push_back(key);
+            Dict child = old.as_dict();
+            tables(child, *value.dict_ptr());
+            keys_.pop_back();
+        } else if (!json_equal(old, value, depth)) {
+            old = json_copy(value, depth);
+            changes_.push_back(Array{Value(path_to(key)), for_packet(old)});
+        }
+    }
+
+    Array path_to(std::string_view last) const {
+        Array path;
+        path.reserve(keys_.size() + 1);
+        for (std::string_view k : keys_)
+            path.push_back(k);
+        path.push_back(last);
+        return path;
+    }
+
     Array& changes_;
     Array& removed_;
     std::vector<std::string_view> keys_;
@@ -197,16 +334,7 @@ DeltaRefusal check_lists(const Array& sets, const Array& removes) {
 }  // namespace
 
 Dict online_delta::wire(const Value& view) {
-    Value copy = json_copy(view, 0);
-    Dict out = copy.as_dict();
-    if (Value* model_value = out.find("model"); model_value && model_value->is_dict()) {
-        Dict model = model_value->as_dict();
-        for (const char* list : ENTITY_LISTS) {
-            const Key key = Key::runtime(list);
-            model.set(key, keyed_table(model.get(key)));
-        }
-    }
-    return out;
+    return json_copy(keyed_view(view), 0).as_dict();
 }
 
 Dict online_delta::unwire(const Dict& wire_form) {
@@ -234,19 +362,21 @@ void online_delta::difference(const Dict& before, const Dict& after, const Array
 
 Dict online_delta::encode(const Value& view) {
     if (!can_encode()) return Dict();
-    const Dict previous = sent_baseline;
     const std::int64_t base = sequence;
     ++sequence;
-    sent_baseline = wire(view);
-    pending = sent_baseline;
     in_flight.push_back(sequence);
-    if (previous.empty()) {
+    if (sent_baseline.empty()) {
+        sent_baseline = wire(view);
+        pending = sent_baseline;
         return Dict{
             {"type", "state"}, {"sequence", sequence}, {"full", sent_baseline.duplicate_deep()}};
     }
+    // The state last sent becomes the view's wire form in place: equal to wire(view), with only
+    // the changed parts copied.
     Array sets;
     Array removes;
-    difference(previous, sent_baseline, Array(), sets, removes);
+    Update(sets, removes).tables(sent_baseline, keyed_view(view));
+    pending = sent_baseline;
     return Dict{{"type", "state"},
                 {"sequence", sequence},
                 {"base", base},

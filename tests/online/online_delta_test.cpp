@@ -434,6 +434,7 @@ TEST(OnlineDeltaRoundTrip, RandomEditsDecodeToTheSendersViewInOrder) {
         std::mt19937 acks(seed);
         std::vector<Dict> wire_packets;
         Dict last;
+        Dict previous_wire;
         for (int step = 0; step < 60; ++step) {
             editor.edit(view);
             // The room builds each view afresh; it never hands the encoder the same containers.
@@ -450,6 +451,18 @@ TEST(OnlineDeltaRoundTrip, RandomEditsDecodeToTheSendersViewInOrder) {
                 wire_packets.clear();
                 continue;
             }
+            // The encoder brings its state up to date in place; it must send what the walk
+            // finds between the two wire forms.
+            if (packet.has("base")) {
+                Array sets;
+                Array removes;
+                online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
+                                         removes);
+                EXPECT_EQ(text(packet.get("set")), text(sets));
+                EXPECT_EQ(text(packet.get("remove")), text(removes));
+            }
+            EXPECT_EQ(enc.sent_baseline, online_delta::wire(view));
+            previous_wire = online_delta::wire(view);
             wire_packets.push_back(packet);
             // Sometimes the client keeps up at once.
             if (std::uniform_int_distribution<int>(0, 2)(acks) == 0) {
