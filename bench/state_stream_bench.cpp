@@ -156,9 +156,9 @@ void BM_StateDeltaSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_StateDeltaSizes)->Iterations(1);
 
-// Every seat's stream of its home world at 10 Hz over a stretch of play (the match's own fixed
+// Every seat's stream of its home world at 10 Hz over ten minutes of play (the match's own fixed
 // steps, AI seats at work), each packet acknowledged at once; bytes per second per player.
-void BM_StateStreamRate(benchmark::State& state) {
+void BM_StateStreamTenMinutes(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
     for (auto _ : state) {
         std::unique_ptr<online_match> match = developed_match();
@@ -191,7 +191,7 @@ void BM_StateStreamRate(benchmark::State& state) {
         state.counters["keyframe_bytes_per_player"] = keyframes / players;
     }
 }
-BENCHMARK(BM_StateStreamRate)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StateStreamTenMinutes)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The client's side of one publication: decoding the delta and making the plain view, with and
 // without reading the packet's text first.
