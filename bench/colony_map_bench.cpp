@@ -129,7 +129,7 @@ void BM_ColonyMapRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ColonyMapRedraw)->Unit(benchmark::kMicrosecond);
 
-// Skirmish lines of the soldiers nearest the town's centre, each at a raider to its east.
+// Skirmish lines of the soldiers nearest the town's center, each at a raider to its east.
 void add_skirmish(colony_model& m, std::size_t lines) {
     for (const Value& v : m.people) {
         const Dict* p = v.dict_ptr();

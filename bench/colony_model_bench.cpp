@@ -1,8 +1,11 @@
-// New worlds, snapshot round trips, vision and walking-grid rebuilds of a developed colony.
+// New worlds, snapshot round trips, vision, walking-grid rebuilds and placement decisions of a
+// developed colony.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
+#include "campaign/campaign.hpp"
 #include "core/clock.hpp"
 #include "core/json.hpp"
 #include "developed_colony.hpp"
@@ -68,6 +71,37 @@ void BM_PlacementDecision(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlacementDecision)->Unit(benchmark::kMicrosecond);
+
+// The same decision on the developed home colony, for the house site its preview uses with its
+// three idle workers, and without chosen builders: a click of the placement. The counter says
+// whether the decision was made in place (1) or needed the copy (0); the copy's own cost is
+// measured beside it.
+void BM_PlacementDecisionDeveloped(benchmark::State& state) {
+    campaign c{campaign::Options{81021, false, &bench_clock()}};
+    const developed::Colony colony = developed::develop(c);
+    colony_model& m = c.colony();
+    m.rebuild_paths();
+    const std::vector<std::int64_t> crew =
+        state.range(0) == 0 ? std::vector<std::int64_t>{} : colony.builders;
+    for (auto _ : state) {
+        const bool ok = m.crew_reaches_site("house", colony.preview_site, crew);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["in_place"] =
+        m.crew_reaches_site_in_place("house", colony.preview_site, crew).has_value() ? 1 : 0;
+}
+BENCHMARK(BM_PlacementDecisionDeveloped)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_PlacementDecisionOnCopy(benchmark::State& state) {
+    campaign c{campaign::Options{81021, false, &bench_clock()}};
+    const developed::Colony colony = developed::develop(c);
+    for (auto _ : state) {
+        const bool ok =
+            c.colony().crew_reaches_site_on_copy("house", colony.preview_site, colony.builders);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_PlacementDecisionOnCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_VisionUpdateAfterAMove(benchmark::State& state) {
     auto m = developed();

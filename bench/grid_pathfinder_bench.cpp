@@ -14,7 +14,7 @@ using vortana::GridPoint;
 constexpr int lattice = 256;
 constexpr GridPoint cross_start{3, 3};
 constexpr GridPoint cross_goal{244, 246};
-constexpr GridPoint ring_centre{200, 56};
+constexpr GridPoint ring_center{200, 56};
 constexpr int ring_radius = 6;
 
 // A fixed LCG keeps the map the same on every build without depending on the game's generator.
@@ -34,7 +34,7 @@ void clear_square(GridPathfinder& grid, GridPoint c, int r) {
 }
 
 // Circular blobs like building footprints, a few long walls with gaps like lake shores, and a
-// closed ring around ring_centre.
+// closed ring around ring_center.
 GridPathfinder make_lattice() {
     GridPathfinder grid(lattice, lattice, 0.5);
     Lcg lcg{0x5eedULL};
@@ -69,12 +69,12 @@ GridPathfinder make_lattice() {
             }
         }
     }
-    clear_square(grid, ring_centre, ring_radius + 2);
+    clear_square(grid, ring_center, ring_radius + 2);
     for (int i = -ring_radius; i <= ring_radius; ++i) {
-        grid.set_solid(ring_centre.x + i, ring_centre.y - ring_radius, true);
-        grid.set_solid(ring_centre.x + i, ring_centre.y + ring_radius, true);
-        grid.set_solid(ring_centre.x - ring_radius, ring_centre.y + i, true);
-        grid.set_solid(ring_centre.x + ring_radius, ring_centre.y + i, true);
+        grid.set_solid(ring_center.x + i, ring_center.y - ring_radius, true);
+        grid.set_solid(ring_center.x + i, ring_center.y + ring_radius, true);
+        grid.set_solid(ring_center.x - ring_radius, ring_center.y + i, true);
+        grid.set_solid(ring_center.x + ring_radius, ring_center.y + i, true);
     }
     clear_square(grid, cross_start, 2);
     clear_square(grid, cross_goal, 2);
@@ -104,12 +104,12 @@ BENCHMARK(BM_GridPathfinderCrossMap)
 void BM_GridPathfinderUnreachable(benchmark::State& state) {
     GridPathfinder grid = make_lattice();
     grid.set_use_components(state.range(0) != 0);
-    if (!grid.find_path(cross_start, ring_centre).empty()) {
+    if (!grid.find_path(cross_start, ring_center).empty()) {
         state.SkipWithError("the ring is not closed");
         return;
     }
     for (auto _ : state) {
-        auto path = grid.find_path(cross_start, ring_centre);
+        auto path = grid.find_path(cross_start, ring_center);
         benchmark::DoNotOptimize(path.data());
     }
     state.counters["expanded"] = static_cast<double>(grid.last_expanded());

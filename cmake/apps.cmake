@@ -47,4 +47,20 @@ if(VORTANA_TESTS)
                          TIMEOUT 180
                          ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
                          ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+
+    # A short fight in the home orbit drawn by the 3D renderer under the HUD; its review picture
+    # is <build>/art-review/client-orbit-fight.png.
+    add_test(NAME client.orbit_fight.fresh_save
+             COMMAND ${CMAKE_COMMAND} -E rm -f
+                     ${CMAKE_BINARY_DIR}/Kayitlar/bootstrap-test_orbit_fight.json)
+    set_tests_properties(client.orbit_fight.fresh_save PROPERTIES FIXTURES_SETUP orbit_save)
+    add_test(NAME client.orbit_fight
+             COMMAND vortana --script ${PROJECT_SOURCE_DIR}/tests/apps/test_orbit_fight.txt
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(client.orbit_fight PROPERTIES
+                         FIXTURES_REQUIRED orbit_save
+                         TIMEOUT 180
+                         FAIL_REGULAR_EXPRESSION "3D renderer cannot start;orbit fight did not start"
+                         ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+                         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
 endif()

@@ -2,21 +2,28 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "campaign/campaign.hpp"
+#include "campaign/colony_worlds.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/json.hpp"
+#include "core/translation.hpp"
 #include "engine/audio.hpp"
 #include "engine/font.hpp"
 #include "engine/image.hpp"
 #include "online/colony_stream.hpp"
 #include "online/online_delta.hpp"
+#include "online/online_commands.hpp"
+#include "online/online_match.hpp"
+#include "shell/session_script.hpp"
 #include "simulation/colony_model.hpp"
 
 namespace vortana::fuzz {
@@ -69,7 +76,42 @@ void each_line(std::string_view bytes, Visit visit) {
     }
 }
 
-constexpr std::array<Target, 9> TARGETS = {{
+// The deepest nesting of brackets outside strings; the text need not be sound JSON.
+int bracket_depth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Whether `number` stands in text as a whole number token (a sign before it may belong to it).
+bool written_in(std::string_view text, std::string_view number) {
+    const auto part_of_number = [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+';
+    };
+    for (std::size_t at = text.find(number); at != std::string_view::npos;
+         at = text.find(number, at + 1)) {
+        const std::size_t end = at + number.size();
+        if ((at == 0 || !part_of_number(text[at - 1])) &&
+            (end == text.size() || (!part_of_number(text[end]) && text[end] != '-')))
+            return true;
+    }
+    return false;
+}
+
+constexpr std::array<Target, 12> TARGETS = {{
     {"json", json_text},
     {"snapshot", colony_snapshot},
     {"save", campaign_save},
@@ -77,9 +119,23 @@ constexpr std::array<Target, 9> TARGETS = {{
     {"wav", wav_clip},
     {"mp3", mp3_clip},
     {"font", font_file},
+    {"catalogue", catalogue_text},
+    {"script", session_script_text},
+    {"command", network_command},
     {"delta", state_delta},
     {"stream", colony_view_stream},
 }};
+
+// One match for the whole run, two humans and a bot, so that commands meet the state that
+// earlier ones left.
+struct CommandRoom {
+    online_match match{fixed_clock()};
+    online_commands commands{fixed_clock()};
+    CommandRoom() {
+        match.setup({{100, "P0"}, {101, "P1"}}, 1);
+        commands.initialize(match);
+    }
+};
 
 }  // namespace
 
@@ -184,6 +240,74 @@ void colony_view_stream(std::string_view bytes) {
         }
         require(parse_json(to_json(view)).ok());
     });
+}
+
+void catalogue_text(std::string_view bytes) {
+    Catalogue catalogue;
+    const bool loaded = catalogue.load_json_text(bytes);
+    using Json = nlohmann::ordered_json;
+    const bool object = Json::accept(bytes) && bytes.find_first_not_of(" \t\r\n") != std::string_view::npos &&
+                        bytes[bytes.find_first_not_of(" \t\r\n")] == '{';
+    const int depth = bracket_depth(bytes);
+    require(loaded == (object && depth <= 64));
+    if (!loaded) {
+        require(catalogue.empty());
+        return;
+    }
+    // The depth is bounded, so the plain parser may build it.
+    const Json root = Json::parse(bytes);
+    for (const auto& [key, value] : root.items()) {
+        const std::string* text = catalogue.find(key);
+        require(text != nullptr);
+        if (value.is_number()) require(written_in(bytes, *text));
+        if (value.is_string()) require(*text == value.get<std::string>());
+    }
+}
+
+void session_script_text(std::string_view bytes) {
+    const std::string folder = scratch_folder();
+    const std::string parts = join_path(folder, "parts");
+    make_dirs(parts);
+    const session_script::Parsed parsed =
+        session_script::parse(bytes, join_path(folder, "script.txt"));
+    require(parsed.ok() || parsed.commands.empty());
+    if (!parsed.ok()) return;
+    // A script that parsed names no folder in any include.
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        line = line.substr(0, line.find('#'));
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) continue;
+        line = line.substr(first);
+        if (!line.starts_with("include")) continue;
+        std::string_view name = line.substr(7);
+        const std::size_t from = name.find_first_not_of(" \t\r");
+        if (from == std::string_view::npos) continue;
+        name = name.substr(from, name.find_last_not_of(" \t\r") - from + 1);
+        const std::string path =
+            name.front() == '/' ? std::string(name) : join_path(folder, name);
+        require(!dir_exists(path));
+    }
+}
+
+void network_command(std::string_view bytes) {
+    static CommandRoom room;
+    // A command switches the process's language; the next input starts from the same one.
+    const ScopedLocale keep(locale());
+    const JsonResult parsed = parse_json(bytes);
+    if (!parsed.ok() || !parsed.value.is_dict()) return;
+    const Dict command = parsed.value.as_dict();
+    // The seat from the command itself, so the fuzzer reaches every team and unknown ones.
+    const std::int64_t team = get_int(command, "team", 0);
+    const bool known = room.match.players.contains(team);
+    const bool accepted = room.commands.apply(team, command);
+    const WorldRecord* record =
+        known ? room.match.players.at(team).campaign->worlds->find(get_int(command, "planet", -99))
+              : nullptr;
+    require(accepted || !record || !room.commands.last_note.empty());
 }
 
 std::span<const Target> targets() {

@@ -30,6 +30,15 @@ void font_file(std::string_view bytes);
 void state_delta(std::string_view bytes);
 // Lines of JSON colony view stream packets fed in turn to one decoder.
 void colony_view_stream(std::string_view bytes);
+// A translation catalogue: it loads exactly when it is one JSON object nested at most 64 levels,
+// and a number value keeps the form it is written in.
+void catalogue_text(std::string_view bytes);
+// A session script beside a folder named "parts": an include naming a folder fails the script.
+void session_script_text(std::string_view bytes);
+
+// A room command (JSON) applied to a seat of one running match; nothing it holds may throw or
+// leave a refusal without its sentence.
+void network_command(std::string_view bytes);
 
 std::span<const Target> targets();
 // Null for an unknown name.

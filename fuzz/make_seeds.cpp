@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets, one folder per target, from the project's own
 // output: a developed colony's snapshot, a real campaign save, cuts of the generated art and
-// sounds, and the interface font, with a dictionary of keys and edge numbers for the JSON
-// readers (OUT_DIR/<target>.dict). Seeds stay small so that every mutation runs fast.
+// sounds, the interface font, the English catalogue, a session script and a room command of
+// every op, with a dictionary of keys and edge numbers for the JSON readers
+// (OUT_DIR/<target>.dict). Seeds stay small so that every mutation runs fast.
 //
 // Usage: fuzz_seeds OUT_DIR ASSETS_DIR FONT_FILE
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/campaign.hpp"
@@ -258,6 +260,62 @@ bool font_seeds(const std::string& out, const std::string& font_file) {
     return bytes && write_seed(out, "font", fs::path(font_file).filename().string(), *bytes);
 }
 
+// The shipped English catalogue and session scripts.
+bool text_seeds(const std::string& out, const std::string& assets) {
+    const std::optional<std::string> catalogue = read_file(join_path(assets, "i18n/en.json"));
+    const std::optional<std::string> script =
+        read_file(join_path(assets, "scripts/test_local_campaign.txt"));
+    return catalogue && script && write_seed(out, "catalogue", "en.json", *catalogue) &&
+           write_seed(out, "catalogue", "small.json", R"({"Oyna": "Play", "n": 1.50, "l": [1e2]})") &&
+           write_seed(out, "script", "test_local_campaign.txt", *script) &&
+           write_seed(out, "script", "include.txt", "frames 2\ninclude parts\nquit 0\n");
+}
+
+// Room commands of every op as the client sends them, with a dictionary of their keys.
+bool command_seeds(const std::string& out) {
+    const Dict selection{{"people", Array{}},
+                         {"ships", Array{1}},
+                         {"building", -1},
+                         {"village", -1},
+                         {"deposit", Array{-1, -1}}};
+    const auto command = [&](std::string_view op) {
+        return Dict{{"op", op}, {"planet", -1}, {"lang", "tr"}, {"selection", selection}};
+    };
+    Dict map = command("map");
+    map.set("point", Array{22.5, 25.0});
+    map.set("button", 2);
+    map.set("placement", "");
+    map.set("target", Dict{{"kind", "ground"}, {"id", -1}});
+    Dict place = command("map");
+    place.set("point", Array{14, 18});
+    place.set("button", 1);
+    place.set("placement", "shipyard:cargo");
+    place.set("target", Dict{});
+    Dict button = command("button");
+    button.set("text", "GEMİYE YAKIT İKMALİ");
+    Dict cargo = command("cargo");
+    cargo.set("mode", "load");
+    cargo.set("key", "iron");
+    cargo.set("amount", 4.0);
+    Dict flight = command("flight");
+    flight.set("target", 0);
+    flight.set("choose_on_arrival", true);
+    const Dict land{{"op", "land_fleet"}, {"planet", -1}, {"group", 1}, {"x", 20}, {"y", 22},
+                    {"team", 1}};
+    const std::pair<const char*, Dict> seeds[] = {
+        {"map.json", map},         {"place.json", place},
+        {"button.json", button},   {"cargo.json", cargo},
+        {"flight.json", flight},   {"refuel.json", command("orbit_refuel")},
+        {"hover.json", command("ship_hover")}, {"land.json", land}};
+    Dict all;
+    for (const auto& [name, seed] : seeds) {
+        if (!write_seed(out, "command", name, to_json(Value(seed)))) return false;
+        for (const auto& [key, value] : seed)
+            all.set(Key::runtime(key), value);
+    }
+    return write_json_dictionary(out, "command", all);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,8 +324,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1], assets = argv[2], font = argv[3];
-    const bool ok = colony_seeds(out) && save_seeds(out) && stream_seeds(out) &&
-                    png_seeds(out, assets) && audio_seeds(out, assets) && font_seeds(out, font);
+    const bool ok = colony_seeds(out) && save_seeds(out) && png_seeds(out, assets) &&
+                    audio_seeds(out, assets) && font_seeds(out, font) &&
+                    text_seeds(out, assets) && command_seeds(out) && stream_seeds(out);
     if (!ok) std::fprintf(stderr, "fuzz_seeds: some corpora are incomplete\n");
     return ok ? 0 : 1;
 }

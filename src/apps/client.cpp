@@ -15,8 +15,10 @@
 #include "engine/control.hpp"
 #include "engine/font.hpp"
 #include "engine/gl/gl_canvas.hpp"
+#include "engine/gl/gl_scene_renderer.hpp"
 #include "engine/gl/gl_textures.hpp"
 #include "engine/net/curl_http.hpp"
+#include "engine/scene3d_frame.hpp"
 #include "engine/scene_tree.hpp"
 #include "engine/sdl/sdl_audio.hpp"
 #include "engine/sdl/window.hpp"
@@ -88,6 +90,7 @@ client::~client() {
     // The scene holds textures of the registry, voices of the backend and service calls.
     tree_.reset();
     http_.reset();
+    scene_renderer_.reset();
     Control::set_default_font(nullptr);
     canvas_.reset();
     textures_.reset();
@@ -128,7 +131,8 @@ bool client::open(std::string* error) {
     FontResult font = Font::load(join_path(root, FONT));
     if (!font.ok()) font = Font::load(std::string(SYSTEM_FONT));
     if (font.ok()) {
-        Control::set_default_font(std::shared_ptr<const Font>(std::move(font.font)));
+        font_ = std::shared_ptr<const Font>(std::move(font.font));
+        Control::set_default_font(font_);
     } else {
         log_warning("no interface font, texts are drawn approximately: " + font.error);
     }
@@ -178,6 +182,7 @@ bool client::frame() {
     const double dt = timer_->tick();
     for (const InputEvent& event : window_->poll_events())
         tree_->push_input(event);
+    if (window_->lost_focus()) scene_->focus_lost();
     if (window_->quit_requested()) {
         scene_->close_requested();
         quit(0);
@@ -228,7 +233,13 @@ void client::draw() {
     lay_out_scene(tree_->root());
     const ImageSize pixels = window_->drawable_size();
     const ImageSize points = window_->window_size();
-    canvas_->begin_frame(pixels, BACKGROUND);
+    draw_world(pixels);
+    if (world_drawn_) {
+        // The 2D layers go over the 3D picture.
+        canvas_->begin_frame(pixels, std::nullopt);
+    } else {
+        canvas_->begin_frame(pixels, BACKGROUND);
+    }
     // High-density screens: the screens are laid out in window points.
     const bool scaled = points.width > 0 && points.height > 0 && points != pixels;
     if (scaled) {
@@ -239,6 +250,35 @@ void client::draw() {
     draw_scene(*canvas_, *tree_);
     if (scaled) canvas_->pop_transform();
     canvas_->end_frame();
+}
+
+void client::draw_world(ImageSize pixels) {
+    world_drawn_ = false;
+    world_draw_calls_ = 0;
+    const Node* world = scene_->world_view();
+    if (!world || world_failed_) return;
+    if (!scene_renderer_) {
+        std::string why;
+        scene_renderer_ = GlSceneRenderer::create(&why);
+        if (!scene_renderer_) {
+            // The screens still work; the arena stays dark.
+            world_failed_ = true;
+            log_error("the 3D renderer cannot start: " + why);
+            return;
+        }
+    }
+    if (!scene_frame_) scene_frame_ = std::make_unique<SceneFrame>();
+    if (!frame_builder_) frame_builder_ = std::make_unique<SceneFrameBuilder>();
+    frame_builder_->build(*world, pixels, *scene_frame_);
+    scene_renderer_->render(*scene_frame_, pixels, font_);
+    world_drawn_ = true;
+    world_draw_calls_ = scene_renderer_->draw_calls();
+    if (!first_world_frame_logged_) {
+        first_world_frame_logged_ = true;
+        log_info(format("first arena frame drawn: %d meshes in %d draw calls",
+                        static_cast<long long>(scene_frame_->instance_count()),
+                        static_cast<long long>(world_draw_calls_)));
+    }
 }
 
 void client::set_title(const std::string& title) {
@@ -253,6 +293,12 @@ void client::quit(int code) {
     if (quitting_) return;
     quitting_ = true;
     exit_code_ = code;
+}
+
+void client::capture_mouse(bool captured) {
+    if (!window_->set_relative_mouse(captured) && captured) {
+        log_info("relative mouse mode is not available: the pointer stays free");
+    }
 }
 
 bool client::screenshot(const std::string& path, std::string* error) {

@@ -3,6 +3,7 @@
 // layer, the testing session's script, the swap). The executable and the benchmarks drive it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ class HttpClient;
 class Canvas;
 class GlCanvas;
 class GlTextureRegistry;
+class GlSceneRenderer;
+class Font;
+struct SceneFrame;
+class SceneFrameBuilder;
 class Node;
 class SceneTree;
 class Window;
@@ -76,17 +81,23 @@ class client final : public ClientHost {
     std::uint64_t frames() const { return frames_; }
 
     vortana::main& scene() { return *scene_; }
+    // Whether the last frame drew the 3D world under the screens, and its draw calls.
+    bool world_drawn() const { return world_drawn_; }
+    std::size_t world_draw_calls() const { return world_draw_calls_; }
     Window& window() { return *window_; }
 
     void set_title(const std::string& title) override;
     void toggle_fullscreen() override;
     void quit(int code) override;
     bool screenshot(const std::string& path, std::string* error) override;
+    void capture_mouse(bool captured) override;
 
   private:
     explicit client(ClientOptions options);
     bool open(std::string* error);
     void draw();
+    // The main scene's 3D world, when it shows one, over the whole drawable.
+    void draw_world(ImageSize pixels);
 
     ClientOptions options_;
     const Clock* clock_;
@@ -95,6 +106,15 @@ class client final : public ClientHost {
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<GlTextureRegistry> textures_;
     std::unique_ptr<GlCanvas> canvas_;
+    std::shared_ptr<const Font> font_;
+    // Made at the first frame that shows the 3D world.
+    std::unique_ptr<GlSceneRenderer> scene_renderer_;
+    std::unique_ptr<SceneFrameBuilder> frame_builder_;
+    std::unique_ptr<SceneFrame> scene_frame_;
+    bool world_failed_ = false;
+    bool first_world_frame_logged_ = false;
+    bool world_drawn_ = false;
+    std::size_t world_draw_calls_ = 0;
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<Localization> localization_;
     std::unique_ptr<SceneTree> tree_;

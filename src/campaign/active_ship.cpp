@@ -26,6 +26,8 @@ constexpr ShipKeys FIELDS{"active_ship_id", "ship_type",          "ship_fuel", "
                           "ship_pad_id",    "planned_passengers", true};
 constexpr ShipKeys PARKED_OWNED{"id", "type", "fuel", "hold", "salvage", "victories",
                                 "",   "",     "",     "",     true};
+constexpr ShipKeys RETURNED{"id", "type",   "fuel",   "hold", "",  "",
+                            "hp", "max_hp", "pad_id", "",     true};
 constexpr ShipKeys STRANDED_WRITTEN{
     "ship_id", "ship_type", "fuel",   "cargo", "held_salvage", "held_victories",
     "",        "max_hp",    "pad_id", "",      false};
@@ -102,6 +104,12 @@ Dict ActiveShip::parked_record() const {
     return d;
 }
 
+Dict ActiveShip::returned_record() const {
+    Dict d;
+    write(*this, d, RETURNED);
+    return d;
+}
+
 ActiveShip ActiveShip::from_parked(const Dict& ship, std::int64_t id_if_missing) {
     return read(ship, PARKED, id_if_missing);
 }
@@ -117,6 +125,13 @@ void ActiveShip::clear_load() {
     cargo = Dict{};
     held_salvage = 0;
     held_victories = 0;
+}
+
+void ActiveShip::copy_flight_equipment(const Dict& ship, Dict& into) {
+    for (const Key key :
+         {Key("base_max_hp"), Key("equipment_armor_level"), Key("weapon_multiplier")}) {
+        if (const Value* value = ship.find(key)) into.set(key, *value);
+    }
 }
 
 void ActiveShip::write_stranded(Dict& entry) const {

@@ -33,12 +33,18 @@ struct ActiveShip {
     // The keys of a parked ShipRecord the campaign owns: "id", "type", "fuel", "hold",
     // "salvage", "victories". Hull, pad, pilot and passengers belong to the fleet's row.
     Dict parked_record() const;
+    // The record of the ship parked again on coming home: the parked keys without the payouts,
+    // then "hp", "max_hp" and "pad_id" from the fields.
+    Dict returned_record() const;
     // Every field from a parked ShipRecord; a ship without an id keeps `id_if_missing`.
     static ActiveShip from_parked(const Dict& ship, std::int64_t id_if_missing);
     // Hull and pad from the fleet's row of this ship, the keys the fleet keeps up to date.
     void take_hull(const Dict& ship);
     // No ship left: nothing in the tank, the hold or the payouts; id, type and hull stay.
     void clear_load();
+    // The technology a ship takes on a flight ("base_max_hp", "equipment_armor_level",
+    // "weapon_multiplier"): those of `ship` it has are set in `into`.
+    static void copy_flight_equipment(const Dict& ship, Dict& into);
 
     // The StrandedShip keys ("ship_id", "ship_type", "fuel", "cargo", "held_salvage",
     // "held_victories", "max_hp", "pad_id"); the flight writes its hull and crew itself.

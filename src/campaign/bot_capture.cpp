@@ -24,11 +24,6 @@ using faction_transfer::nearest_is_first;
 constexpr Vec2 DEFAULT_SHIP_POINT{10.0, 13.0};
 constexpr double WAITING_HEIGHT = 65.0;
 
-void make_idle(Dict& p) {
-    p.set("job", "idle");
-    p.set("path", Array{});
-    p.set("target", -1);
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
     std::vector<Dict> lost, remaining;
     for (const Value& v : bot.model->buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !is_centre(*b)) continue;
+        if (!b || !is_center(*b)) continue;
         (get_float(*b, "hp", colony_model::BUILDING_HP) <= 0.0 ? lost : remaining).push_back(*b);
     }
     if (lost.empty()) return;
@@ -112,7 +107,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
         p.set("y", get_float(unit, "y", 0.0));
         p.set("hp", get_float(unit, "hp", 100.0));
         p.set("max_hp", get_float(unit, "max_hp", 100.0));
-        p.set("job", "idle");
+        become_idle(p, IdleDrop::nothing);
         p.set("assigned_ship", -1);
         p.set("crash_survivor", true);
         p.set("crash_crew_revision", 1);
@@ -135,7 +130,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
         b->set("owner", "player");
         b->set("owner_id", 0);
         b->set("captured", true);
-        if (is_centre(*b)) {
+        if (is_center(*b)) {
             const double floor =
                 CENTER_KEPT_SHARE * get_float(*b, "max_hp", colony_model::BUILDING_HP);
             b->set("hp", std::max(get_float(*b, "hp", 0.0), floor));
@@ -173,7 +168,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
         p.set("owner_id", 0);
         p.erase("mirrored");
         p.set("target", mapped(buildings, get_int(*source, "target", -1)));
-        if (is_troop(p)) make_idle(p);
+        if (is_troop(p)) become_idle(p);
         for (const Key k : {Key("assigned_ship"), Key("board_ship")}) {
             if (p.has(k)) p.set(k, mapped(ships, get_int(p, k, -1)));
         }
@@ -224,7 +219,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
             p.set("aboard", false);
             p.set("assigned_ship", -1);
             p.erase("board_ship");
-            make_idle(p);
+            become_idle(p);
             const Cell free = world.free_cell(round_to_cell(point_of(p)));
             p.set("x", static_cast<double>(free.x));
             p.set("y", static_cast<double>(free.y));
@@ -257,8 +252,7 @@ void bot_capture::capture(campaign& c, bot_factions& factions, Array& flights, s
         Dict* p = v.dict_ptr();
         if (p && get_string_view(*p, "job", "") == "attack_structure" &&
             converted.contains(get_int(*p, "structure_target", -1))) {
-            p->set("job", "idle");
-            p->set("path", Array{});
+            become_idle(*p, IdleDrop::walk);
         }
     }
 
@@ -320,7 +314,7 @@ std::unique_ptr<faction_colony> bot_capture::split_for_capture(campaign& c,
     std::int64_t first_base = -1;
     for (const Value& v : from.buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !is_centre(*b)) continue;
+        if (!b || !is_center(*b)) continue;
         const bool alive = get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0;
         if (id_of(*b) != center_id && !alive) continue;
         if (first_base < 0) first_base = id_of(*b);
@@ -376,7 +370,7 @@ std::unique_ptr<faction_colony> bot_capture::split_for_capture(campaign& c,
     to.shared_technology = from.shared_technology;
     for (const Value& v : from.buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && is_centre(*b) && get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0) {
+        if (b && is_center(*b) && get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0) {
             source.center = cell_of(*b);
             break;
         }
@@ -466,7 +460,7 @@ void bot_capture::transfer_deployed(campaign& c, std::int64_t origin, std::int64
             if (!a || get_string_view(*a, "kind", "") == "native" || !deployed(*a)) return false;
             Dict p = m.add_person(get_string(*a, "role", "soldier"), point_of(*a));
             p.set("hp", get_float(*a, "hp", 100.0));
-            p.set("job", "idle");
+            become_idle(p, IdleDrop::nothing);
             return true;
         });
         if (index == origin) continue;

@@ -38,7 +38,7 @@ void bot_colonies::tick(campaign& c, double dt) {
         bool fallen = false;
         for (Value& v : m.buildings) {
             Dict* b = v.dict_ptr();
-            if (!b || !is_centre(*b)) continue;
+            if (!b || !is_center(*b)) continue;
             const double max_hp = get_float(*b, "max_hp", colony_model::BUILDING_HP);
             if (get_float(*b, "hp", colony_model::BUILDING_HP) <= FALL_SHARE * max_hp)
                 b->set("hp", 0.0);

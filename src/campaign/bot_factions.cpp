@@ -251,7 +251,7 @@ void bot_factions::rehome_ships(faction_colony& bot) {
             Dict p = m.get_person(passenger.as_int(-1));
             if (p.empty() || !get_bool(p, "aboard", false)) continue;
             p.set("aboard", false);
-            p.set("job", "idle");
+            become_idle(p, IdleDrop::nothing);
             p.erase("board_ship");
         }
         return true;

@@ -38,10 +38,10 @@ double flight_seconds(std::int64_t hops, std::int64_t engine) {
     return (30.0 + 15.0 * static_cast<double>(hops)) / (0.9 + 0.1 * static_cast<double>(engine));
 }
 
-bool holds_player_centre(const colony_model& m) {
+bool holds_player_center(const colony_model& m) {
     return std::any_of(m.buildings.begin(), m.buildings.end(), [](const Value& v) {
         const Dict* b = v.dict_ptr();
-        return b && is_centre(*b) && owned_by_player(*b) &&
+        return b && is_center(*b) && owned_by_player(*b) &&
                get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0;
     });
 }
@@ -50,7 +50,7 @@ bool holds_player_centre(const colony_model& m) {
 std::optional<std::int64_t> raid_target(const campaign& c, std::int64_t origin) {
     std::optional<std::int64_t> best;
     for (const auto& [index, record] : c.worlds->records) {
-        if (index == origin || !record.model || !holds_player_centre(*record.model)) continue;
+        if (index == origin || !record.model || !holds_player_center(*record.model)) continue;
         if (!best || std::abs(index - origin) < std::abs(*best - origin)) best = index;
     }
     return best;

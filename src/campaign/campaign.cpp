@@ -142,17 +142,13 @@ void campaign::set_resource(std::string_view name, double amount) {
 }
 
 bool campaign::can_pay(const Dict& price) const {
-    for (const auto& [key, amount] : price) {
-        if (resource(key) < amount.as_float(0.0)) return false;
-    }
-    return true;
+    return stock_covers(price);
 }
 
 bool campaign::pay(const Dict& price) {
     cost_preview_ = price.duplicate();
     if (!can_pay(price)) return false;
-    for (const auto& [key, amount] : price)
-        set_resource(key, resource(key) - amount.as_float(0.0));
+    take_from_stock(price);
     cost_preview_ = Dict{};
     return true;
 }
@@ -352,12 +348,12 @@ void campaign::load_progress() {
         }
         const std::int64_t stored_tech = get_int(*save, "tech_center", 0);
         if (stored_tech > 0) {
-            const Dict centre = colony().add_building("tech_center", {9, 4}, true,
+            const Dict center = colony().add_building("tech_center", {9, 4}, true,
                                                       std::min(stored_tech, LEVEL_LIMIT));
             for (const Value& v : colony().people.duplicate()) {
                 const Dict* p = v.dict_ptr();
                 if (p && get_string_view(*p, "role", "") == "elite") {
-                    colony().assign_silent(get_int(*p, "id", -1), get_int(centre, "id", -1));
+                    colony().assign_silent(get_int(*p, "id", -1), get_int(center, "id", -1));
                 }
             }
         }
@@ -468,10 +464,7 @@ void campaign::apply_technology() {
         technology_effects::unit(ship, weapon, armor, true);
         mission_hull = get_float(ship, "hp", mission_hull);
         ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
-        for (const char* key : {"base_max_hp", "equipment_armor_level", "weapon_multiplier"}) {
-            if (const Value* value = ship.find(Key::runtime(key)))
-                flight_equipment.set(Key::runtime(key), *value);
-        }
+        copy_flight_equipment(ship, flight_equipment);
     } else if (const WorldRecord* record = worlds->find(worlds->current)) {
         const Dict ship = find_ship(record->ships, active_ship_id);
         if (!ship.empty()) take_hull(ship);
@@ -500,7 +493,7 @@ std::int64_t campaign::evaluate_colonies() {
         record.model->capture_centres();
         for (const Value& v : record.model->buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && is_centre(*b) && get_float(*b, "progress", 0.0) >= 1.0 &&
+            if (b && is_center(*b) && get_float(*b, "progress", 0.0) >= 1.0 &&
                 get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0 && owned_by_player(*b)) {
                 ++count;
             }

@@ -230,9 +230,8 @@ class campaign : public ColonyContext, public ActiveShip {
     virtual bool write_save();
 
   private:
-    // Places in the step of rules that arrive with their own units: the air missions and the
-    // loot receipts of crashes, the natives and their stores, the loot task and the bot
-    // factions. Each keeps the state as it is until then.
+    // The step's calls into the rules of their own units: the air missions and the loot
+    // receipts of crashes, the natives and their stores, the loot task and the bot factions.
     void air_missions_step(WorldRecord& record, double dt);
     void collect_loot_receipts();
     void natives_step(double dt);

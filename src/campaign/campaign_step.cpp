@@ -198,7 +198,7 @@ bool campaign::distribute_stocks() {
             }
             for (const Value& v : record.model->buildings) {
                 const Dict* b = v.dict_ptr();
-                if (b && is_centre(*b) && !has(*b, "net_key") &&
+                if (b && is_center(*b) && !has(*b, "net_key") &&
                     get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0 &&
                     get_float(*b, "progress", 0.0) >= 1.0 && owned_by_player(*b) &&
                     get_string_view(*b, "colony_id", "") == key) {
@@ -235,7 +235,8 @@ bool campaign::distribute_stocks() {
     }
     if (const WorldRecord* in_view = worlds->find(worlds->current))
         set_stock_fields(*this, in_view->stock);
-    colony().note = trf("Işınlanma tamamlandı: malzemeler %d koloniye eşit dağıtıldı.",
+    colony().note = trn("Işınlanma tamamlandı: malzemeler %d koloniye eşit dağıtıldı.",
+                        static_cast<std::int64_t>(recipients.size()),
                         static_cast<std::int64_t>(recipients.size()));
     save_progress();
     return true;

@@ -21,7 +21,7 @@ using faction_transfer::mapped;
 using faction_transfer::nearest_is_first;
 
 bool fallen_player_center(const Dict& b) {
-    return is_centre(b) && !has(b, "bot_faction") && !get_bool(b, "ownership_done", false) &&
+    return is_center(b) && !has(b, "bot_faction") && !get_bool(b, "ownership_done", false) &&
            get_string_view(b, "owner", "player") == "enemy" &&
            (get_bool(b, "captured", false) || get_float(b, "hp", colony_model::BUILDING_HP) <= 0.0);
 }
@@ -41,8 +41,7 @@ std::unordered_map<std::int64_t, std::int64_t> ships_by_crew(const Array& ships)
 
 void set_down(Dict& p) {
     p.set("aboard", false);
-    p.set("job", "idle");
-    p.set("path", Array{});
+    become_idle(p, IdleDrop::walk);
     p.set("assigned_ship", -1);
     p.erase("board_ship");
 }
@@ -57,15 +56,15 @@ void center_claims::claim_player_centres(campaign& c, bot_factions& factions) {
     for (std::int64_t index : indices) {
         WorldRecord& record = *c.worlds->find(index);
         colony_model& world = *record.model;
-        std::vector<Dict> centres;
+        std::vector<Dict> centers;
         for (const Value& v : world.buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && is_centre(*b)) centres.push_back(*b);
+            if (b && is_center(*b)) centers.push_back(*b);
         }
-        for (Dict& centre : centres) {
-            if (!fallen_player_center(centre)) continue;
+        for (Dict& center : centers) {
+            if (!fallen_player_center(center)) continue;
             c.worlds->fleet.normalize(record);
-            std::int64_t captor = get_int(centre, "last_attacker_team", 1);
+            std::int64_t captor = get_int(center, "last_attacker_team", 1);
             if (captor <= 0) captor = 1;
             bot_factions::register_team(c, captor, "bot", index);
             // The capture is the captor's: while another team's faction holds the world the
@@ -76,7 +75,7 @@ void center_claims::claim_player_centres(campaign& c, bot_factions& factions) {
                 auto made = std::make_unique<faction_colony>(*factions.clock);
                 made->clear_stock();
                 made->origin = index;
-                made->center = cell_of(centre);
+                made->center = cell_of(center);
                 made->faction_id = captor;
                 made->initialized = true;
                 colony_model& m = *made->model;
@@ -87,28 +86,28 @@ void center_claims::claim_player_centres(campaign& c, bot_factions& factions) {
                 bot_factions::attach_navigation(*made, record.model);
                 bot = &factions.store(index, std::move(made));
             }
-            claim(c, *bot, record, centre, index);
+            claim(c, *bot, record, center, index);
         }
     }
 }
 
-void center_claims::claim(campaign& c, faction_colony& bot, WorldRecord& record, Dict& centre,
+void center_claims::claim(campaign& c, faction_colony& bot, WorldRecord& record, Dict& center,
                           std::int64_t index) {
     colony_model& world = *record.model;
     colony_model& m = *bot.model;
     const std::int64_t captor = bot.faction_id;
-    const std::int64_t centre_id = id_of(centre);
+    const std::int64_t center_id = id_of(center);
 
     std::vector<Dict> others;
     for (const Value& v : world.buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && is_centre(*b) && !has(*b, "bot_faction") && id_of(*b) != centre_id &&
+        if (b && is_center(*b) && !has(*b, "bot_faction") && id_of(*b) != center_id &&
             owned_by_player(*b) && get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0) {
             others.push_back(*b);
         }
     }
     const auto nearest_claimed = [&](const Dict& r) {
-        return nearest_is_first(point_of(r), centre, others);
+        return nearest_is_first(point_of(r), center, others);
     };
 
     std::unordered_map<std::int64_t, std::int64_t> buildings;
@@ -125,7 +124,7 @@ void center_claims::claim(campaign& c, faction_colony& bot, WorldRecord& record,
         copy.set("owner_id", captor);
         copy.erase("captured");
         copy.erase("ownership_done");
-        if (id_of(*b) == centre_id)
+        if (id_of(*b) == center_id)
             copy.set("hp",
                      CENTER_KEPT_SHARE * get_float(copy, "max_hp", colony_model::BUILDING_HP));
         m.buildings.push_back(copy);
@@ -158,9 +157,7 @@ void center_claims::claim(campaign& c, faction_colony& bot, WorldRecord& record,
         copy.set("target", mapped(buildings, get_int(*p, "target", -1)));
         copy.erase("mirrored");
         if (is_troop(copy)) {
-            copy.set("job", "idle");
-            copy.set("path", Array{});
-            copy.set("target", -1);
+            become_idle(copy);
         }
         m.people.push_back(copy);
         people.emplace(id_of(*p), id);
@@ -229,15 +226,15 @@ void center_claims::claim(campaign& c, faction_colony& bot, WorldRecord& record,
     m.update_vision();
     bot_mirror::mirror(bot, record);
 
-    const std::string origin = colony_origin(centre);
+    const std::string origin = colony_origin(center);
     const bool same_colony = std::any_of(others.begin(), others.end(),
                                          [&](const Dict& b) { return colony_origin(b) == origin; });
     if (same_colony) {
-        bot_factions::record_event(c, format("human-center:%s:%s:%s", index, centre_id, captor),
-                                   "center_captured", captor, index, centre_id, 1.0, 0);
+        bot_factions::record_event(c, format("human-center:%s:%s:%s", index, center_id, captor),
+                                   "center_captured", captor, index, center_id, 1.0, 0);
     } else {
         bot_factions::record_event(c, format("human-colony:%s:%s:%s", index, origin, captor),
-                                   "human_conquest", captor, index, centre_id, 1.0, 0);
+                                   "human_conquest", captor, index, center_id, 1.0, 0);
     }
     if (in_view && !c.mission_active) c.worlds->choose_parked(c);
 }

@@ -18,7 +18,7 @@ class center_claims {
     // Hands every fallen player centre of every world to a faction.
     static void claim_player_centres(campaign& c, bot_factions& factions);
     // The part of the player's colony nearest the fallen `centre` passes to `bot`.
-    static void claim(campaign& c, faction_colony& bot, WorldRecord& record, Dict& centre,
+    static void claim(campaign& c, faction_colony& bot, WorldRecord& record, Dict& center,
                       std::int64_t index);
 };
 

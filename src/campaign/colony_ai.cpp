@@ -321,7 +321,7 @@ void colony_ai::maintain_colony(ColonyContext& context, colony_model& m) {
         if (!b || !own_finished(*b)) continue;
         if (get_float(*b, "hp", 0.0) < get_float(*b, "max_hp", colony_model::BUILDING_HP)) {
             damaged = true;
-            if (is_centre(*b) && get_float(*b, "hp", 0.0) < 0.5 * get_float(*b, "max_hp", 1.0))
+            if (is_center(*b) && get_float(*b, "hp", 0.0) < 0.5 * get_float(*b, "max_hp", 1.0))
                 emergency = true;
         }
     }
@@ -384,9 +384,7 @@ void colony_ai::decide(faction_colony& bot) {
         while (static_cast<std::int64_t>(assigned.size()) > goal) {
             Dict p = assigned.back();
             assigned.pop_back();
-            p.set("target", -1);
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p);
         }
         if (idle_depot) continue;
         for (const Value& pv : m.people.duplicate()) {

@@ -155,9 +155,7 @@ CommandResult colony_commands::stand_down(campaign& c, const Ids& people) {
             continue;
         }
         automatic_care::cancel(person);
-        person.set("target", std::int64_t{-1});
-        person.set("job", "idle");
-        person.set("path", Array{});
+        become_idle(person);
         person.erase("repair_type");
         any = true;
     }

@@ -155,7 +155,7 @@ void convoy_ops::dock(campaign& c, std::int64_t index) {
                 Dict person = to.get_person(p.as_int(-1));
                 if (person.empty()) continue;
                 person.set("aboard", false);
-                person.set("job", "idle");
+                become_idle(person, IdleDrop::nothing);
             }
             if (!pad_row.empty()) {
                 const Cell below{round_cell(get_float(pad_row, "x", 0.0)),
@@ -237,7 +237,7 @@ void convoy_ops::release_crew(colony_model& m, const Dict& ship) {
         Dict p = m.get_person(id);
         if (p.empty()) continue;
         p.set("aboard", false);
-        p.set("job", "idle");
+        become_idle(p, IdleDrop::nothing);
         if (get_int(p, "assigned_ship", -1) == get_int(ship, "id", -2)) p.set("assigned_ship", -1);
     }
 }

@@ -24,17 +24,13 @@ std::optional<std::size_t> slot(std::string_view name) {
 faction_colony::faction_colony(const Clock& clock) : model(std::make_shared<colony_model>(clock)) {}
 
 bool faction_colony::can_pay(const Dict& price) const {
-    for (const auto& [key, amount] : price) {
-        if (resource(key) < amount.as_float(0.0)) return false;
-    }
-    return true;
+    return stock_covers(price);
 }
 
 bool faction_colony::pay(const Dict& price) {
     cost_preview_ = price.duplicate_deep();
     if (!can_pay(price)) return false;
-    for (const auto& [key, amount] : price)
-        set_resource(key, resource(key) - amount.as_float(0.0));
+    take_from_stock(price);
     return true;
 }
 

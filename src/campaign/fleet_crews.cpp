@@ -36,14 +36,12 @@ void step_out(colony_model& m, Dict& p, const Dict& pad) {
 void leave_ship(colony_model& m, Dict& p, const Dict& pad) {
     p.set("assigned_ship", -1);
     p.set("aboard", false);
-    p.set("job", "idle");
-    p.set("path", Array{});
+    become_idle(p, IdleDrop::walk);
     step_out(m, p, pad);
 }
 
 void end_repair(Dict& p, bool stop_walking) {
-    p.set("job", "idle");
-    if (stop_walking) p.set("path", Array{});
+    become_idle(p, stop_walking ? IdleDrop::walk : IdleDrop::nothing);
     p.erase("repair_type");
     p.erase("repair_retry");
     p.erase("repair_pad");
@@ -270,9 +268,7 @@ void fleet_ops::unload_passengers(campaign& c, std::int64_t ship_id) {
         Dict p = m.get_person(v.as_int(-1));
         if (p.empty()) continue;
         p.set("aboard", false);
-        p.set("path", Array{});
-        p.set("job", "idle");
-        p.set("target", -1);
+        become_idle(p);
         p.erase("board_ship");
         step_out(m, p, pad);
     }

@@ -437,9 +437,7 @@ void fleet_ops::tick(WorldRecord& record, double dt) {
             if (!pv.is_dict()) continue;
             Dict p = pv.as_dict();
             if (get_int(p, "target", -1) != pad_id) continue;
-            p.set("target", -1);
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p);
         }
         const std::string kind = get_string(job, "type", "scout");
         if (kind != "platform") {

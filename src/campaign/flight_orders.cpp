@@ -166,13 +166,9 @@ bool campaign::launch(std::int64_t target_level, double fuel_cost) {
         m.note = tr("Gemi kalkamıyor; önce teknisyenle tamir edin.");
         return false;
     }
-    ship_hull = get_float(ship, "hp", ship_hull);
-    ship_max_hull = get_float(ship, "max_hp", ship_max_hull);
-    ship_pad_id = get_int(ship, "pad_id", ship_pad_id);
+    take_hull(ship);
     flight_equipment = Dict{};
-    for (Key key : {Key("base_max_hp"), Key("equipment_armor_level"), Key("weapon_multiplier")}) {
-        if (const Value* value = ship.find(key)) flight_equipment.set(key, *value);
-    }
+    copy_flight_equipment(ship, flight_equipment);
 
     worlds->commit(*this);
     flight_origin = worlds->current;

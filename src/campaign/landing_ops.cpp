@@ -95,7 +95,7 @@ bool landing_ops::needs_platform(const campaign& c, std::int64_t index) const {
     return std::any_of(record->model->buildings.begin(), record->model->buildings.end(),
                        [](const Value& v) {
                            const Dict* b = v.dict_ptr();
-                           return b && is_centre(*b) && owned_by_player(*b) &&
+                           return b && is_center(*b) && owned_by_player(*b) &&
                                   get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0;
                        });
 }

@@ -79,16 +79,11 @@ bool colony_worlds::land(campaign& c, std::int64_t index) {
     c.mission_salvage = 0;
     c.mission_won = false;
 
-    Dict ship{{"id", ship_id},
-              {"type", c.ship_type},
-              {"fuel", c.ship_fuel},
-              {"hold", c.cargo.duplicate_deep()},
-              {"salvage", c.held_salvage},
-              {"victories", c.held_victories},
-              {"pilot", pilot.empty() ? -1 : get_int(pilot, "id", -1)},
-              {"passengers", Array{}},
-              {"hp", c.mission_hull},
-              {"max_hp", c.ship_max_hull}};
+    Dict ship = c.parked_record();
+    ship.set("pilot", pilot.empty() ? -1 : get_int(pilot, "id", -1));
+    ship.set("passengers", Array{});
+    ship.set("hp", c.mission_hull);
+    ship.set("max_hp", c.ship_max_hull);
     merge_over(ship, c.flight_equipment);
     if (pad >= 0) ship.set("pad_id", pad);
     put_ship(index, ship);
@@ -143,7 +138,7 @@ bool campaign::return_home(bool won, double salvage) {
         Dict p = m.get_person(v.as_int(-1));
         if (p.empty()) continue;
         p.set("aboard", false);
-        p.set("job", "idle");
+        become_idle(p, IdleDrop::nothing);
         if (has_site) {
             const Cell at = m.free_cell({site.x, site.y + 2});
             p.set("x", static_cast<double>(at.x));
@@ -163,9 +158,9 @@ bool campaign::return_home(bool won, double salvage) {
 
     const std::int64_t pad = landing_ops::pad_for(*this, m, active_ship_id);
     if (pad >= 0) ship_pad_id = pad;
-    Dict ship{{"id", active_ship_id},  {"type", ship_type},     {"fuel", ship_fuel},
-              {"hold", Dict{}},        {"hp", ship_hull},       {"max_hp", ship_max_hull},
-              {"pad_id", ship_pad_id}, {"pilot", flight_pilot}, {"passengers", Array{}}};
+    Dict ship = returned_record();
+    ship.set("pilot", flight_pilot);
+    ship.set("passengers", Array{});
     merge_over(ship, flight_equipment);
     worlds->put_ship(flight_origin, ship);
     landing_sites = Dict{};
@@ -331,7 +326,7 @@ void colony_worlds::recover_remote(campaign& c, const Dict& remote) {
         Dict p = m.get_person(id);
         if (p.empty()) continue;
         p.set("aboard", false);
-        p.set("job", "idle");
+        become_idle(p, IdleDrop::nothing);
     }
     // The escorts stay out there; their crews come home with the rescued ship, and the crew
     // of an escort lost on the way is gone with it.

@@ -250,12 +250,12 @@ void match_ownership::scan_colonies(const campaign& c) {
         Vec2 at;
     };
     std::vector<Standing> standing_buildings;
-    std::vector<Base> centres, bases;
+    std::vector<Base> centers, bases;
     for (const auto& [index, record] : c.worlds->records) {
         if (!record.model) continue;
         const colony_model& m = *record.model;
         standing_buildings.clear();
-        centres.clear();
+        centers.clear();
         for (const Value& v : m.buildings) {
             const Dict* b = v.dict_ptr();
             if (!b || !owned_by_player(*b) || get_float(*b, "progress", 0.0) < 1.0 ||
@@ -265,19 +265,19 @@ void match_ownership::scan_colonies(const campaign& c) {
             if (!has(*b, "net_key")) building_level_total += get_int(*b, "level", 0);
             if (get_bool(*b, "captured", false)) continue;
             const std::string_view kind = get_string_view(*b, "kind", "");
-            if (kind == "habitat") centres.push_back({get_int(*b, "id", -1), point_of(*b)});
+            if (kind == "habitat") centers.push_back({get_int(*b, "id", -1), point_of(*b)});
             const int points = kind_index(kind);
             if (points >= 0) standing_buildings.push_back({points, point_of(*b)});
         }
-        if (centres.empty()) continue;
-        std::sort(centres.begin(), centres.end(),
+        if (centers.empty()) continue;
+        std::sort(centers.begin(), centers.end(),
                   [](const Base& a, const Base& b) { return a.id < b.id; });
         bases.clear();
-        for (const Base& centre : centres) {
+        for (const Base& center : centers) {
             if (std::all_of(bases.begin(), bases.end(), [&](const Base& base) {
-                    return distance(base.at, centre.at) >= BASE_SPACING;
+                    return distance(base.at, center.at) >= BASE_SPACING;
                 })) {
-                bases.push_back(centre);
+                bases.push_back(center);
             }
         }
         for (const Standing& s : standing_buildings) {

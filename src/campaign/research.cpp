@@ -9,7 +9,7 @@
 namespace vortana {
 namespace {
 
-bool own_finished_living_centre(const Dict& b) {
+bool own_finished_living_center(const Dict& b) {
     return get_string_view(b, "kind", "") == "tech_center" && !has(b, "net_key") &&
            owned_by_player(b) && get_float(b, "hp", colony_model::BUILDING_HP) > 0.0 &&
            get_float(b, "progress", 0.0) >= 1.0;
@@ -42,8 +42,8 @@ std::int64_t campaign::research_required_level(std::string_view key) const {
 
 // A fit centre: an own, finished, living technology centre of at least the level, with as many
 // people at work as its level.
-static bool fit_centre(const colony_model& m, const Dict& b, std::int64_t needed) {
-    return own_finished_living_centre(b) && get_int(b, "level", 1) >= needed &&
+static bool fit_center(const colony_model& m, const Dict& b, std::int64_t needed) {
+    return own_finished_living_center(b) && get_int(b, "level", 1) >= needed &&
            m.staff(b, true) >= get_int(b, "level", 1);
 }
 
@@ -75,7 +75,7 @@ std::int64_t campaign::choose_research_center(std::string_view key, const Array&
     const colony_model& m = *colony_model_ptr;
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !fit_centre(m, *b, needed)) continue;
+        if (!b || !fit_center(m, *b, needed)) continue;
         const std::int64_t id = get_int(*b, "id", -1);
         if (task_at(queue, worlds->current, worlds->current, id).empty()) return id;
     }
@@ -98,9 +98,9 @@ void campaign::bind_research_centers(Array& queue) const {
         // world instead of being locked for the rest of the game.
         const std::int64_t bound = get_int(task, "center", -1);
         if (bound >= 0) {
-            const Dict centre = m.get_building(bound);
-            if (!centre.empty() && get_string_view(centre, "kind", "") == "tech_center" &&
-                owned_by_player(centre)) {
+            const Dict center = m.get_building(bound);
+            if (!center.empty() && get_string_view(center, "kind", "") == "tech_center" &&
+                owned_by_player(center)) {
                 continue;
             }
             task.set("center", -1);
@@ -109,8 +109,8 @@ void campaign::bind_research_centers(Array& queue) const {
         std::vector<Dict> ready, others;
         for (const Value& bv : m.buildings) {
             const Dict* b = bv.dict_ptr();
-            if (!b || !own_finished_living_centre(*b)) continue;
-            (fit_centre(m, *b, needed) ? ready : others).push_back(*b);
+            if (!b || !own_finished_living_center(*b)) continue;
+            (fit_center(m, *b, needed) ? ready : others).push_back(*b);
         }
         const auto by_id = [](const Dict& a, const Dict& b) {
             return get_int(a, "id", 0) < get_int(b, "id", 0);
@@ -136,21 +136,21 @@ bool campaign::research_can_continue(const Dict& task) {
     if (center < 0) return false;
     const Dict b = record->model->get_building(center);
     return !b.empty() &&
-           fit_centre(*record->model, b, research_required_level(get_string_view(task, "key", "")));
+           fit_center(*record->model, b, research_required_level(get_string_view(task, "key", "")));
 }
 
 std::string campaign::research_staff_reason(std::int64_t needed) const {
     const colony_model& m = *colony_model_ptr;
     const Dict* best = nullptr;
     std::int64_t best_missing = 0;
-    std::vector<Dict> centres;
+    std::vector<Dict> centers;
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && own_finished_living_centre(*b) && get_int(*b, "level", 1) >= needed)
-            centres.push_back(*b);
+        if (b && own_finished_living_center(*b) && get_int(*b, "level", 1) >= needed)
+            centers.push_back(*b);
     }
-    if (centres.empty()) return trf("Bu kolonide Teknoloji Merkezi seviye %d gerekiyor.", needed);
-    for (const Dict& b : centres) {
+    if (centers.empty()) return trf("Bu kolonide Teknoloji Merkezi seviye %d gerekiyor.", needed);
+    for (const Dict& b : centers) {
         const std::int64_t missing = get_int(b, "level", 1) - m.staff(b, true);
         if (!best || missing < best_missing) {
             best = &b;
@@ -188,7 +188,7 @@ std::string campaign::upgrade_reason(std::string_view key, std::int64_t center_i
     }
     if (center_id >= 0) {
         const Dict b = m.get_building(center_id);
-        if (b.empty() || !own_finished_living_centre(b) || get_int(b, "level", 1) < needed) {
+        if (b.empty() || !own_finished_living_center(b) || get_int(b, "level", 1) < needed) {
             return trf("Bu kolonide Teknoloji Merkezi seviye %d gerekiyor.", needed);
         }
         const Dict running = task_at(queue, worlds->current, worlds->current, center_id);
@@ -211,7 +211,7 @@ std::string campaign::upgrade_reason(std::string_view key, std::int64_t center_i
     bool staffed = false;
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        staffed = staffed || (b && fit_centre(m, *b, needed));
+        staffed = staffed || (b && fit_center(m, *b, needed));
     }
     if (!staffed) return research_staff_reason(needed);
     if (center_id < 0 && choose_research_center(key, queue) < 0) {
@@ -229,9 +229,9 @@ bool campaign::upgrade(std::string_view key, std::int64_t center_id) {
         colony().note = reason;
         return false;
     }
-    std::int64_t centre = center_id;
-    if (centre < 0) centre = choose_research_center(key);
-    if (centre < 0) {
+    std::int64_t center = center_id;
+    if (center < 0) center = choose_research_center(key);
+    if (center < 0) {
         colony().note = tr("Bu kolonide araştırma için boş bir Teknoloji Merkezi gerekiyor.");
         return false;
     }
@@ -243,7 +243,7 @@ bool campaign::upgrade(std::string_view key, std::int64_t center_id) {
                                   {"remaining", duration},
                                   {"duration", duration},
                                   {"planet", worlds->current},
-                                  {"center", centre}});
+                                  {"center", center}});
     save_progress();
     return true;
 }

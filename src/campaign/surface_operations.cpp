@@ -83,8 +83,8 @@ bool colony_worlds::found_colony(campaign& c) {
         m.note = tr("Koloni Merkezi için 25 demir, 55 taş, 8 su ve 8 oksijen gerekiyor.");
         return false;
     }
-    const Dict centre = m.add_building("habitat", {8, 8}, false);
-    m.assign(get_int(worker, "id", -1), get_int(centre, "id", -1));
+    const Dict center = m.add_building("habitat", {8, 8}, false);
+    m.assign(get_int(worker, "id", -1), get_int(center, "id", -1));
     if (WorldRecord* record = find(current)) record->colonized = true;
     m.note = tr("Yeni Koloni Merkezi şantiyesi kuruldu.");
     c.save_progress();
@@ -150,9 +150,9 @@ bool colony_worlds::unload_fleet(campaign& c, const std::vector<std::int64_t>& i
     select_ship(c, remembered);
     if (!refused) {
         c.colony().note =
-            trf("%d gemiden %.1f birim malzeme bu koloninin ortak envanterine "
+            trn("%d gemiden %.1f birim malzeme bu koloninin ortak envanterine "
                 "indirildi.",
-                unloaded, total);
+                unloaded, unloaded, total);
     }
     if (unloaded > 0) c.save_progress();
     return !refused;
@@ -238,7 +238,7 @@ void colony_worlds::tick_loot(campaign& c, double dt) {
     pilot.set("job", get_int(pilot, "assigned_ship", -1) >= 0 ? "pilot" : "move");
     loot_task = Dict{};
     commit(c);
-    m.note = trf("%d birim ganimet gemiye yüklendi. Koloniye getirip indirin.", collected);
+    m.note = trn("%d birim ganimet gemiye yüklendi. Koloniye getirip indirin.", collected, collected);
     c.save_progress();
 }
 

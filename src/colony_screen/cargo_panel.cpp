@@ -178,7 +178,7 @@ void cargo_panel::refresh() {
             capacity += h.capacity;
             any_cargo = any_cargo || Rules::has_cargo(c, h.ship);
         }
-        fleet_line_->set_text(trf("FİLO %d gemi • Kargo %.1f / %.0f • Boş %.1f", present, weight,
+        fleet_line_->set_text(trn("FİLO %d gemi • Kargo %.1f / %.0f • Boş %.1f", present, present, weight,
                                   capacity, std::max(0.0, capacity - weight)));
         set_enabled(fleet_button_, all_ground && any_cargo);
     }

@@ -61,6 +61,9 @@ class colony_map : public Control {
     std::int64_t selected_person = -1;
     std::vector<std::int64_t> selected_people;
     std::int64_t selected_building = -1;
+    // Parts of the map, in its own coordinates, that the host's notices lie over: a building's
+    // durability bar that would fall under one lies below its building instead.
+    std::vector<Rect> covered;
     std::int64_t selected_ship_id = -1;
     std::vector<std::int64_t> selected_ship_ids;
     std::int64_t selected_village = -1;

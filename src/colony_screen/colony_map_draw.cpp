@@ -463,13 +463,13 @@ void MapRedraw::building(const Dict& b) const {
         return;
     }
 
-    const bool enemy_centre = is_centre(b) && get_string_view(b, "owner", "player") == "enemy";
+    const bool enemy_center = is_center(b) && get_string_view(b, "owner", "player") == "enemy";
     if (frame.valid()) {
         sprite(&frame, {84, 87}, at + Point{0, 7 * s});
-        const bool titled = map.selected_building == id || map.hover == cell_of(b) || enemy_centre;
+        const bool titled = map.selected_building == id || map.hover == cell_of(b) || enemy_center;
         if (titled) {
             outlined({at.x - 40 * s, at.y + 22 * s},
-                     enemy_centre ? tr("BOT KOLONİ MERKEZİ") : colony_model::name_of(kind), 11,
+                     enemy_center ? tr("BOT KOLONİ MERKEZİ") : colony_model::name_of(kind), 11,
                      TITLE);
         }
         return;
@@ -588,7 +588,7 @@ void MapRedraw::parked_ships(const Dict& pad, Point at) const {
 void MapRedraw::enemy_captions() const {
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !is_centre(*b) || get_string_view(*b, "owner", "player") != "enemy") continue;
+        if (!b || !is_center(*b) || get_string_view(*b, "owner", "player") != "enemy") continue;
         const Cell cell = cell_of(*b);
         if (!m.known(cell) || !on_screen(to_point(cell))) continue;
         const Point at = map.project(to_point(cell));
@@ -670,7 +670,13 @@ void MapRedraw::building_bars() const {
         const float bottom = researching(*b)                               ? 136 * s
                              : get_float(*b, "upgrade_remaining", 0.0) > 0.0 ? 100 * s
                                                                            : 82 * s;
-        const Rect2f back{{at.x - w / 2, at.y - bottom - h}, {w, h}};
+        Rect2f back{{at.x - w / 2, at.y - bottom - h}, {w, h}};
+        const auto under_a_notice = [&back](const Rect& cover) {
+            return back.left() < cover.right() && cover.left() < back.right() &&
+                   back.top() < cover.bottom() && cover.top() < back.bottom();
+        };
+        if (std::ranges::any_of(map.covered, under_a_notice))
+            back.position.y = at.y + 16 * s;  // below the building's footprint
         paint.rect(back, BAR_DARK);
         paint.rect(
             {{back.left() + 1, back.top() + 1}, {static_cast<float>((w - 2) * ratio), h - 2}},

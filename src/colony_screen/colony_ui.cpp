@@ -16,6 +16,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
 #include "engine/scene_tree.hpp"
 #include "simulation/colony_model.hpp"
@@ -25,9 +26,9 @@
 namespace vortana {
 namespace {
 
-constexpr Color AMBER{1.0F, 0.83F, 0.44F, 1.0F};
 constexpr Color NOTICE_RED{1.0F, 0.35F, 0.3F, 1.0F};
-constexpr Color NOTICE_CYAN{0.3F, 0.85F, 1.0F, 1.0F};
+using screen_colors::INFO_AMBER;
+using screen_colors::NOTICE_CYAN;
 constexpr Color WARNING_RED{1.0F, 0.4F, 0.35F, 1.0F};
 constexpr Color EXIT_TINT{1.0F, 0.9F, 0.35F, 1.0F};
 constexpr double SLIDE_SECONDS = 0.16;
@@ -137,6 +138,7 @@ colony_model* colony_ui::model() const {
 void colony_ui::initialize(vortana::campaign& c) {
     campaign = &c;
     mobile_layout = touch_build;
+    planner_selected = c.worlds && c.worlds->current >= 0 ? -1 : 0;
     build();
     // Made after the screen's own parts, so it is drawn above them all.
     capture_notice = &emplace_child<vortana::capture_notice>();
@@ -196,7 +198,7 @@ void colony_ui::build() {
     info->set_custom_minimum_size({0.0F, compact_layout ? 20.0F : 38.0F});
     info->set_font_size(compact_layout ? 12.0F : 14.0F);
     info->set_wrap(true);
-    info->set_color(AMBER);
+    info->set_color(INFO_AMBER);
 
     auto& flight_row = layout_column->emplace_child<HBox>("FlightRow");
     own(flight_row);
@@ -337,7 +339,22 @@ void colony_ui::build_content(Control& area) {
         const Rect slot = banner_slot();
         const float below = banner_height > 0.0F ? banner_height + 6.0F : 0.0F;
         labor_warning_->set_rect({{slot.left(), slot.top() + below}, {slot.size.x, 40.0F}});
+        note_covered();
     };
+}
+
+void colony_ui::note_covered() {
+    if (!map_view) return;
+    const Point origin = map_view->position();
+    const auto local = [origin](Rect r) {
+        r.position = r.position - origin;
+        return r;
+    };
+    map_view->covered.clear();
+    const Rect slot = banner_slot();
+    if (banner_height > 0.0F) map_view->covered.push_back(local({slot.position, {slot.size.x, banner_height}}));
+    if (labor_warning_ && labor_warning_->is_visible())
+        map_view->covered.push_back(local(labor_warning_->rect()));
 }
 
 Rect colony_ui::banner_slot() const {
@@ -553,6 +570,7 @@ void colony_ui::refresh_frame() {
     const std::string labor = c.labor_alert_text();
     labor_warning_->set_text(labor);
     labor_warning_->set_visible(!labor.empty());
+    note_covered();
     const std::string support = c.support_alert_text();
     support_warning_->set_text(support);
     support_warning_->set_visible(!support.empty());
@@ -583,7 +601,8 @@ void colony_ui::refresh_frame() {
                        static_cast<std::int64_t>(std::ceil(get_float(task, "remaining", 0.0)))) +
                    "s";
     } else if (c.research_queue.size() > 1) {
-        research = trf("%d araştırma", static_cast<std::int64_t>(c.research_queue.size()));
+        const auto tasks = static_cast<std::int64_t>(c.research_queue.size());
+        research = trn("%d araştırma", tasks, tasks);
     }
     std::int64_t conquests = 0;
     for (const Value& v : c.sector_state.planets) {
@@ -612,7 +631,7 @@ void colony_ui::refresh_frame() {
     info->set_text(text);
     info->set_color(live ? (local_notice_error ? NOTICE_RED : NOTICE_CYAN)
                     : text == tr("BU BİNA SİZE AİT SALDIRAMAZSINIZ") ? NOTICE_RED
-                                                                     : AMBER);
+                                                                     : INFO_AMBER);
     // The map's help lines sit at its bottom left, under an open drawer.
     map_view->show_help = !context_drawer->is_visible();
     // The route's fuel marks come with the online flight planner.

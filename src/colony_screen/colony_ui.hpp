@@ -81,6 +81,9 @@ class colony_ui : public Control {
     // --- Parts of the screen (owned by the tree; replaced by a language switch) ---
     colony_map* map_view = nullptr;
     Control* planner = nullptr;  // the hidden flight planner's layer
+    // The planner's target world: Mars (-1) seen from a sector world, else the first sector
+    // world; the return home sets it to the home planet, a language switch keeps it.
+    std::int64_t planner_selected = 0;
     VBox* actions = nullptr;
     Panel* context_drawer = nullptr;
     Panel* overview_drawer = nullptr;
@@ -139,6 +142,8 @@ class colony_ui : public Control {
     // sets the height it takes, and the labour warning moves below it.
     Rect banner_slot() const;
     float banner_height = 0.0F;
+    // Tells the map where the banner and the labour warning lie over it.
+    void note_covered();
     // The info line's text and colour as the frame writes them.
     std::string info_text() const;
     void layout() override;

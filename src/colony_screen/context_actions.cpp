@@ -15,6 +15,7 @@
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/counts_in_order.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
 #include "engine/font_utf8.hpp"
 #include "simulation/colony_accounts.hpp"
@@ -27,7 +28,6 @@ namespace {
 
 using Commands = colony_commands;
 
-constexpr Color SUMMARY_CYAN{0.45F, 0.9F, 1.0F, 1.0F};
 constexpr Color REASON_TINT{0.78F, 0.72F, 0.65F, 1.0F};
 
 // The kinds offered to builders, in offer order.
@@ -130,7 +130,7 @@ void colony_ui::rebuild_actions() {
 
     selection_summary = &actions->emplace_child<Label>("SelectionSummary");
     selection_summary->set_font_size(19.0F);
-    selection_summary->set_color(SUMMARY_CYAN);
+    selection_summary->set_color(screen_colors::HEADING_CYAN);
     selection_summary->set_wrap(true);
     detail = &actions->emplace_child<Label>("Detail");
     detail->set_font_size(15.0F);
@@ -233,7 +233,7 @@ void colony_ui::rebuild_actions() {
             share->set_disabled(c.teleportation < 1);
             add_text(tr("Araştırma etkileri • Silah: seviye başına +%10 hasar • Zırh: +%15 "
                         "dayanıklılık • Reaktör: +%5 yakıt üretim hızı"),
-                     12.0F, SUMMARY_CYAN);
+                     12.0F, screen_colors::HEADING_CYAN);
             for (const std::string_view key : vortana::campaign::TECH) {
                 const std::string caption =
                     vortana::campaign::tech_name(key) + " Sv." +
@@ -433,12 +433,14 @@ std::string colony_ui::person_state(const Dict& p) {
 
 namespace {
 
-// "%d %s Seçili" parts joined by " • ", in order of first appearance.
-std::string count_caption(const std::vector<std::string>& names) {
+// "%d %s Seçili" parts per kind joined by " • ", in order of first appearance; noun(kind, n)
+// names n of a kind.
+template <class Noun>
+std::string count_caption(const std::vector<std::string>& kinds, Noun noun) {
     std::string out;
-    for (const auto& [name, count] : counts_in_order(names)) {
+    for (const auto& [kind, count] : counts_in_order(kinds)) {
         if (!out.empty()) out += " • ";
-        out += trf("%d %s Seçili", count, name);
+        out += trf("%d %s Seçili", count, noun(kind, count));
     }
     return out;
 }
@@ -448,24 +450,30 @@ std::string count_caption(const std::vector<std::string>& names) {
 std::string colony_ui::selection_caption() const {
     const colony_model* m = model();
     if (!m || !map_view) return {};
-    std::vector<std::string> names;
+    std::vector<std::string> roles;
     for (const std::int64_t id : map_view->selection_ids()) {
         const Dict p = m->get_person(id);
         if (p.empty()) continue;
-        const std::string_view role = get_string_view(p, "role", "");
-        names.push_back(role == "soldier" ? tr("Lazerli Asker") : colony_model::role_name(role));
+        roles.emplace_back(get_string_view(p, "role", ""));
     }
-    return count_caption(names);
+    return count_caption(roles, [](std::string_view role, std::int64_t count) {
+        return role == "soldier" ? trn("Lazerli Asker", count)
+                                 : colony_model::role_name(role, count);
+    });
 }
 
 std::string colony_ui::ship_selection_caption() const {
     if (!map_view || !campaign) return {};
-    std::vector<std::string> names;
+    std::vector<std::string> kinds;
     for (const std::int64_t id : map_view->selected_ships()) {
         const Dict s = fleet_ops::get_ship(*campaign, id);
-        if (!s.empty()) names.push_back(ship_name(get_string_view(s, "type", "")));
+        if (!s.empty()) kinds.emplace_back(get_string_view(s, "type", ""));
     }
-    return count_caption(names);
+    return count_caption(kinds, [](std::string_view kind, std::int64_t count) {
+        if (kind == "cargo") return trn("Kargo Gemisi", count);
+        if (kind == "warship") return trn("Savaş Gemisi", count);
+        return trn("Küçük Gemi", count);
+    });
 }
 
 void colony_ui::add_training_queue(std::int64_t village_id, std::int64_t center_id) {
@@ -533,7 +541,7 @@ void colony_ui::refresh_detail() {
                    "Geliştirme bedeli: %s",
                    level, whole(get_float(b, "progress", 0.0) * 100.0), m->staff(b),
                    m->staff(b, true), m->required_staff(b),
-                   colony_model::role_name(m->required_role(b)), upgrade) +
+                   colony_model::role_name(m->required_role(b), m->required_staff(b)), upgrade) +
                "\n" +
                trf("Üretim verimi: %d%% • Dayanıklılık %d/%d",
                    whole(m->production_factor(b) * 100.0), whole(hp), whole(max_hp));

@@ -219,7 +219,7 @@ bool colony_map::order_mixed(const Ids& ids, Cell cell,
         if (destination) moved = m->order_group(civilians, *destination);
     }
     m->suppress_replies = quiet;
-    const std::string walking = trf("%d sivil hedefe doğru ilerliyor.", moved);
+    const std::string walking = trn("%d sivil hedefe doğru ilerliyor.", moved, moved);
     if (fought) {
         m->note = moved > 0 ? attack_note + "\n" + walking : attack_note;
     } else if (moved > 0) {
@@ -267,10 +267,10 @@ bool colony_map::apply_context_order(const Dict& target, Cell cell) {
         for (const std::int64_t pid : people) rules.cancel_service(pid);
 
     if (ships.empty() && people.empty()) {
-        const Dict centre = m->get_building(selected_building);
-        if (!centre.empty() && get_string_view(centre, "kind", "") == "habitat" &&
-            owned_by_player(centre) && get_float(centre, "hp", 0.0) > 0.0)
-            return m->set_rally(centre, cell);
+        const Dict center = m->get_building(selected_building);
+        if (!center.empty() && get_string_view(center, "kind", "") == "habitat" &&
+            owned_by_player(center) && get_float(center, "hp", 0.0) > 0.0)
+            return m->set_rally(center, cell);
         const Dict village = m->natives.get_village(selected_village);
         const std::string_view status = get_string_view(village, "status", "");
         if (!village.empty() && (status == "joined" || status == "conquered"))

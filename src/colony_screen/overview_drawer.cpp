@@ -12,6 +12,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/counts_in_order.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
 #include "engine/input_event.hpp"
 #include "simulation/colony_model.hpp"
@@ -28,7 +29,6 @@ constexpr float QUEUE_HEIGHT = 65.0F;
 constexpr float BUILDING_HEIGHT = 130.0F;
 constexpr float FLEET_HEIGHT = 85.0F;
 constexpr float LIST_FONT = 12.0F;
-constexpr Color CYAN{0.3F, 0.85F, 1.0F, 1.0F};
 constexpr Color TITLE{1.0F, 0.83F, 0.44F, 1.0F};
 constexpr Color PANEL{0.05F, 0.07F, 0.1F, 0.92F};
 
@@ -150,7 +150,7 @@ std::vector<std::string> overview_queue_lines(const colony_model& m) {
     for (std::size_t i = 1; i < queue.size(); ++i)
         waiting.push_back(role_of(queue[i]));
     for (const auto& [role, count] : counts_in_order(waiting))
-        lines.push_back(trf("%d %s sırada", count, colony_model::role_name(role)));
+        lines.push_back(trf("%d %s sırada", count, colony_model::role_name(role, count)));
     return lines;
 }
 
@@ -215,7 +215,7 @@ void colony_ui::build_overview(Control& parent) {
 
     button(column, tr("MENÜYÜ KAPAT"), [this] { overview_drawer->set_visible(false); });
     achievement_info = &column.emplace_child<Label>("AchievementInfo");
-    achievement_info->set_color(CYAN);
+    achievement_info->set_color(screen_colors::NOTICE_CYAN);
     achievement_info->set_wrap(true);
     achievement_info->set_font_size(13.0F);
 

@@ -13,6 +13,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/training_queue.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
 #include "engine/containers.hpp"
 #include "simulation/colony_model.hpp"
@@ -23,7 +24,6 @@ namespace {
 using Rules = ship_action_state;
 using Commands = ship_commands;
 
-constexpr Color ROUTE_CYAN{0.45F, 0.9F, 1.0F, 1.0F};
 
 // Strips blanks and line breaks at both ends.
 std::string trimmed(const std::string& text) {
@@ -59,6 +59,11 @@ std::string ship_action_buttons::time_text(double seconds) {
 
 Dict ship_action_buttons::home_quote() const {
     return Commands::home_quote(*screen_->campaign);
+}
+
+Dict ship_action_buttons::planner_quote() const {
+    const campaign& c = *screen_->campaign;
+    return c.sector_state.quote(c, screen_->planner_selected, "travel");
 }
 
 // ---- Ship actions ----
@@ -152,12 +157,13 @@ void ship_action_buttons::build_ship_actions(const Dict& ship) {
     auto& route_box = ui.actions->emplace_child<MarginContainer>("Route");
     route_box.set_margins(cargo_panel::SIDE_MARGIN, 0.0F, cargo_panel::RIGHT_MARGIN, 0.0F);
     auto& route = route_box.emplace_child<Label>(
-        "RouteLine", trf("%d seçili gemi • %s uçuşu: %s", std::max<std::int64_t>(1, ships),
-                         colony_ui::world_name(c.home_planet),
-                         time_text(get_float(home_quote(), "seconds", 0.0))));
+        "RouteLine", trn("%d seçili gemi • %s uçuşu: %s", std::max<std::int64_t>(1, ships),
+                         std::max<std::int64_t>(1, ships),
+                         colony_ui::world_name(ui.planner_selected),
+                         time_text(get_float(planner_quote(), "seconds", 0.0))));
     route.set_wrap(true);
     route.set_font_size(13.0F);
-    route.set_color(ROUTE_CYAN);
+    route.set_color(screen_colors::HEADING_CYAN);
     route_line = handle_of(route);
 
     auto& panel = ui.actions->emplace_child<cargo_panel>();
@@ -182,6 +188,7 @@ void ship_action_buttons::add_depot_refuel() {
 
 void ship_action_buttons::return_home() {
     colony_ui& ui = *screen_;
+    ui.planner_selected = ui.campaign->home_planet;
     ui.open_planner();
     // The flight home as the planner orders it.
     if (Commands::return_home(*ui.campaign).ok)

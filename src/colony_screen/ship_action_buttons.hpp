@@ -75,6 +75,8 @@ class ship_action_buttons {
 
     // The flight home of the active ship, as the planner quotes it.
     Dict home_quote() const;
+    // The flight to the planner's target world, which the route line names.
+    Dict planner_quote() const;
     // "%d dk %02d sn", the seconds rounded up.
     static std::string time_text(double seconds);
 

@@ -78,7 +78,7 @@ void training_queue::refresh() {
     std::string line;
     for (const auto& [role, count] : counts) {
         if (!line.empty()) line += WAITING_SEPARATOR;
-        line += trf("%d %s sırada", count, colony_model::role_name(role));
+        line += trf("%d %s sırada", count, colony_model::role_name(role, count));
     }
     waiting_->set_text(std::move(line));
 }

@@ -105,6 +105,9 @@ std::string join_path(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> read_file(const std::string& path) {
+    // A folder opens as a stream that reads as empty; it is not a file.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

@@ -18,6 +18,7 @@ std::string user_data_dir();
 // Joins two path pieces with one separator.
 std::string join_path(std::string_view a, std::string_view b);
 
+// The whole file; none when it cannot be read or names a folder.
 std::optional<std::string> read_file(const std::string& path);
 bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);

@@ -127,6 +127,8 @@ void GridPathfinder::relabel() const {
             }
         }
     }
+    labels_used_ = next;
+    ++relabels_;
     labels_dirty_ = false;
 }
 
@@ -134,6 +136,98 @@ bool GridPathfinder::same_component(GridPoint a, GridPoint b) const {
     if (is_solid(a) || is_solid(b)) return false;
     if (labels_dirty_) relabel();
     return label_[index_of(a.x, a.y)] == label_[index_of(b.x, b.y)];
+}
+
+bool GridPathfinder::begin_trial(const std::vector<GridPoint>& points) {
+    end_trial();
+    if (labels_dirty_) relabel();
+    // The window the free points beside the wall are flooded in: the points' box and a margin.
+    constexpr int MARGIN = 6;
+    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+    for (const GridPoint& p : points) {
+        if (is_solid(p)) continue;
+        trial_.emplace_back(index_of(p.x, p.y), label_[index_of(p.x, p.y)]);
+        x0 = std::min(x0, p.x - MARGIN);
+        y0 = std::min(y0, p.y - MARGIN);
+        x1 = std::max(x1, p.x + MARGIN);
+        y1 = std::max(y1, p.y + MARGIN);
+    }
+    if (trial_.empty()) return true;
+    trial_relabels_ = relabels_;
+    for (const auto& [at, label] : trial_)
+        solid_[at] = 1;
+    const std::int32_t offsets[4] = {1, stride_, -1, -stride_};
+    const int w = x1 - x0 + 1;
+    // Per window point: 0 unseen, else the number of the flood that reached it.
+    std::vector<std::int32_t> flood_of(static_cast<std::size_t>(w * (y1 - y0 + 1)), 0);
+    const auto slot = [&](std::int32_t at) -> std::int32_t* {
+        const GridPoint g = point_of(at);
+        if (g.x < x0 || g.x > x1 || g.y < y0 || g.y > y1) return nullptr;
+        return &flood_of[static_cast<std::size_t>((g.y - y0) * w + (g.x - x0))];
+    };
+    // One flood from each free point beside the wall not reached yet. A flood that runs out of
+    // the window may join the others out there: at most one such is allowed, it keeps its
+    // label. A flood closed in by the window's solid points is a pocket the wall cut off: it
+    // gets a label of its own for the trial.
+    std::int32_t floods = 0;
+    int open = 0;
+    std::vector<std::int32_t> region;
+    for (const auto& [wall, old] : trial_) {
+        for (const std::int32_t offset : offsets) {
+            const std::int32_t start = wall + offset;
+            std::int32_t* first = solid_[start] == 0 ? slot(start) : nullptr;
+            if (!first || *first != 0) continue;
+            *first = ++floods;
+            region.assign(1, start);
+            flood_.assign(1, start);
+            bool escaped = false;
+            while (!flood_.empty()) {
+                const std::int32_t at = flood_.back();
+                flood_.pop_back();
+                for (const std::int32_t step : offsets) {
+                    const std::int32_t m = at + step;
+                    if (solid_[m] != 0) continue;
+                    std::int32_t* seen = slot(m);
+                    if (!seen) {
+                        escaped = true;
+                        continue;
+                    }
+                    if (*seen != 0) continue;
+                    *seen = floods;
+                    region.push_back(m);
+                    flood_.push_back(m);
+                }
+            }
+            if (escaped) {
+                if (++open > 1) {
+                    end_trial();
+                    return false;
+                }
+                continue;
+            }
+            ++labels_used_;
+            for (const std::int32_t at : region) {
+                pocket_.emplace_back(at, label_[at]);
+                label_[at] = labels_used_;
+            }
+        }
+    }
+    for (const auto& [at, label] : trial_)
+        label_[at] = 0;
+    return true;
+}
+
+void GridPathfinder::end_trial() {
+    for (const auto& [at, label] : pocket_)
+        label_[at] = label;
+    for (const auto& [at, label] : trial_) {
+        solid_[at] = 0;
+        label_[at] = label;
+    }
+    // Labels rebuilt while the wall stood are not those of the grid without it.
+    if (!trial_.empty() && relabels_ != trial_relabels_) labels_dirty_ = true;
+    pocket_.clear();
+    trial_.clear();
 }
 
 void GridPathfinder::begin_search() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vortana {
@@ -54,6 +55,13 @@ class GridPathfinder {
     // orthogonal detour, so the components are the same in both neighbour modes.
     bool same_component(GridPoint a, GridPoint b) const;
 
+    // A trial wall: makes the free ones of `points` solid and keeps the component labels true
+    // without a relabelling: pockets the wall closes off nearby get labels of their own, and
+    // the rest must stay joined close by. False, with nothing changed, when that cannot be
+    // shown. One trial at a time; end_trial frees the points again and puts the labels back.
+    bool begin_trial(const std::vector<GridPoint>& points);
+    void end_trial();
+
     // The points of a cheapest path from `from` to `to`, both included; {from} when they are
     // equal; empty when either end is solid or outside the grid, or no path exists.
     // Among equal-cost paths the choice is fixed for a given grid.
@@ -102,6 +110,13 @@ class GridPathfinder {
     mutable std::vector<std::int32_t> label_;
     mutable std::vector<std::int32_t> flood_;
     mutable bool labels_dirty_ = true;
+    mutable std::int32_t labels_used_ = 0;
+    mutable std::uint64_t relabels_ = 0;
+    std::uint64_t trial_relabels_ = 0;  // relabels_ when the trial began
+    // The points a trial made solid, and those it cut off into pockets, with their labels
+    // before it.
+    std::vector<std::pair<std::int32_t, std::int32_t>> trial_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> pocket_;
 
     // Per-point search state, stamped by generation so a new search needs no clearing.
     std::vector<Node> nodes_;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,19 +22,26 @@ class Catalogue {
   public:
     // The text is one JSON object: keys are the source texts exactly as the program writes them,
     // values the translations. A value that is not text is converted: numbers as written in the
-    // file, true/false, null as "", an array or object as its compact JSON text. A repeated key
-    // keeps its first position and its last value.
-    // Malformed JSON, a non-object or nesting deeper than 64 levels gives false and leaves the
-    // catalogue empty; the reason goes to *error.
+    // file ("1.50" stays "1.50", "1e2" stays "1e2"; only a whole -0 reads as "0"), true/false,
+    // null as "", an array or object as its compact JSON text (numbers in it as written). A
+    // repeated key keeps its first position and its last value.
+    // A counted text is an object of exactly two texts, {"one": "...", "other": "..."}: the
+    // form for a count of 1 and for any other count (the English rule; find() gives "one").
+    // Malformed JSON, a non-object or nesting deeper than 64 levels (the root object is level 1)
+    // gives false and leaves the catalogue empty; the reason goes to *error.
     bool load_json_text(std::string_view text, std::string* error = nullptr);
     bool load_file(const std::string& path, std::string* error = nullptr);
 
     // Adds or replaces one entry (a new source goes to the end).
     void set(std::string source, std::string text);
+    // Likewise, a counted entry: `one` for a count of 1, `other` for every other count.
+    void set_counted(std::string source, std::string one, std::string other);
     void clear();
 
     // The translation of source, or nullptr when it has none.
     const std::string* find(std::string_view source) const;
+    // The translation for a count: a counted entry's form for it, else as find().
+    const std::string* find(std::string_view source, std::int64_t count) const;
     // The first source (in file order) whose translation is exactly text, or nullptr.
     const std::string* find_source(std::string_view text) const;
 
@@ -48,6 +57,7 @@ class Catalogue {
         }
     };
     std::vector<std::pair<std::string, std::string>> entries_;
+    std::vector<std::optional<std::string>> others_;  // per entry, a counted entry's "other"
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
 };
 
@@ -69,6 +79,15 @@ void reset_translations();
 
 // The current locale's text for source, or source itself when there is none.
 std::string tr(std::string_view source);
+
+// The current locale's text for source said of `count` things (a counted entry's form for it),
+// filled with args as trf() does. The count picks the form only; pass it again to print it:
+// trn("%d gemi", n, n). The room and the client pick the same form from the same catalogue.
+std::string tr_counted(std::string_view source, std::int64_t count);
+template <class... Args>
+std::string trn(std::string_view fmt, std::int64_t count, const Args&... args) {
+    return format(tr_counted(fmt, count), args...);
+}
 
 // The source whose English ("en" catalogue) text is exactly english, first in file order;
 // english itself when no entry has it (a Turkish text maps to itself).

@@ -3,7 +3,9 @@
 // mirrors passed back to the real entities at the end of the step.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,36 +58,144 @@ struct Identity {
     friend auto operator<=>(const Identity&, const Identity&) = default;
 };
 
+// The same four parts split_key accepts, read without building the pieces.
 bool identity_of(std::string_view key, Identity& out) {
-    KeyParts parts;
-    if (!split_key(key, parts)) return false;
-    out = {parts.team, parts.planet, parts.id};
-    return true;
+    const char* at = key.data();
+    const char* const end = at + key.size();
+    const auto number = [&](std::int64_t& n, bool last) {
+        const auto [next, error] = std::from_chars(at, end, n);
+        if (error != std::errc{} || next == at) return false;
+        if (last) return next == end;
+        if (next == end || *next != ':') return false;
+        at = next + 1;
+        return true;
+    };
+    if (!number(out.team, false) || !number(out.planet, false)) return false;
+    at = std::find(at, end, ':');
+    if (at == end) return false;
+    ++at;
+    return number(out.id, true);
 }
 
-// The proxy rows of one list by identity, sorted once per synchronisation, and which of them
+// Whether writing a deep copy of `from` over `to` would leave `to` as it is: the same type,
+// bits, texts and, for containers, the same items and keys in the same order.
+bool copy_would_match(const Value& to, const Value& from, int depth = 0) {
+    constexpr int DEPTH = 16;  // deeper rows are simply copied again
+    if (to.type() != from.type()) return false;
+    switch (from.type()) {
+        case ValueType::null:
+            return true;
+        case ValueType::boolean:
+            return to.as_bool(false) == from.as_bool(false);
+        case ValueType::integer:
+            return to.as_int(0) == from.as_int(0);
+        case ValueType::real:
+            return std::bit_cast<std::uint64_t>(to.as_float(0.0)) ==
+                   std::bit_cast<std::uint64_t>(from.as_float(0.0));
+        case ValueType::string:
+            return *to.string_ptr() == *from.string_ptr();
+        case ValueType::array: {
+            const Array& a = *to.array_ptr();
+            const Array& b = *from.array_ptr();
+            if (a.size() != b.size() || depth >= DEPTH) return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!copy_would_match(a[i], b[i], depth + 1)) return false;
+            return true;
+        }
+        case ValueType::dict: {
+            const Dict& a = *to.dict_ptr();
+            const Dict& b = *from.dict_ptr();
+            if (a.size() != b.size() || depth >= DEPTH) return false;
+            auto i = a.begin();
+            for (const auto& [key, value] : b) {
+                if (i->key() != key || !copy_would_match(i->value(), value, depth + 1))
+                    return false;
+                ++i;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes fields into a row in the order they usually stand there: each field is looked for
+// at the entry after the last one written before the row is searched, and a value that is
+// already there is left alone.
+class RowWriter {
+  public:
+    explicit RowWriter(Dict& row) : row_(row), at_(row.begin()) {}
+
+    // The entry of the field, or nullptr when the row lacks it.
+    Value* find(std::string_view field) {
+        if (ordered_) {
+            for (auto it = at_; it != row_.end(); ++it) {
+                const std::string& key = it->key();
+                if (key.size() != field.size() ||
+                    std::char_traits<char>::compare(key.data(), field.data(), key.size()) != 0)
+                    continue;
+                at_ = it;
+                return &(at_++)->value();
+            }
+        }
+        return row_.find(Key::runtime(field));
+    }
+    void put(std::string_view field, Value value) {
+        if (Value* mine = find(field)) {
+            *mine = std::move(value);
+            return;
+        }
+        add(field, std::move(value));
+    }
+    // A deep copy of the source's value, made only when the row's differs from it.
+    void copy(std::string_view field, const Value& from) {
+        if (Value* mine = find(field)) {
+            if (!copy_would_match(*mine, from)) *mine = from.duplicate_deep();
+            return;
+        }
+        add(field, from.duplicate_deep());
+    }
+
+  private:
+    // A new key ends the row and moves its entries: the rest is looked up.
+    void add(std::string_view field, Value value) {
+        row_.set(Key::runtime(field), std::move(value));
+        ordered_ = false;
+    }
+    Dict& row_;
+    Dict::iterator at_;
+    bool ordered_ = true;
+};
+
+// The proxy rows of one list by identity, read once per synchronisation, and which of them
 // the synchronisation refreshed; the first row of an identity is its proxy.
 class ProxyIndex {
   public:
-    explicit ProxyIndex(const Array& rows) {
+    explicit ProxyIndex(const Array& rows) : size_(rows.size()) {
         entries_.reserve(rows.size());
-        for (const Value& v : rows) {
-            const Dict* row = v.dict_ptr();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Dict* row = rows[i].dict_ptr();
+            const Value* key = row ? row->find("net_key") : nullptr;
+            if (!key) continue;
             Identity identity;
-            if (row && has(*row, "net_key") &&
-                identity_of(get_string_view(*row, "net_key", ""), identity)) {
-                entries_.push_back({identity, *row, false});
-            }
+            const bool known = identity_of(key->as_string_view(""), identity);
+            entries_.push_back({identity, i, known, false});
         }
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.identity < b.identity; });
+        // Proxies stand in the order they were made, which is mostly the order sought.
+        const auto before = [](const Entry& a, const Entry& b) {
+            return a.known != b.known ? a.known : a.known && a.identity < b.identity;
+        };
+        if (!std::is_sorted(entries_.begin(), entries_.end(), before))
+            std::stable_sort(entries_.begin(), entries_.end(), before);
+        known_ = static_cast<std::size_t>(std::find_if(entries_.begin(), entries_.end(),
+                                                       [](const Entry& e) { return !e.known; }) -
+                                          entries_.begin());
     }
 
     // The proxy of the identity, made with a fresh id of the model when there is none yet.
     Dict take(const Identity& identity, Array& list, colony_model& m, Key id_key, bool& made) {
         if (Entry* found = find(identity)) {
             found->seen = true;
-            return found->row;
+            return list[found->position].as_dict();
         }
         Dict row{{id_key, m.next_id++}};
         list.push_back(row);
@@ -100,33 +210,52 @@ class ProxyIndex {
                std::find(made_.begin(), made_.end(), identity) != made_.end();
     }
 
-    // Removes the rows whose net_key this synchronisation did not refresh; how many went.
-    std::size_t drop_unseen(Array& rows) const {
-        const std::size_t before = rows.size();
-        std::erase_if(rows.items(), [this](const Value& v) {
-            const Dict* row = v.dict_ptr();
-            if (!row || !has(*row, "net_key")) return false;
-            Identity identity;
-            return !identity_of(get_string_view(*row, "net_key", ""), identity) || !seen(identity);
-        });
-        return before - rows.size();
+    // Removes the rows whose net_key this synchronisation did not refresh (every row of an
+    // identity stays when its proxy was refreshed); how many went. Rows made meanwhile stand
+    // after the ones indexed.
+    std::size_t drop_unseen(Array& rows) {
+        std::vector<bool> drop(size_, false);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (e.known && i > 0 && entries_[i - 1].known &&
+                entries_[i - 1].identity == e.identity) {
+                e.seen = entries_[i - 1].seen;
+            }
+            const bool keep = e.known && (e.seen || std::find(made_.begin(), made_.end(),
+                                                              e.identity) != made_.end());
+            drop[e.position] = !keep;
+        }
+        std::vector<Value>& items = rows.items();
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i < size_ && drop[i]) continue;
+            if (out != i) items[out] = std::move(items[i]);
+            ++out;
+        }
+        const std::size_t gone = items.size() - out;
+        items.resize(out);
+        return gone;
     }
 
   private:
     struct Entry {
         Identity identity;
-        Dict row;
+        std::size_t position;  // in the list as it was indexed
+        bool known;            // the key has the four parts of an identity
         bool seen;
     };
-    template <class Self>
-    static auto* find_in(Self& self, const Identity& identity) {
+    Entry* find(const Identity& identity) {
+        const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(known_);
         const auto it = std::lower_bound(
-            self.entries_.begin(), self.entries_.end(), identity,
+            entries_.begin(), last, identity,
             [](const Entry& e, const Identity& wanted) { return e.identity < wanted; });
-        return it != self.entries_.end() && it->identity == identity ? &*it : nullptr;
+        return it != last && it->identity == identity ? &*it : nullptr;
     }
-    Entry* find(const Identity& identity) { return find_in(*this, identity); }
-    const Entry* find(const Identity& identity) const { return find_in(*this, identity); }
+    const Entry* find(const Identity& identity) const {
+        return const_cast<ProxyIndex*>(this)->find(identity);
+    }
+    std::size_t size_;
+    std::size_t known_ = 0;
     std::vector<Entry> entries_;
     std::vector<Identity> made_;
 };
@@ -154,15 +283,53 @@ Dict online_match::enemy_copy(const colony_model& m, std::string_view key) {
     return Dict{};
 }
 
+// A person on foot as its proxies show it.
+struct PersonView {
+    std::int64_t id;
+    double x, y, hp, max_hp;
+    std::string role;
+    bool working;
+    Value walk;
+};
+
+// The people of each owner's model of a planet as the proxies show them, read once however
+// many teams view them. A synchronisation changes no one's people but through the new paths
+// of a model whose mirrored buildings changed, which forgets that model's views.
+struct online_match::ProxySources {
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<PersonView>> people;
+
+    const std::vector<PersonView>& people_of(std::int64_t team, std::int64_t planet,
+                                             const colony_model& s) {
+        const auto [it, fresh] = people.try_emplace({team, planet});
+        std::vector<PersonView>& views = it->second;
+        if (!fresh) return views;
+        views.reserve(s.people.size());
+        for (const Value& v : s.people) {
+            const Dict* p = v.dict_ptr();
+            if (!p || get_bool(*p, "aboard", false) || !(get_float(*p, "hp", 100.0) > 0.0))
+                continue;
+            const std::string_view role = get_string_view(*p, "role", "");
+            const double hp = get_float(*p, "hp", 100.0);
+            views.push_back(
+                {get_int(*p, "id", -1), get_float(*p, "x", 0.0), get_float(*p, "y", 0.0), hp,
+                 get_float(*p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)),
+                 std::string(role), get_string_view(*p, "job", "") == "work", p->get("walk")});
+        }
+        return views;
+    }
+};
+
 void online_match::sync_proxies() {
+    ProxySources sources;
     for (auto& [team, player] : players) {
         for (auto& [planet, record] : player.campaign->worlds->records) {
-            if (record.model) sync_world(team, planet, *record.model);
+            if (record.model) sync_world(team, planet, *record.model, sources);
         }
     }
 }
 
-void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m) {
+void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m,
+                              ProxySources& sources) {
     bool changed = false;
     ProxyIndex buildings(m.buildings), people(m.attackers), ships(m.defense.transports);
 
@@ -179,12 +346,23 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             bool made = false;
             Dict row = buildings.take({other, planet, source_id}, m.buildings, m, "id", made);
             changed = changed || made;
-            const Value id = row.get("id");
-            for (const auto& [field, value] : *b)
-                row.set(Key::runtime(field), value.duplicate_deep());
-            row.set("id", id);
-            row.set("owner", "enemy");
-            row.set("owner_id", other);
+            // Every field of the source but its id; the owner fields are the proxy's.
+            RowWriter write(row);
+            bool has_owner = false, has_owner_id = false;
+            for (const auto& [field, value] : *b) {
+                if (field == "id") continue;
+                if (field == "owner") {
+                    write.put(field, "enemy");
+                    has_owner = true;
+                } else if (field == "owner_id") {
+                    write.put(field, other);
+                    has_owner_id = true;
+                } else {
+                    write.copy(field, value);
+                }
+            }
+            if (!has_owner) write.put("owner", "enemy");
+            if (!has_owner_id) write.put("owner_id", other);
             // The source's own buildings carry none of these, so they stay as first set.
             if (made) {
                 row.set("net_owner_name", owner.name);
@@ -194,32 +372,27 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             }
         }
 
-        for (const Value& v : s.people) {
-            const Dict* p = v.dict_ptr();
-            if (!p || get_bool(*p, "aboard", false) || !(get_float(*p, "hp", 100.0) > 0.0))
-                continue;
-            const std::int64_t source_id = get_int(*p, "id", -1);
+        for (const PersonView& p : sources.people_of(other, planet, s)) {
             bool made = false;
-            Dict row = people.take({other, planet, source_id}, m.attackers, m, "uid", made);
-            const std::string_view role = get_string_view(*p, "role", "");
-            const double hp = get_float(*p, "hp", 100.0);
-            row.set("x", get_float(*p, "x", 0.0));
-            row.set("y", get_float(*p, "y", 0.0));
-            row.set("hp", hp);
-            row.set("max_hp", get_float(*p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)));
-            row.set("role", role);
-            row.set("weapon", fighter(role) ? "laser" : "none");
-            row.set("civilian", !fighter(role));
-            row.set("working", get_string_view(*p, "job", "") == "work");
-            row.set("walk", p->get("walk").duplicate_deep());
+            Dict row = people.take({other, planet, p.id}, m.attackers, m, "uid", made);
+            RowWriter write(row);
+            write.put("x", p.x);
+            write.put("y", p.y);
+            write.put("hp", p.hp);
+            write.put("max_hp", p.max_hp);
+            write.put("role", p.role);
+            write.put("weapon", fighter(p.role) ? "laser" : "none");
+            write.put("civilian", !fighter(p.role));
+            write.put("working", p.working);
+            write.put("walk", p.walk.duplicate_deep());
             // Nothing else writes these on a proxy: they are set once, when it is made.
             if (made) {
                 row.set("owner_id", other);
                 row.set("origin", owner.home);
                 row.set("kind", "colonial");
                 row.set("net_passive", true);
-                row.set("net_key", identity_key(other, planet, source_id, "p"));
-                row.set("net_source", source_id);
+                row.set("net_key", identity_key(other, planet, p.id, "p"));
+                row.set("net_source", p.id);
                 row.set("net_team", other);
             }
         }
@@ -242,27 +415,28 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
                 height = get_float(*mission, "height", 0.0);
             }
             const Dict pilot = s.get_person(get_int(*ship, "pilot", -1));
-            row.set("x", at.x);
-            row.set("y", at.y);
-            row.set("hp", get_float(*ship, "hp", 0.0));
-            row.set("max_hp", get_float(*ship, "max_hp", get_float(*ship, "hp", 0.0)));
-            row.set("type", get_string_view(*ship, "type", "scout"));
-            row.set("aggression_left", get_float(*ship, "aggression_left", 0.0));
-            row.set("fired_at_ship", get_int(*ship, "fired_at_ship", -1));
-            row.set("fired_at_team", get_int(*ship, "fired_at_team", -1));
-            row.set("height_m", height);
-            row.set("lift", height / 180.0);
-            row.set("elapsed", 0.0);
-            row.set("phase", "parked");
-            row.set("net_passive", true);
-            row.set("armed", !pilot.empty() && get_bool(pilot, "aboard", false));
-            row.set("origin", owner.home);
-            row.set("owner_id", other);
-            row.set("hold", Dict{});
-            row.set("crew", Array{});
-            row.set("net_key", key);
-            row.set("net_source", source_id);
-            row.set("net_team", other);
+            RowWriter write(row);
+            write.put("x", at.x);
+            write.put("y", at.y);
+            write.put("hp", get_float(*ship, "hp", 0.0));
+            write.put("max_hp", get_float(*ship, "max_hp", get_float(*ship, "hp", 0.0)));
+            write.put("type", get_string_view(*ship, "type", "scout"));
+            write.put("aggression_left", get_float(*ship, "aggression_left", 0.0));
+            write.put("fired_at_ship", get_int(*ship, "fired_at_ship", -1));
+            write.put("fired_at_team", get_int(*ship, "fired_at_team", -1));
+            write.put("height_m", height);
+            write.put("lift", height / 180.0);
+            write.put("elapsed", 0.0);
+            write.put("phase", "parked");
+            write.put("net_passive", true);
+            write.put("armed", !pilot.empty() && get_bool(pilot, "aboard", false));
+            write.put("origin", owner.home);
+            write.put("owner_id", other);
+            write.put("hold", Dict{});
+            write.put("crew", Array{});
+            write.put("net_key", key);
+            write.put("net_source", source_id);
+            write.put("net_team", other);
         }
     }
 
@@ -291,6 +465,8 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
     if (changed) {
         m.rebuild_lakes();
         m.rebuild_paths();
+        // New paths may move this team's own people, which later viewers mirror.
+        sources.people.erase({team, planet});
     }
 }
 
@@ -314,10 +490,10 @@ void online_match::record_damage_refs() {
 void online_match::transfer_damage() {
     for (const DamageRef& ref : damage_refs) {
         const Dict& row = ref.row;
-        if (!has(row, "net_key")) continue;
         const double damage = std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
         // Only a hit or a tower's spent charge has anything to pass back.
         if (!(damage > 0.0) && get_string_view(row, "kind", "") != "aa_tower") continue;
+        if (!has(row, "net_key")) continue;
         const std::int64_t owner_team = get_int(row, "net_team", -1);
         WorldRecord* owner_record = record_of(owner_team, ref.planet);
         if (!owner_record || !owner_record->model) continue;

@@ -27,7 +27,7 @@ bool online_landing::needs_platform(const campaign& c, std::int64_t index) const
     const Array& buildings = record->model->buildings;
     return std::any_of(buildings.begin(), buildings.end(), [](const Value& v) {
         const Dict* b = v.dict_ptr();
-        return b && is_centre(*b) && owned_by_player(*b) && get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0;
+        return b && is_center(*b) && owned_by_player(*b) && get_float(*b, "hp", colony_model::BUILDING_HP) > 0.0;
     });
 }
 

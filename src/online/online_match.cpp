@@ -7,6 +7,7 @@
 #include "campaign/colony_worlds.hpp"
 #include "campaign/fleet_ops.hpp"
 #include "core/translation.hpp"
+#include "online/online_captures.hpp"
 #include "online/online_worlds.hpp"
 #include "simulation/colony_economy.hpp"
 #include "simulation/resources.hpp"
@@ -51,7 +52,7 @@ void set_stock_fields(campaign& c, const Dict& stock) {
         c.set_resource(r, get_float(stock, Key(r), 0.0));
 }
 
-bool is_mirrored_centre(const Dict& b) {
+bool is_mirrored_center(const Dict& b) {
     return has(b, "net_key") && get_string_view(b, "kind", "") == "habitat" &&
            get_float(b, "hp", 0.0) > 0.0;
 }
@@ -60,6 +61,7 @@ bool is_mirrored_centre(const Dict& b) {
 
 online_match::online_match(const Clock& clock) : clock_(&clock) {
     ai.clock = clock_;
+    connect_ai_flights();
 }
 
 std::uint32_t online_match::room_hash(std::string_view room) {
@@ -382,33 +384,36 @@ void online_match::land_ai_arrivals(MatchPlayer& player, std::int64_t planet,
             passengers.push_back(p.as_int(-1));
         fleet_ops::unload_passengers(c, id);
 
-        Dict centre;
+        Dict center;
         for (const Value& b : m.buildings) {
             const Dict* row = b.dict_ptr();
-            if (row && is_mirrored_centre(*row)) {
-                centre = *row;
+            if (row && is_mirrored_center(*row)) {
+                center = *row;
                 break;
             }
         }
         const std::string type = get_string(ship, "type", "");
-        if (!centre.empty()) {
+        if (!center.empty()) {
             if (type == "scout" || type == "warship") {
                 CampaignAir orders(c);
-                orders.air().start(orders, id, get_int(centre, "id", -1), false, true, true);
+                orders.air().start(orders, id, get_int(center, "id", -1), false, true, true);
             } else if (!passengers.empty()) {
-                m.order_group(passengers, cell_of(centre), get_int(centre, "id", -1));
+                m.order_group(passengers, cell_of(center), get_int(center, "id", -1));
             }
         }
         if (type == "cargo" && planet != player.home) ship.set("ai_return_home", true);
     }
 }
 
-// Steps of later parts of the online game. The AI seats' turn (their colony building, raids
-// and defence through the seat's ai_context), the captures of fallen centres and the winner
-// check come with the AI seats; the flights between planets with the flight rules.
-void online_match::tick_ai(std::int64_t, double) {}
-void online_match::tick_captures() {}
-void online_match::tick_flights(double) {}
-void online_match::check_winner() {}
+// The flights' step is online_flights.cpp's.
+void online_match::tick_ai(std::int64_t team, double dt) {
+    online_ai::tick(*this, team, dt);
+}
+void online_match::tick_captures() {
+    online_captures::tick(*this);
+}
+void online_match::check_winner() {
+    online_captures::check_winner(*this);
+}
 
 }  // namespace vortana

@@ -17,7 +17,9 @@
 #include "campaign/faction_colony.hpp"
 #include "core/clock.hpp"
 #include "core/value.hpp"
+#include "online/online_ai.hpp"
 #include "online/online_campaign.hpp"
+#include "simulation/geometry.hpp"
 
 namespace vortana {
 
@@ -90,6 +92,8 @@ class online_match {
     std::vector<DamageRef> damage_refs;
     Dict last_capture;
     std::map<std::int64_t, Station> stations;
+    // The flight rules the AI seats call for their raids, returns and landing choices.
+    AiFlights ai_flights;
 
     // Receives the name of each part of the step as it begins; tests and profiling use it.
     std::function<void(std::string_view step)> step_probe;
@@ -120,6 +124,26 @@ class online_match {
     void record_damage_refs();
     void transfer_damage();
 
+    // Flights between worlds (online_flights.cpp). `flights` holds OnlineFlight rows.
+    // Sends ships of the team's world in view; all or nothing; the sentence in latest_note.
+    bool dispatch(std::int64_t team, const std::vector<std::int64_t>& ids, std::int64_t target,
+                  Cell cell, bool choose_on_arrival = false);
+    // The owner's landing place for a fleet that arrived to choose it.
+    bool choose_arrival(std::int64_t team, std::int64_t group, Cell cell);
+    // A landing place for a fleet of an AI-controlled seat that waits in orbit: its own cell,
+    // else the nearest free pad. The flight step calls it; the AI's turn may too.
+    bool choose_arrival_for_ai(std::int64_t team, std::int64_t group);
+    // Every flight of `from` passes to `to`; their destination pads named pads of the loser's
+    // models, so they land by the captor's own rules.
+    void hand_over_flights(std::int64_t from, std::int64_t to);
+    bool can_view(std::int64_t team, std::int64_t planet) const;
+    // One physical pad has one key in every team's model; empty for no such launch pad.
+    std::string platform_key(std::int64_t team, std::int64_t planet, std::int64_t id) const;
+    // A flight or landing of any team claims that pad of the team's model of `target`.
+    bool pad_reserved(std::int64_t team, std::int64_t target, std::int64_t pad_id) const;
+    // Fuel from the station of the world in view; the sentence in the colony's note.
+    bool refuel_orbit(std::int64_t team, const std::vector<std::int64_t>& ids);
+
     // Notes compared by their source text, whatever language they were written in.
     static bool note_is(std::string_view note, std::string_view source);
     static bool note_begins(std::string_view note, std::string_view source_prefix);
@@ -132,15 +156,24 @@ class online_match {
     void tick_world(std::int64_t team, MatchPlayer& player, std::int64_t planet,
                     WorldRecord& record, double dt);
     void land_ai_arrivals(MatchPlayer& player, std::int64_t planet, WorldRecord& record);
-    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m);
+    // What one synchronisation reads of the owners' people, read once for all viewers.
+    struct ProxySources;
+    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m, ProxySources& sources);
     WorldRecord* record_of(std::int64_t team, std::int64_t planet);
 
-    // Steps of the match that belong to the flights and to the AI seats, captures and
-    // winner; each is a place in the step order that does nothing yet.
+    // Steps of the match that belong to the AI seats, the captures and the winner.
     void tick_ai(std::int64_t team, double dt);
     void tick_captures();
-    void tick_flights(double dt);
     void check_winner();
+
+    // The flights' step and its landings (online_flights.cpp).
+    void connect_ai_flights();
+    void tick_flights(double dt);
+    bool land_flight(Dict& flight, double dt);
+    bool pad_claimed(std::int64_t team, std::int64_t target, std::int64_t pad_id,
+                     std::int64_t ignore_flight) const;
+    std::vector<Dict> free_pads(std::int64_t team, std::int64_t target, Cell from,
+                                std::int64_t ignore_flight) const;
 
     const Clock* clock_;
 };

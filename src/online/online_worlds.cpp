@@ -128,8 +128,8 @@ bool online_worlds::found_colony(campaign& c) {
         m.note = tr("Koloni Merkezi için 25 demir, 55 taş, 8 su ve 8 oksijen gerekiyor.");
         return false;
     }
-    const Dict centre = m.add_building("habitat", site, false);
-    m.assign(get_int(worker, "id", -1), get_int(centre, "id", -1));
+    const Dict center = m.add_building("habitat", site, false);
+    m.assign(get_int(worker, "id", -1), get_int(center, "id", -1));
     if (WorldRecord* record = find(current)) record->colonized = true;
     c.save_progress();
     return true;

@@ -60,13 +60,10 @@ Localization::Localization(const Options& options) {
     if (!catalog_en.load_file(catalogue_path, &why)) {
         log_warning("the English catalogue is not loaded, texts stay Turkish: " + why);
     }
-    Catalogue english;
     Catalogue turkish;
-    for (const auto& [source, text] : catalog_en.entries()) {
-        english.set(source, text);
+    for (const auto& [source, text] : catalog_en.entries())
         turkish.set(source, source);
-    }
-    set_catalogue("en", std::move(english));
+    set_catalogue("en", catalog_en);  // with its counted forms
     set_catalogue("tr", std::move(turkish));
 
     if (const auto stored = read_file(settings_path)) {

@@ -11,7 +11,9 @@
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/colony_views.hpp"
+#include "colony_screen/laser_audio.hpp"
 #include "colony_screen/space_navigation.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
@@ -37,7 +39,6 @@ constexpr std::string_view VISUAL_CHECK_LANGUAGE = "gorsel-deneme-dil.cfg";
 constexpr int HANGAR_LAYER = 1;
 constexpr int PANEL_DRAW_ORDER = 100;
 constexpr Point PANEL_SIZE{760.0F, 490.0F};
-constexpr Color PANEL_AMBER{1.0F, 0.83F, 0.44F, 1.0F};
 constexpr Color ATTACK_RED{1.0F, 0.2F, 0.16F, 1.0F};
 constexpr Color ALERT_ORANGE{1.0F, 0.62F, 0.2F, 1.0F};
 constexpr float ALERT_WIDTH = 420.0F;
@@ -161,8 +162,14 @@ main::main(Localization& localization, LaunchOptions options)
 }
 
 main::~main() {
-    // The players stop their voices on the backend, which may be our own.
+    // The players stop their voices on the backend, which may be our own: they go before it
+    // (children would otherwise outlive the members).
     alarms.reset();
+    beeps.reset();
+    if (orbit_lasers) {
+        std::unique_ptr<Node> lasers = remove_child(*orbit_lasers);
+        orbit_lasers = nullptr;
+    }
 }
 
 const Clock& main::clock() const {
@@ -237,6 +244,7 @@ void main::_show_hangar() {
     playing = false;
     if (panel_) panel_->set_visible(false);
     if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
+    _update_mouse_capture();
     _refresh_hangar();
 }
 
@@ -272,7 +280,7 @@ void main::_build_panel() {
     column.set_separation(12.0F);
     panel_title_ = &column.emplace_child<Label>("Title");
     panel_title_->set_font_size(28.0F);
-    panel_title_->set_color(PANEL_AMBER);
+    panel_title_->set_color(screen_colors::INFO_AMBER);
     panel_detail_ = &column.emplace_child<Label>("Detail");
     panel_detail_->set_font_size(16.0F);
     panel_detail_->set_wrap(true);
@@ -334,6 +342,7 @@ bool main::game_screens_live() const {
 }
 
 void main::process(double dt) {
+    _update_mouse_capture();
     if (!frame_work || online_panel.usable()) return;
     if (Control* button = space_button.usable()) {
         button->set_visible(!menu_shown() && !campaign->game_over);
@@ -703,6 +712,7 @@ void main::_language_changed(const std::string& locale) {
     (void)locale;
     if (alarms) alarms->stop_support_voice();
     if (defeat_menu_) defeat_menu_->set_caption(tr("YENİ OYUN / ANA MENÜ"));
+    _arena_language_changed();
     if (panel_shown()) {
         _show_panel(tr(panel_title_key), panel_detail(panel_title_key, kills, mission_salvage));
     }

@@ -1,9 +1,9 @@
 // The client's main scene: it owns the player's campaign, decides whether the run is a testing
 // session, builds the screens (the colony screen, the centred panel, the menu), runs the one
 // frame step (the campaign, the alarms, the autosave, the voyage and the combat, each with its
-// cap) and routes the input no control took. The orbital arena, the voyages, the space map, the
-// alarms, the account portal, the updater and the QA runtime arrive with their own units; until
-// then their members here are named places that do nothing.
+// cap) and routes the input no control took. The alarms, the account portal and the updater are
+// connected here; the orbital arena, the voyages, the landing views and the QA runtime have no
+// units yet, and their members here are named places that do nothing.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,9 @@ class ClientHost {
     virtual void quit(int code) = 0;
     // The frame drawn last, as PNG; false with the reason in *error.
     virtual bool screenshot(const std::string& path, std::string* error) = 0;
+    // Mouse look: the pointer hidden and held in the window, motion reported relative; false
+    // gives the pointer back.
+    virtual void capture_mouse(bool captured) { (void)captured; }
 };
 
 // What start-up decides from the command line and the build's tags alone.
@@ -166,12 +169,19 @@ class main : public Node {
     Button* battle_button = nullptr;
     Button* landing_panel_button = nullptr;
     Button* refuel_return_button = nullptr;
+    Button* quit_panel_button = nullptr;
     // Keys and the mouse button held for the fight.
     OrbitInput held;
     // The 3D world to draw under the screens, or null while the colony screen covers it.
     const Node* world_view() const;
     // The battle button's action.
     void _start_or_resume();
+    // The window lost the focus: a fight pauses and lets go of keys, fingers and the mouse.
+    void focus_lost();
+    // The pointer is held for mouse look exactly while a fight is flown on screen (never on
+    // Android); the host hears only the changes.
+    bool mouse_captured() const { return mouse_captured_; }
+    void _update_mouse_capture();
     // The siren, the spoken warnings and their two lines.
     std::unique_ptr<game_alarms> alarms;
     NodeHandle<Label> attack_label;
@@ -275,6 +285,8 @@ class main : public Node {
     // The panel's arena buttons, and their visibility whenever the panel shows.
     void _build_arena_buttons(Control& column);
     void _arena_panel_shown();
+    // The arena's buttons, the depot's marker and the touch controls in the new language.
+    void _arena_language_changed();
     // Held keys and the mouse button for the fight; consumes nothing.
     void _track_held(const InputEvent& event);
     // The beeps, lasers, panel and save the last step asked for.
@@ -346,6 +358,7 @@ class main : public Node {
     bool resume_pending_ = false;
     // The menu's error line is the saved-match one, which a later good fetch may clear.
     bool ranked_error_shown_ = false;
+    bool mouse_captured_ = false;
 };
 
 }  // namespace vortana

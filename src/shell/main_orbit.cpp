@@ -65,8 +65,8 @@ void main::_build_arena_buttons(Control& column) {
     refuel_return_button = &column.emplace_child<Button>("RefuelReturn", tr("ANA KOLONİYE DÖN"));
     refuel_return_button->pressed.connect(lifetime(), [this] { _request_return(); });
     refuel_return_button->set_visible(false);
-    auto& quit = column.emplace_child<Button>("QuitButton", tr("OYUNDAN ÇIK"));
-    quit.pressed.connect(lifetime(), [this] {
+    quit_panel_button = &column.emplace_child<Button>("QuitButton", tr("OYUNDAN ÇIK"));
+    quit_panel_button->pressed.connect(lifetime(), [this] {
         close_requested();
         _quit_game();
     });
@@ -75,8 +75,10 @@ void main::_build_arena_buttons(Control& column) {
 void main::_arena_panel_shown() {
     playing = false;
     held = {};
+    if (touch_flight) touch_flight->release_all();
     arena.mobile_motion = {};
     arena.mobile_fire = arena.mobile_refuel = false;
+    _update_mouse_capture();
     if (defeat_menu_) defeat_menu_->set_visible(false);
     if (!battle_button) return;
     const bool arena_up = arena_set_up_here();
@@ -90,6 +92,17 @@ void main::_arena_panel_shown() {
                                       campaign->mission_mode == "refuel" && alive);
     landing_panel_button->set_visible(arena_up && campaign->mission_active && arena.finished &&
                                       alive);
+}
+
+void main::_arena_language_changed() {
+    if (!battle_button) return;
+    refuel_return_button->set_caption(tr("ANA KOLONİYE DÖN"));
+    landing_panel_button->set_caption(tr("GEZEGENİN YÜZEYİNE İN"));
+    quit_panel_button->set_caption(tr("OYUNDAN ÇIK"));
+    arena.battle_caption = arena.finished ? N_("YÖRÜNGE ÜSSÜNE DÖN") : N_("DEVAM ET");
+    battle_button->set_caption(tr(arena.battle_caption));
+    if (orbit_world && arena_set_up_here()) orbit_world->retranslate(*campaign);
+    if (touch_flight) touch_flight->retranslate();
 }
 
 void main::_reset_battle_buttons() {
@@ -110,6 +123,29 @@ void main::_start_or_resume() {
     held = {};
     if (!arena.finished && arena.wave == 0) orbit_combat::next_wave(arena);
     _apply_arena_requests();
+    _update_mouse_capture();
+}
+
+void main::focus_lost() {
+    held = {};
+    if (touch_flight) {
+        touch_flight->release_all();
+    } else {
+        arena.mobile_motion = {};
+        arena.mobile_fire = arena.mobile_refuel = false;
+    }
+    if (playing && world_view()) {
+        _show_panel(tr("DURAKLATILDI"), panel_detail("DURAKLATILDI", 0, 0));
+    }
+    _update_mouse_capture();
+}
+
+void main::_update_mouse_capture() {
+    const bool want = playing && world_view() && !panel_shown() &&
+                      !options_.tags.has(BuildTags::ANDROID);
+    if (want == mouse_captured_) return;
+    mouse_captured_ = want;
+    if (options_.host) options_.host->capture_mouse(want);
 }
 
 void main::_setup_orbit() {

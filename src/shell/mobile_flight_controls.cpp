@@ -13,6 +13,9 @@ constexpr int FIRE = 6, LAND = 7, REFUEL = 8, MENU = 9;
 constexpr float PAD_LEFT = 18.0F, PAD_ABOVE_BOTTOM = 174.0F;
 constexpr float COLUMN_FROM_RIGHT = 180.0F, COLUMN_ABOVE_BOTTOM = 230.0F;
 constexpr float COLUMN_WIDTH = 160.0F, GAP = 6.0F;
+// The column's four buttons (212 high) begin 230 above the bottom: small gaps keep the menu
+// button off the screen's edge.
+constexpr float COLUMN_GAP = 3.0F;
 constexpr std::array<float, 4> COLUMN_HEIGHTS{68.0F, 50.0F, 50.0F, 44.0F};
 constexpr float LOOK_LEFT_SHARE = 0.35F;
 
@@ -27,15 +30,24 @@ void mobile_flight_controls::initialize(OrbitArena& arena, Hooks hooks, Point sc
     hooks_ = std::move(hooks);
     for (const Pad& p : PAD)
         buttons_.push_back(&emplace_child<Button>("Pad", p.caption));
-    buttons_.push_back(&emplace_child<Button>("Fire", tr("ATEŞ")));
-    buttons_.push_back(&emplace_child<Button>("Land", tr("YÜZEYE İN")));
-    buttons_.push_back(&emplace_child<Button>("Refuel", tr("YAKIT İKMALİ")));
-    buttons_.push_back(&emplace_child<Button>("Menu", tr("MENÜ")));
+    buttons_.push_back(&emplace_child<Button>("Fire"));
+    buttons_.push_back(&emplace_child<Button>("Land"));
+    buttons_.push_back(&emplace_child<Button>("Refuel"));
+    buttons_.push_back(&emplace_child<Button>("Menu"));
+    retranslate();
     // The fingers are read here, not by the buttons.
     for (Button* b : buttons_)
         b->set_mouse_filter(MouseFilter::ignore);
     buttons_[FIRE]->set_tint({1.0F, 0.55F, 0.45F, 1.0F});
     place(screen);
+}
+
+void mobile_flight_controls::retranslate() {
+    if (buttons_.size() <= MENU) return;
+    buttons_[FIRE]->set_caption(tr("ATEŞ"));
+    buttons_[LAND]->set_caption(tr("YÜZEYE İN"));
+    buttons_[REFUEL]->set_caption(tr("YAKIT İKMALİ"));
+    buttons_[MENU]->set_caption(tr("MENÜ"));
 }
 
 void mobile_flight_controls::place(Point screen) {
@@ -50,7 +62,7 @@ void mobile_flight_controls::place(Point screen) {
     float y = screen.y - COLUMN_ABOVE_BOTTOM;
     for (std::size_t k = 0; k < COLUMN_HEIGHTS.size() && FIRE + k < buttons_.size(); ++k) {
         buttons_[FIRE + k]->set_rect({{screen.x - COLUMN_FROM_RIGHT, y}, {COLUMN_WIDTH, COLUMN_HEIGHTS[k]}});
-        y += COLUMN_HEIGHTS[k] + GAP;
+        y += COLUMN_HEIGHTS[k] + COLUMN_GAP;
     }
 }
 

@@ -43,6 +43,11 @@ class mobile_flight_controls : public Control {
     // Shows the controls while the host plays; clears every touch input while hidden.
     void process(double dt) override;
 
+    // The action buttons' captions in the current language.
+    void retranslate();
+    // Lets go of every finger and clears the arena's touch inputs (focus loss).
+    void release_all() { clear_inputs(); }
+
     int look_finger = -1;
     bool shown() const { return is_visible(); }
 

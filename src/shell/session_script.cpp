@@ -1,5 +1,6 @@
 #include "shell/session_script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -7,6 +8,8 @@
 
 #include "core/files.hpp"
 #include "core/log.hpp"
+#include "engine/input_event.hpp"
+#include "engine/scene_tree.hpp"
 #include "shell/localization.hpp"
 #include "shell/main.hpp"
 
@@ -29,6 +32,7 @@ constexpr Word WORDS[] = {
     {"language", Op::language, true},
     {"screenshot", Op::screenshot, true},
     {"quit", Op::quit, false},
+    {"orbit_fight", Op::orbit_fight, true},
 };
 constexpr std::string_view INCLUDE = "include";
 
@@ -128,9 +132,10 @@ session_script::Parsed session_script::parse(std::string_view text, const std::s
                                 std::to_string(MAX_FRAMES));
                 break;
             case Op::seconds:
+            case Op::orbit_fight:
                 if (!read_number(argument, command.seconds) || !std::isfinite(command.seconds) ||
                     command.seconds < 0.0 || command.seconds > MAX_SECONDS)
-                    return fail("seconds needs a number from 0 to 86400");
+                    return fail(std::string(name) + " needs a number from 0 to 86400");
                 break;
             case Op::language:
                 if (!Localization::is_language(argument))
@@ -151,7 +156,7 @@ session_script::Parsed session_script::parse(std::string_view text, const std::s
     return out;
 }
 
-bool session_script::wait(double dt) {
+bool session_script::wait(main& scene, double dt) {
     if (!waiting_) return false;
     const Command& c = commands_[next_ - 1];
     if (c.op == Op::frames) {
@@ -160,12 +165,92 @@ bool session_script::wait(double dt) {
         seconds_left_ -= dt;
         waiting_ = seconds_left_ > 0.0;
     }
+    if (flying_) {
+        if (waiting_) {
+            fly(scene, dt);
+        } else {
+            stop_flying(scene);
+        }
+    }
     return waiting_;
+}
+
+namespace {
+
+void send(main& scene, const InputEvent& event) {
+    // Through the tree, as the window's events go, so the controls on screen see them first.
+    if (SceneTree* tree = scene.tree()) {
+        tree->push_input(event);
+    } else {
+        scene.handle_input(event);
+    }
+}
+
+// Where the scripted pointer stays: mouse look reads only the motion.
+constexpr Point POINTER{640.0F, 360.0F};
+
+}  // namespace
+
+void session_script::start_orbit_fight(main& scene) {
+    vortana::campaign& c = *scene.campaign;
+    if (!c.mission_active) {
+        // The active ship taken straight to the home world's orbit on an attack mission.
+        c.mission_active = true;
+        c.mission_target = -1;
+        c.mission_mode = "attack";
+        c.mission_won = false;
+        c.mission_hull = c.ship_max_hull;
+    }
+    if (scene.main_menu) scene.main_menu->set_visible(false);
+    scene._setup_orbit();
+    flying_ = scene.playing;
+    flown_ = 0.0;
+    if (!flying_) {
+        log_warning("the script's orbit fight did not start");
+        return;
+    }
+    send(scene, key_press(KeyCode::w));
+    send(scene, mouse_press(POINTER));
+}
+
+void session_script::fly(main& scene, double dt) {
+    flown_ += dt;
+    // The view turns toward the nearest enemy, as fast as a player's hand would; with none
+    // in the arena it sweeps to and fro.
+    const OrbitArena& a = scene.arena;
+    const OrbitEnemy* nearest = nullptr;
+    float best = 0.0F;
+    for (const OrbitEnemy& e : a.enemies) {
+        const float d = length(e.position - a.camera_position());
+        if (!nearest || d < best) {
+            nearest = &e;
+            best = d;
+        }
+    }
+    const auto reach = static_cast<float>(AIM_SPEED * dt);
+    Point motion{0.0F, 0.0F};
+    if (nearest && best > 0.0F) {
+        const Vec3 local =
+            a.camera_rotation().conjugate().rotate(normalized(nearest->position - a.camera_position()));
+        const auto per_pixel = static_cast<float>(orbit_combat::MOUSE_TURN);
+        motion.x = std::clamp(std::atan2(local.x, -local.z) / per_pixel, -reach, reach);
+        motion.y = std::clamp(-std::atan2(local.y, -local.z) / per_pixel, -reach, reach);
+    } else {
+        const bool out = std::fmod(flown_, 2.0 * SWEEP_PERIOD) < SWEEP_PERIOD;
+        motion.x = (out ? 1.0F : -1.0F) * static_cast<float>(SWEEP_SPEED * dt);
+    }
+    send(scene, MouseMotionEvent{.position = POINTER, .relative = motion});
+}
+
+void session_script::stop_flying(main& scene) {
+    flying_ = false;
+    send(scene, key_release(KeyCode::w));
+    send(scene, mouse_release(POINTER));
 }
 
 void session_script::after_frame(main& scene, Localization& localization, ClientHost& host,
                                  double dt) {
-    if (wait(dt)) return;
+    if (wait(scene, dt)) return;
     while (next_ < commands_.size()) {
         const Command& c = commands_[next_++];
         switch (c.op) {
@@ -182,6 +267,12 @@ void session_script::after_frame(main& scene, Localization& localization, Client
             case Op::seconds:
                 seconds_left_ = c.seconds;
                 waiting_ = seconds_left_ > 0.0;
+                break;
+            case Op::orbit_fight:
+                start_orbit_fight(scene);
+                seconds_left_ = c.seconds;
+                waiting_ = seconds_left_ > 0.0;
+                if (!waiting_ && flying_) stop_flying(scene);
                 break;
             case Op::language:
                 localization.set_language(c.text);

@@ -22,7 +22,22 @@ class session_script {
     static constexpr std::int64_t MAX_FRAMES = 1'000'000;
     static constexpr double MAX_SECONDS = 86'400.0;
 
-    enum class Op { enter_game, new_campaign, frames, seconds, language, screenshot, quit };
+    enum class Op {
+        enter_game,
+        new_campaign,
+        frames,
+        seconds,
+        language,
+        screenshot,
+        quit,
+        orbit_fight
+    };
+    // How the scripted pilot flies: the mouse moves at most AIM_SPEED pixels per second toward
+    // the nearest enemy; without one the view sweeps at SWEEP_SPEED, turning back every
+    // SWEEP_PERIOD seconds.
+    static constexpr double AIM_SPEED = 900.0;
+    static constexpr double SWEEP_SPEED = 240.0;
+    static constexpr double SWEEP_PERIOD = 1.5;
     struct Command {
         Op op = Op::quit;
         std::int64_t number = 0;  // bots, frames or the exit code
@@ -51,13 +66,19 @@ class session_script {
 
   private:
     // True while the current wait holds.
-    bool wait(double dt);
+    bool wait(main& scene, double dt);
+    // The ship in the home world's orbit, the fight started and its keys pressed.
+    void start_orbit_fight(main& scene);
+    void fly(main& scene, double dt);
+    void stop_flying(main& scene);
 
     std::vector<Command> commands_;
     std::size_t next_ = 0;
     bool waiting_ = false;
     std::int64_t frames_left_ = 0;
     double seconds_left_ = 0.0;
+    bool flying_ = false;
+    double flown_ = 0.0;
 };
 
 }  // namespace vortana

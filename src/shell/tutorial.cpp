@@ -5,6 +5,7 @@
 
 #include "campaign/campaign.hpp"
 #include "colony_screen/colony_map.hpp"
+#include "colony_screen/screen_colors.hpp"
 #include "core/format.hpp"
 #include "core/translation.hpp"
 #include "engine/canvas.hpp"
@@ -19,7 +20,6 @@ constexpr float MARGIN = 18.0F;
 constexpr float SPACING = 10.0F;
 constexpr float BUTTON_HEIGHT = 44.0F;
 constexpr Color BACKGROUND{0.03F, 0.05F, 0.09F, 1.0F};  // opaque: the menu stays hidden
-constexpr Color TITLE_CYAN{0.45F, 0.9F, 1.0F, 1.0F};
 constexpr Color HINT_AMBER{1.0F, 0.8F, 0.35F, 1.0F};
 constexpr const char* STORE_FAILED =
     N_("Tercihiniz kaydedilemedi. Bağlantıyı kontrol edip yeniden deneyin.");
@@ -138,7 +138,7 @@ void tutorial::open() {
     column.set_separation(SPACING);
     title = &column.emplace_child<Label>("Title");
     title->set_font_size(24.0F);
-    title->set_color(TITLE_CYAN);
+    title->set_color(screen_colors::HEADING_CYAN);
     explanation = &column.emplace_child<Label>("Explanation");
     explanation->set_font_size(17.0F);
     explanation->set_wrap(true);

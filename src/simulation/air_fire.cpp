@@ -215,8 +215,7 @@ void air_fire::ground_fire(colony_model& m, double dt) {
         if (ordered) {
             target = m.defense.aircraft(get_int(p, "air_target", -1));
             if (target.empty()) {
-                p.set("job", "idle");
-                p.set("path", Array{});
+                become_idle(p, IdleDrop::walk);
                 p.erase("air_target");
                 continue;
             }

@@ -352,7 +352,7 @@ std::int64_t air_support::start_group(AirOrderContext& c, const std::vector<std:
         refusals.push_back(m.note.starts_with(named) ? m.note : trf("Gemi %d: %s", id, m.note));
     }
     const auto count = static_cast<std::int64_t>(ships.size() - refusals.size());
-    m.note = note_lines(trf("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", count),
+    m.note = note_lines(trn("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", count, count),
                         refusals);
     c.save_progress();
     return count;
@@ -371,7 +371,7 @@ std::int64_t air_support::start_village_group(AirOrderContext& c,
             refusals.push_back(m.note);
         }
     }
-    m.note = note_lines(trf("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", count),
+    m.note = note_lines(trn("Saldırı emri: %d gemi havalanıyor veya hedefe yöneliyor.", count, count),
                         refusals);
     c.save_progress();
     return count;
@@ -412,7 +412,7 @@ std::int64_t air_support::move_group(AirOrderContext& c, const std::vector<std::
     }
     m.note = count > 0
                  ? note_lines(
-                       trf("%d gemi seçilen noktaya ilerliyor; hedefte havada bekleyecek.", count),
+                       trn("%d gemi seçilen noktaya ilerliyor; hedefte havada bekleyecek.", count, count),
                        skipped)
                  : note_lines("", skipped);
     // One save for the whole order, however many ships it launched.
@@ -435,7 +435,7 @@ std::int64_t air_support::hover(AirOrderContext& c, const std::vector<std::int64
         Dict ship = order_ship(c, id);
         if (launch(c, ship, -1, "", "ground", true)) ++count;
     }
-    if (count > 0) c.colony().note = trf("%d gemi havalanma / platforma dönüş emrini aldı.", count);
+    if (count > 0) c.colony().note = trn("%d gemi havalanma / platforma dönüş emrini aldı.", count, count);
     if (write) c.save_progress();
     return count;
 }

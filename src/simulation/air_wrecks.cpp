@@ -143,9 +143,7 @@ bool air_wrecks::resolve_friendly(colony_model& target, colony_model& source, Di
         survivor.set("x", static_cast<double>(cell.x));
         survivor.set("y", static_cast<double>(cell.y));
         survivor.set("aboard", false);
-        survivor.set("job", "idle");
-        survivor.set("path", Array{});
-        survivor.set("target", -1);
+        become_idle(survivor);
         survivor.set("assigned_ship", -1);
         for (Key k : {Key("board_ship"), Key("repair_type"), Key("looting"), Key("rest_target")})
             survivor.erase(k);

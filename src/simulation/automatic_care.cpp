@@ -29,10 +29,10 @@ bool ship_on_mission(const colony_model& m, std::int64_t ship_id) {
     return false;
 }
 
-bool repairs_centre(const colony_model& m, const Dict& p) {
+bool repairs_center(const colony_model& m, const Dict& p) {
     return get_string_view(p, "job", "") == "repair" &&
            get_string_view(p, "repair_type", "") == "building" &&
-           is_centre(m.get_building(get_int(p, "repair_id", -1)));
+           is_center(m.get_building(get_int(p, "repair_id", -1)));
 }
 
 enum class Kind { building, robot, ship };
@@ -61,29 +61,26 @@ class ServiceStep {
             const Dict* b = v.dict_ptr();
             if (!b || !automatic_care::damaged_building(*b)) continue;
             damaged_.push_back(*b);
-            if (is_centre(*b)) centres_.push_back(*b);
+            if (is_center(*b)) centers_.push_back(*b);
         }
     }
 
     void serve(Dict& p, double dt) {
         const bool pending = !damaged_.empty();
         // Only centres this technician may try now pre-empt it: one it failed to reach waits.
-        std::vector<Dict> centres;
-        for (const Dict& c : centres_) {
-            if (!automatic_care::held_off(p, key_of("building:", c))) centres.push_back(c);
+        std::vector<Dict> centers;
+        for (const Dict& c : centers_) {
+            if (!automatic_care::held_off(p, key_of("building:", c))) centers.push_back(c);
         }
         const std::string_view job = get_string_view(p, "job", "");
         if (pending && job == "repair" && get_string_view(p, "repair_type", "") == "ship") {
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p, IdleDrop::walk);
             p.erase("repair_type");
             p.set("auto_service_wait", 0.0);
         }
         const std::string_view now = get_string_view(p, "job", "");
-        if (!centres.empty() && (now == "repair" || now == "care") && !repairs_centre(m_, p)) {
-            p.set("job", "idle");
-            p.set("path", Array{});
-            p.set("target", -1);
+        if (!centers.empty() && (now == "repair" || now == "care") && !repairs_center(m_, p)) {
+            become_idle(p);
             p.erase("repair_type");
             p.erase("care_target");
             p.set("auto_service_wait", 0.0);
@@ -94,7 +91,7 @@ class ServiceStep {
         p.set("auto_service_wait", wait);
         if (wait > 0.0) return;
 
-        std::vector<Candidate> candidates = gather(p, centres, pending);
+        std::vector<Candidate> candidates = gather(p, centers, pending);
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Candidate& a, const Candidate& b) {
                              if (a.priority != b.priority) return a.priority < b.priority;
@@ -122,11 +119,11 @@ class ServiceStep {
     }
 
   private:
-    std::vector<Candidate> gather(const Dict& p, const std::vector<Dict>& centres, bool pending) {
+    std::vector<Candidate> gather(const Dict& p, const std::vector<Dict>& centers, bool pending) {
         const Vec2 at = point_of(p);
         std::vector<Candidate> out;
-        if (!centres.empty()) {
-            for (const Dict& c : centres) {
+        if (!centers.empty()) {
+            for (const Dict& c : centers) {
                 out.push_back({Kind::building, c, key_of("building:", c), 0, false,
                                distance_key(at, point_of(c))});
             }
@@ -191,7 +188,7 @@ class ServiceStep {
 
     colony_model& m_;
     std::vector<Dict> damaged_;
-    std::vector<Dict> centres_;
+    std::vector<Dict> centers_;
 };
 
 }  // namespace
@@ -279,9 +276,7 @@ bool automatic_care::enable(colony_model& m, const std::vector<std::int64_t>& id
             p.set("auto_service", role);
             p.set("auto_service_retry", Dict{});
             p.set("auto_service_wait", 0.0);
-            p.set("job", "idle");
-            p.set("path", Array{});
-            p.set("target", -1);
+            become_idle(p);
             p.erase("care_target");
             p.erase("repair_type");
             taken.push_back(id);

@@ -54,7 +54,7 @@ bool targets(const Dict& p, std::int64_t building_id) {
     return building_id >= 0 && get_int(p, "target", -1) == building_id;
 }
 
-// The staff a building asks for, given the colony's best technology centre level.
+// The staff a building asks for, given the colony's best technology center level.
 std::int64_t staff_needed(const Dict& b, std::int64_t extra, std::int64_t tech) {
     const std::string_view kind = kind_of(b);
     if (!completed(b)) return kind == "tech_center" ? 6 : 1;
@@ -309,9 +309,9 @@ bool colony_model::elite_required(const Dict& p) const {
     }
     const std::int64_t target = get_int(p, "target", -1);
     if (target < 0) return false;
-    const Dict centre = get_building(target);
-    if (centre.empty() || kind_of(centre) != "tech_center" || !completed(centre)) return false;
-    return staff(centre, true) <= level_of(centre);
+    const Dict center = get_building(target);
+    if (center.empty() || kind_of(center) != "tech_center" || !completed(center)) return false;
+    return staff(center, true) <= level_of(center);
 }
 
 bool colony_model::valid_site(std::string_view kind, Cell cell) const {

@@ -29,11 +29,11 @@ bool contains(const std::vector<std::string>& list, std::string_view s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-std::vector<std::string> centre_identities(colony_model& m) {
+std::vector<std::string> center_identities(colony_model& m) {
     std::vector<std::string> ids;
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && colony_accounts::is_own_centre(*b))
+        if (b && colony_accounts::is_own_center(*b))
             ids.push_back(colony_accounts::identity(m, *b));
     }
     return ids;
@@ -76,19 +76,19 @@ double amount(const Dict& account, std::string_view resource) {
 
 }  // namespace
 
-bool colony_accounts::is_own_centre(const Dict& building) {
-    return is_centre(building) && !has(building, "net_key") && owned_by_player(building);
+bool colony_accounts::is_own_center(const Dict& building) {
+    return is_center(building) && !has(building, "net_key") && owned_by_player(building);
 }
 
 Dict colony_accounts::empty_stock() {
     return make_stock(0.0);
 }
 
-std::string colony_accounts::identity_of(const colony_model& m, const Dict& centre) {
-    const std::string_view stored = get_string_view(centre, "colony_id", "");
+std::string colony_accounts::identity_of(const colony_model& m, const Dict& center) {
+    const std::string_view stored = get_string_view(center, "colony_id", "");
     if (!stored.empty()) return std::string(stored);
     return std::to_string(m.faction_id) + ":" + std::to_string(m.world_seed) + ":" +
-           std::to_string(get_int(centre, "id", -1));
+           std::to_string(get_int(center, "id", -1));
 }
 
 std::string colony_accounts::identity(colony_model& m, Dict centre) {
@@ -102,7 +102,7 @@ std::string colony_accounts::nearest(colony_model& m, Vec2 point) {
     double best_d2 = 0.0;
     for (const Value& v : m.buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !is_own_centre(*b)) continue;
+        if (!b || !is_own_center(*b)) continue;
         const double d2 = distance_squared(point_of(*b), point);
         if (!best || d2 < best_d2) {
             best = b;
@@ -113,21 +113,21 @@ std::string colony_accounts::nearest(colony_model& m, Vec2 point) {
 }
 
 std::string colony_accounts::village_home(colony_model& m, Dict village) {
-    return settle_village(m, village, centre_identities(m));
+    return settle_village(m, village, center_identities(m));
 }
 
 std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
     std::vector<std::string> keys;
     for (Value& v : m.buildings) {
         Dict* b = v.dict_ptr();
-        if (!b || !is_own_centre(*b)) continue;
+        if (!b || !is_own_center(*b)) continue;
         std::string id = identity(m, *b);
         b->set("home_colony", id);
         keys.push_back(std::move(id));
     }
-    const bool has_centre = !keys.empty();
+    const bool has_center = !keys.empty();
     const std::vector<std::string> valid = keys;
-    if (!has_centre) keys.emplace_back(OUTPOST);
+    if (!has_center) keys.emplace_back(OUTPOST);
 
     const auto stamp = [&](Array& rows) {
         for (Value& v : rows) {
@@ -136,7 +136,7 @@ std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
             // Read in place: this runs over every row at every economy step.
             const Value* home = r->find("home_colony");
             if (!home || !home->is_string() ||
-                (has_centre && home->as_string_view("") == OUTPOST)) {
+                (has_center && home->as_string_view("") == OUTPOST)) {
                 r->set("home_colony", nearest(m, point_of(*r)));
             }
         }

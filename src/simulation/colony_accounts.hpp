@@ -21,7 +21,7 @@ class colony_accounts {
     static constexpr double LOSS_EPSILON = 0.000001;
 
     // A habitat without "net_key" whose owner is the player (absent owner included).
-    static bool is_own_centre(const Dict& building);
+    static bool is_own_center(const Dict& building);
 
     // All eight resources at 0.0.
     static Dict empty_stock();
@@ -29,7 +29,7 @@ class colony_accounts {
     // "faction:seed:id", made on first need and kept in the centre's "colony_id" for good.
     static std::string identity(colony_model& m, Dict centre);
     // The same identity for reading: the centre is left as it is.
-    static std::string identity_of(const colony_model& m, const Dict& centre);
+    static std::string identity_of(const colony_model& m, const Dict& center);
 
     // The own centre nearest to point (the first in list order on a tie), or "outpost".
     static std::string nearest(colony_model& m, Vec2 point);

@@ -40,6 +40,20 @@ class ColonyContext {
     virtual bool has_ship_available() const { return false; }
     virtual bool ship_available() const { return false; }
     virtual void set_ship_available(bool) {}
+
+  protected:
+    // The rule of every owner of a stock: a price is covered when each of its amounts is
+    // there, and taking it lowers each resource by its amount.
+    bool stock_covers(const Dict& price) const {
+        for (const auto& [key, amount] : price) {
+            if (resource(key) < amount.as_float(0.0)) return false;
+        }
+        return true;
+    }
+    void take_from_stock(const Dict& price) {
+        for (const auto& [key, amount] : price)
+            set_resource(key, resource(key) - amount.as_float(0.0));
+    }
 };
 
 }  // namespace vortana

@@ -36,7 +36,7 @@ void drop_wild_ids(Array& records, Key key) {
 
 }  // namespace
 
-bool is_centre(const Dict& building) {
+bool is_center(const Dict& building) {
     return get_string_view(building, "kind", "") == "habitat";
 }
 
@@ -47,6 +47,13 @@ bool is_troop(const Dict& person) {
 
 bool owned_by_player(const Dict& building) {
     return get_string_view(building, "owner", "player") == "player";
+}
+
+void become_idle(Dict& person, IdleDrop drop) {
+    person.set("job", "idle");
+    if (drop == IdleDrop::nothing) return;
+    person.set("path", Array{});
+    if (drop == IdleDrop::walk_and_target) person.set("target", -1);
 }
 
 const std::vector<colony_model::NamedKind>& colony_model::NAMES() {
@@ -101,6 +108,14 @@ std::string colony_model::role_name(std::string_view role) {
     return {};
 }
 
+std::string colony_model::role_name(std::string_view role, std::int64_t count) {
+    if (role == "native") return trn("Yerli", count);
+    for (const NamedKind& n : ROLES()) {
+        if (n.kind == role) return trn(n.name, count);
+    }
+    return {};
+}
+
 Dict colony_model::building_at(Cell cell) const {
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
@@ -137,7 +152,7 @@ Vec2 colony_model::home_position() const {
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
         if (!b || !owned_by_player(*b)) continue;
-        if (is_centre(*b)) return point_of(*b);
+        if (is_center(*b)) return point_of(*b);
         if (!first_own) first_own = b;
     }
     if (first_own) return point_of(*first_own);
@@ -170,7 +185,7 @@ Dict colony_model::add_building(std::string_view kind, Cell cell, bool ready, st
         std::string origin = origin_text(world_seed, id);
         for (const Value& v : buildings) {
             const Dict* other = v.dict_ptr();
-            if (!other || !is_centre(*other) || !owned_by_player(*other)) continue;
+            if (!other || !is_center(*other) || !owned_by_player(*other)) continue;
             if (distance(point_of(*other), to_point(cell)) < SETTLEMENT_RADIUS) {
                 origin = has(*other, "colony_origin")
                              ? get_string(*other, "colony_origin", "")
@@ -255,8 +270,8 @@ Dict colony_model::data() const {
     return d;
 }
 
-void colony_model::migrate_centre_hp(Dict& b) const {
-    if (!is_centre(b) || get_int(b, "center_hp_revision", 0) >= 1) return;
+void colony_model::migrate_center_hp(Dict& b) const {
+    if (!is_center(b) || get_int(b, "center_hp_revision", 0) >= 1) return;
     const double old_max = std::max(1.0, get_float(b, "max_hp", BUILDING_HP));
     const double fraction = std::clamp(get_float(b, "hp", old_max) / old_max, 0.0, 1.0);
     const std::int64_t level = get_int(b, "level", 1);
@@ -269,21 +284,21 @@ void colony_model::migrate_centre_hp(Dict& b) const {
 }
 
 void colony_model::fill_colony_origins() {
-    std::vector<Dict> centres;
+    std::vector<Dict> centers;
     for (const Value& v : buildings) {
-        if (const Dict* b = v.dict_ptr(); b && is_centre(*b)) centres.push_back(*b);
+        if (const Dict* b = v.dict_ptr(); b && is_center(*b)) centers.push_back(*b);
     }
-    std::stable_sort(centres.begin(), centres.end(), [](const Dict& a, const Dict& b) {
+    std::stable_sort(centers.begin(), centers.end(), [](const Dict& a, const Dict& b) {
         return get_int(a, "id", 0) < get_int(b, "id", 0);
     });
-    for (std::size_t i = 0; i < centres.size(); ++i) {
-        Dict& c = centres[i];
+    for (std::size_t i = 0; i < centers.size(); ++i) {
+        Dict& c = centers[i];
         if (has(c, "colony_origin")) continue;
         std::string origin = origin_text(world_seed, get_int(c, "id", 0));
         for (std::size_t j = 0; j < i; ++j) {
-            if (get_int(centres[j], "id", 0) >= get_int(c, "id", 0)) continue;
-            if (distance(point_of(centres[j]), point_of(c)) < SETTLEMENT_RADIUS) {
-                origin = get_string(centres[j], "colony_origin", "");
+            if (get_int(centers[j], "id", 0) >= get_int(c, "id", 0)) continue;
+            if (distance(point_of(centers[j]), point_of(c)) < SETTLEMENT_RADIUS) {
+                origin = get_string(centers[j], "colony_origin", "");
                 break;
             }
         }
@@ -315,7 +330,7 @@ bool colony_model::restore(const Value& snapshot) {
     std::erase_if(buildings.items(), [](const Value& v) { return !v.is_dict(); });
     drop_wild_ids(buildings, "id");
     for (Value& v : buildings)
-        migrate_centre_hp(*v.dict_ptr());
+        migrate_center_hp(*v.dict_ptr());
 
     people = *new_people;
     std::erase_if(people.items(), [](const Value& v) { return !v.is_dict(); });

@@ -119,6 +119,8 @@ class colony_model {
     // Names.
     static std::string name_of(std::string_view kind);
     static std::string role_name(std::string_view role);
+    // The name said of `count` people of the role ("3 Workers").
+    static std::string role_name(std::string_view role, std::int64_t count);
 
     // Lookups; an empty Dict means none.
     Dict building_at(Cell cell) const;
@@ -207,10 +209,15 @@ class colony_model {
                const std::vector<std::int64_t>& builders = {});
     bool place_silent(ColonyContext& context, std::string_view kind, Cell cell,
                       const std::vector<std::int64_t>& builders = {});
-    // Whether the site with those builders would have a valid crew, tried on a copy of the
-    // colony; this one does not change.
+    // Whether the site with those builders would have a valid crew; this colony is left as
+    // it was. Decided in place where that is exact, else on a copy of the colony.
     bool crew_reaches_site(std::string_view kind, Cell cell,
                            const std::vector<std::int64_t>& builders) const;
+    // The two ways of deciding: in place (no answer where it cannot be exact) and on a copy.
+    std::optional<bool> crew_reaches_site_in_place(std::string_view kind, Cell cell,
+                                                   const std::vector<std::int64_t>& builders) const;
+    bool crew_reaches_site_on_copy(std::string_view kind, Cell cell,
+                                   const std::vector<std::int64_t>& builders) const;
     // Adds the unfinished site and sends its builders; whether the crew is valid.
     bool start_site(std::string_view kind, Cell cell, const std::vector<std::int64_t>& builders);
     bool assign(std::int64_t person_id, std::int64_t building_id);
@@ -275,7 +282,7 @@ class colony_model {
   private:
     struct VisionSource {
         std::int64_t key;
-        Cell centre;
+        Cell center;
         double radius;
         friend bool operator==(const VisionSource&, const VisionSource&) = default;
     };
@@ -292,7 +299,7 @@ class colony_model {
     void care_step(double dt);
     void automatic_service_step(double dt);
     bool armed_aircraft_near(Vec2 point, double range) const;
-    void migrate_centre_hp(Dict& building) const;
+    void migrate_center_hp(Dict& building) const;
     // The building's half of at_work: near enough and on walkable ground.
     bool standing_at_work(Vec2 position, Vec2 building) const;
     // production_factor from the staff at work, with the best technology centre level known.
@@ -305,9 +312,15 @@ class colony_model {
     bool placement_trial_ = false;
 };
 
-bool is_centre(const Dict& building);
+bool is_center(const Dict& building);
 bool owned_by_player(const Dict& building);
 // Soldiers and robots: the people who fight.
 bool is_troop(const Dict& person);
+
+// What a person lets go of on becoming idle, besides the job.
+enum class IdleDrop { nothing, walk, walk_and_target };
+// The person's "job" becomes "idle"; as asked, its walk ends ("path" emptied) and its "target"
+// becomes -1. Keys of the errand it ran are the caller's to remove.
+void become_idle(Dict& person, IdleDrop drop = IdleDrop::walk_and_target);
 
 }  // namespace vortana

@@ -29,7 +29,7 @@ void colony_model::building_step(double dt) {
                 remaining -= dt * production_speed();
                 b.set("upgrade_remaining", remaining);
                 if (remaining <= 0.0) {
-                    const double gain = is_centre(b) ? CENTER_LEVEL_HP : LEVEL_HP;
+                    const double gain = is_center(b) ? CENTER_LEVEL_HP : LEVEL_HP;
                     b.set("level", get_int(b, "level", 1) + 1);
                     b.set("max_hp", get_float(b, "max_hp", BUILDING_HP) + gain);
                     b.set("hp", get_float(b, "hp", BUILDING_HP) + gain);
@@ -79,9 +79,7 @@ void colony_model::building_step(double dt) {
             if (!staff_role.empty() && get_string_view(p, "role", "") == staff_role) {
                 p.set("job", "work");
             } else {
-                p.set("job", "idle");
-                p.set("target", -1);
-                p.set("path", Array{});
+                become_idle(p);
             }
         }
     }
@@ -118,8 +116,8 @@ bool colony_model::upgrade_building(ColonyContext& context, Dict b) {
         const std::int64_t at_work_now = staff(b, true);
         if (at_work_now < level + 1) {
             note =
-                trf("Teknoloji Merkezi seviye %d için %d Elit İnsan daha görevlendirmeniz gerekli.",
-                    level + 1, level + 1 - at_work_now);
+                trn("Teknoloji Merkezi seviye %d için %d Elit İnsan daha görevlendirmeniz gerekli.",
+                    level + 1 - at_work_now, level + 1, level + 1 - at_work_now);
             return false;
         }
     }

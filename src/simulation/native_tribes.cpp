@@ -222,8 +222,8 @@ void native_tribes::join_people(colony_model& m, Dict v, bool peaceful) {
         p.set("origin_village", id);
         p.set("gender", i % 2 == 0 ? "male" : "female");
     }
-    m.note = trf("%d yerli koloniye katıldı. Maden, tarla ve hayvan çiftliklerinde çalışabilirler.",
-                 population);
+    m.note = trn("%d yerli koloniye katıldı. Maden, tarla ve hayvan çiftliklerinde çalışabilirler.",
+                 population, population);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,12 +263,12 @@ void native_tribes::village_step(Dict& v, double dt, ColonyContext& c) {
     }
 
     if (!get_bool(v, "assault", false)) return;
-    const Vec2 centre = point_of(v);
+    const Vec2 center = point_of(v);
     double damage = 0.0;
     for (const Value& t : get_array(v, "troops")) {
         const Dict p = m.get_person(t.as_int(-1));
         if (p.empty() || get_bool(p, "aboard", false) ||
-            !(distance(point_of(p), centre) < ASSAULT_RANGE)) {
+            !(distance(point_of(p), center) < ASSAULT_RANGE)) {
             continue;
         }
         const std::string_view role = get_string_view(p, "role", "");

@@ -33,9 +33,7 @@ struct Pair {
 }  // namespace
 
 void nurse_dispatch::waiting(Dict& person) {
-    person.set("job", "idle");
-    person.set("path", Array{});
-    person.set("target", -1);
+    become_idle(person);
     person.erase("care_target");
     person.set("auto_service_state", "waiting");
     person.set("auto_service_wait", 0.0);

@@ -1,12 +1,15 @@
 // Orders that put people to work or on the move, the routing helpers beneath them, and the
 // replies of the ordered units.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
+#include "simulation/walking_paths.hpp"
 
 namespace vortana {
 namespace {
@@ -29,13 +32,64 @@ Vec2 destination_of(const Dict& p) {
     return point_of_pair(path.back(), point_of(p));
 }
 
-std::vector<Cell> ring_cells(Cell centre, int max_ring) {
+// The walkable half-cell points within max_distance of centre, nearest to `preferred` first
+// (equal distances: the larger x + y offset first): where a person may stand at a target.
+std::vector<Vec2> standing_places(const walking_paths& walking, Vec2 center, double max_distance,
+                                  Vec2 preferred) {
+    struct Candidate {
+        Vec2 point;
+        std::int64_t distance_key;
+        int diagonal;  // x + y of the half-cell offset
+    };
+    std::vector<Candidate> candidates;
+    const int r = static_cast<int>(std::ceil(2.0 * max_distance));
+    for (int y = -r; y <= r; ++y) {
+        for (int x = -r; x <= r; ++x) {
+            const Vec2 point = center + Vec2{x / 2.0, y / 2.0};
+            if (distance(point, center) > max_distance || !walking.walkable(point)) continue;
+            // Distances equal but for rounding share one key: micro-cells squared.
+            const auto key =
+                static_cast<std::int64_t>(std::llround(distance_squared(point, preferred) * 1e6));
+            candidates.push_back({point, key, x + y});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) {
+                         if (a.distance_key != b.distance_key)
+                             return a.distance_key < b.distance_key;
+                         return a.diagonal > b.diagonal;
+                     });
+    std::vector<Vec2> out;
+    out.reserve(candidates.size());
+    for (const Candidate& c : candidates)
+        out.push_back(c.point);
+    return out;
+}
+
+// Where everybody else not aboard is heading: places a new standing place keeps clear of.
+std::vector<Vec2> destinations_but(const Array& people, std::int64_t own_id) {
+    std::vector<Vec2> taken;
+    for (const Value& v : people) {
+        const Dict* other = v.dict_ptr();
+        if (!other || get_bool(*other, "aboard", false) || get_int(*other, "id", -1) == own_id)
+            continue;
+        taken.push_back(destination_of(*other));
+    }
+    return taken;
+}
+
+bool near_any(const std::vector<Vec2>& taken, Vec2 point) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](Vec2 t) { return distance(t, point) < DESTINATION_GAP; });
+}
+
+std::vector<Cell> ring_cells(Cell center, int max_ring) {
     std::vector<Cell> out;
     for (int r = 0; r <= max_ring; ++r) {
         for (int dy = -r; dy <= r; ++dy) {
             for (int dx = -r; dx <= r; ++dx) {
                 if (std::max(std::abs(dx), std::abs(dy)) == r)
-                    out.push_back({centre.x + dx, centre.y + dy});
+                    out.push_back({center.x + dx, center.y + dy});
             }
         }
     }
@@ -141,42 +195,10 @@ bool colony_model::stand_near(Dict& p, Vec2 centre, double max_distance) {
         const double angle = static_cast<double>(own_id) * GOLDEN_ANGLE;
         preferred = centre + Vec2{std::cos(angle), std::sin(angle)} * 3.8;
     }
-    struct Candidate {
-        Vec2 point;
-        std::int64_t distance_key;
-        int diagonal;  // x + y of the half-cell offset
-    };
-    std::vector<Candidate> candidates;
-    const int r = static_cast<int>(std::ceil(2.0 * max_distance));
-    for (int y = -r; y <= r; ++y) {
-        for (int x = -r; x <= r; ++x) {
-            const Vec2 point = centre + Vec2{x / 2.0, y / 2.0};
-            if (distance(point, centre) > max_distance || !walking->walkable(point)) continue;
-            // Distances equal but for rounding share one key: micro-cells squared.
-            const auto key =
-                static_cast<std::int64_t>(std::llround(distance_squared(point, preferred) * 1e6));
-            candidates.push_back({point, key, x + y});
-        }
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) {
-                         if (a.distance_key != b.distance_key)
-                             return a.distance_key < b.distance_key;
-                         return a.diagonal > b.diagonal;
-                     });
-    std::vector<Vec2> taken;
-    for (const Value& v : people) {
-        const Dict* other = v.dict_ptr();
-        if (!other || get_bool(*other, "aboard", false) || get_int(*other, "id", -1) == own_id)
-            continue;
-        taken.push_back(destination_of(*other));
-    }
-    for (const Candidate& c : candidates) {
-        const bool near_other = std::any_of(taken.begin(), taken.end(), [&](Vec2 t) {
-            return distance(t, c.point) < DESTINATION_GAP;
-        });
-        if (near_other) continue;
-        if (route(p, c.point)) return true;
+    const std::vector<Vec2> taken = destinations_but(people, own_id);
+    for (const Vec2 point : standing_places(*walking, centre, max_distance, preferred)) {
+        if (near_any(taken, point)) continue;
+        if (route(p, point)) return true;
     }
     return false;
 }
@@ -205,7 +227,7 @@ bool colony_model::assign_silent(std::int64_t person_id, std::int64_t building_i
         note = tr("Birlikler düşman binasına saldırıyor.");
         return true;
     }
-    if ((is_centre(b) && !living) || !owned_by_player(b)) {
+    if ((is_center(b) && !living) || !owned_by_player(b)) {
         note = tr("Bu bina düşmana geçti; onarımla geri alınamaz.");
         return false;
     }
@@ -294,7 +316,8 @@ bool colony_model::place_silent(ColonyContext& context, std::string_view kind, C
         return false;
     }
     context.pay(price);
-    start_site(kind, cell, builders);
+    [[maybe_unused]] const bool crew_valid = start_site(kind, cell, builders);
+    assert(crew_valid && "the placement's decision and its outcome disagree");
     note = tr("Şantiye kuruldu; seçilen ekip ulaşınca inşaat yüzde 0–100 ilerler.");
     context.save_progress();
     return true;
@@ -302,6 +325,160 @@ bool colony_model::place_silent(ColonyContext& context, std::string_view kind, C
 
 bool colony_model::crew_reaches_site(std::string_view kind, Cell cell,
                                      const std::vector<std::int64_t>& builders) const {
+    if (const std::optional<bool> quick = crew_reaches_site_in_place(kind, cell, builders))
+        return *quick;
+    return crew_reaches_site_on_copy(kind, cell, builders);
+}
+
+// The decision on this colony itself: the site's circle laid on the walking lattice for the
+// trial, what the site's rebuild re-plans near it followed, and the builders' standing places
+// and walks found as their assignments would find them. Where that cannot be exact (the site
+// may split the walkable ground, somebody near it would be repaired, attacked or re-routed
+// into a dead end, an elite may be held at work), it gives no answer and the copy decides.
+std::optional<bool> colony_model::crew_reaches_site_in_place(
+    std::string_view kind, Cell cell, const std::vector<std::int64_t>& builders) const {
+    if (!walking || (navigation_delegate && navigation_delegate.get() != this)) return {};
+    const Vec2 site_at = to_point(cell);
+    if (!walking->begin_trial(site_at)) return {};
+    struct EndTrial {
+        walking_paths& w;
+        ~EndTrial() { w.end_trial(); }
+    } end_trial{*walking};
+
+    // What the site's rebuild re-plans beyond the walks it only bends, followed here in list
+    // order as the rebuild does it: somebody standing where nobody can walk is put on a free
+    // cell nearby, somebody at work whose place is not settled is placed anew. Somebody heading
+    // where nobody can walk, or a repair or an attack among them, is left to the copy. Only
+    // near the site can any of it change where the builders may stand.
+    constexpr double REPLANNED_REACH = 12.5;  // a free cell 7 rings out, and a standing place
+    const auto near_site = [&](Vec2 p) { return distance(p, site_at) < REPLANNED_REACH; };
+    const std::vector<Cell> site_cells = footprint(cell);
+    // Who was put where, and whose walk now ends at a new standing place.
+    struct Moved {
+        std::int64_t id;
+        Vec2 to;
+    };
+    std::vector<Moved> put, sent;
+    const auto find = [](const std::vector<Moved>& list, std::int64_t id) {
+        return std::find_if(list.begin(), list.end(), [id](const Moved& m) { return m.id == id; });
+    };
+    const auto standing = [&](const Dict& p) {
+        const auto it = find(put, get_int(p, "id", -1));
+        return it != put.end() ? it->to : point_of(p);
+    };
+    const auto heading_of = [&](const Dict& p) {
+        const auto it = find(sent, get_int(p, "id", -1));
+        if (it != sent.end()) return it->to;
+        return get_array(p, "path").empty() ? standing(p) : destination_of(p);
+    };
+    const auto free_near = [&](Cell from) -> std::optional<Cell> {
+        for (const Cell c : ring_cells(from, 7)) {
+            if (!occupancy_grid::on_map(c) || nav->blocked(c) ||
+                std::find(site_cells.begin(), site_cells.end(), c) != site_cells.end())
+                continue;
+            const bool crowded = std::any_of(people.begin(), people.end(), [&](const Value& v) {
+                const Dict* o = v.dict_ptr();
+                return o && !get_bool(*o, "aboard", false) &&
+                       distance(standing(*o), to_point(c)) < 0.6;
+            });
+            if (!crowded) return c;
+        }
+        return std::nullopt;
+    };
+    // The standing place stand_near would give the person at `centre`, walks as they are now.
+    const auto stand_at = [&](const Dict& p, Vec2 center) -> std::optional<Vec2> {
+        const std::int64_t id = get_int(p, "id", -1);
+        std::vector<Vec2> taken;
+        for (const Value& v : people) {
+            const Dict* other = v.dict_ptr();
+            if (!other || get_bool(*other, "aboard", false) || get_int(*other, "id", -1) == id)
+                continue;
+            taken.push_back(heading_of(*other));
+        }
+        for (const Vec2 point : standing_places(*walking, center, WORK_DISTANCE, center)) {
+            if (!near_any(taken, point) && walking->reachable(standing(p), point)) return point;
+        }
+        return std::nullopt;
+    };
+    const auto send = [&](std::int64_t id, Vec2 to) {
+        if (const auto again = find(sent, id); again != sent.end()) sent.erase(again);
+        sent.push_back({id, to});
+    };
+    for (const Value& v : people) {
+        const Dict* p = v.dict_ptr();
+        if (!p || get_bool(*p, "aboard", false)) continue;
+        const Vec2 at = point_of(*p), heading = destination_of(*p);
+        const std::string_view job = get_string_view(*p, "job", "");
+        const Dict b =
+            job == "work" || job == "build" ? get_building(get_int(*p, "target", -1)) : Dict{};
+        if (!near_site(at) && !near_site(heading) && (b.empty() || !near_site(point_of(b))))
+            continue;
+        if (!walking->walkable(at)) {
+            const std::optional<Cell> c = free_near(round_to_cell(at));
+            if (!c) return {};
+            put.push_back({get_int(*p, "id", -1), to_point(*c)});
+        }
+        if (b.empty()) {
+            if (!get_array(*p, "path").empty() && !walking->walkable(heading)) return {};
+            continue;
+        }
+        if (get_int(*p, "work_slot_revision", 0) >= 2 &&
+            distance(heading, point_of(b)) <= WORK_DISTANCE)
+            continue;
+        // Placed anew at its building: the plain assignment only.
+        const std::string_view role = get_string_view(*p, "role", "");
+        if (role == "technician" ||
+            (role == "worker" &&
+             get_float(b, "hp", BUILDING_HP) < get_float(b, "max_hp", BUILDING_HP)) ||
+            !owned_by_player(b) || (is_center(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)))
+            return {};
+        if (!can_staff(*p, b)) continue;
+        if (!walking->walkable(standing(*p))) return {};
+        if (const std::optional<Vec2> to = stand_at(*p, point_of(b)))
+            send(get_int(*p, "id", -1), *to);
+    }
+
+    // The builders: the first idle one of the builder role when none were chosen.
+    std::vector<std::int64_t> crew = builders;
+    if (crew.empty()) {
+        const std::string role = builder_role(kind);
+        for (const Value& v : people) {
+            const Dict* p = v.dict_ptr();
+            if (p && get_string_view(*p, "role", "") == role &&
+                get_string_view(*p, "job", "") == "idle") {
+                crew.push_back(get_int(*p, "id", -1));
+                break;
+            }
+        }
+    }
+    const Dict site{{"kind", kind}, {"x", cell.x}, {"y", cell.y}, {"progress", 0.0}};
+    std::vector<std::pair<std::int64_t, std::string>> crew_sent;  // who reached the site
+    for (const std::int64_t id : crew) {
+        const Dict p = get_person(id);
+        if (p.empty() || get_bool(p, "aboard", false)) continue;
+        const std::string_view role = get_string_view(p, "role", "");
+        // An elite at work may be held there once another one leaves, a builder far off where
+        // nobody can walk is put elsewhere first: the copy decides.
+        if (role == "elite" && get_string_view(p, "job", "") == "work") return {};
+        if (!walking->walkable(standing(p))) return {};
+        // A fresh site is undamaged, so a technician's repair is refused.
+        if (role == "technician" || !can_staff(p, site)) continue;
+        if (const std::optional<Vec2> to = stand_at(p, site_at)) {
+            send(id, *to);
+            std::erase_if(crew_sent, [id](const auto& c) { return c.first == id; });
+            crew_sent.emplace_back(id, std::string(role));
+        }
+    }
+    if (kind != "tech_center") return !crew_sent.empty();
+    const auto count = [&crew_sent](std::string_view role) {
+        return std::count_if(crew_sent.begin(), crew_sent.end(),
+                             [role](const auto& c) { return c.second == role; });
+    };
+    return count("worker") >= 5 && count("elite") >= 1;
+}
+
+bool colony_model::crew_reaches_site_on_copy(std::string_view kind, Cell cell,
+                                             const std::vector<std::int64_t>& builders) const {
     colony_model trial(clock());
     if (!trial.restore(data().duplicate_deep())) return false;
     trial.account_focus = account_focus;
@@ -434,9 +611,9 @@ std::int64_t colony_model::order_group(const std::vector<std::int64_t>& ids, Cel
     }
     suppress_replies = previous;
     if (failures > 0) {
-        note = trf("%d personel hedefe ulaşamıyor. ", failures) + last_failure;
+        note = trn("%d personel hedefe ulaşamıyor. ", failures, failures) + last_failure;
     } else if (building_id < 0 && count > 0) {
-        note = trf("%d personel seçilen noktaya ilerliyor.", count);
+        note = trn("%d personel seçilen noktaya ilerliyor.", count, count);
     }
     reply(ids, count > 0 ? "accept" : "reject");
     return count;

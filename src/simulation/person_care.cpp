@@ -16,8 +16,7 @@ bool aboard(const Dict& p) {
 }
 
 void end_care(Dict& carer) {
-    carer.set("job", "idle");
-    carer.set("path", Array{});
+    become_idle(carer, IdleDrop::walk);
     carer.erase("care_target");
 }
 

@@ -36,9 +36,9 @@ void colony_model::repair_step(double dt) {
             continue;
         }
         Dict b = get_building(get_int(p, "repair_id", -1));
-        if (b.empty() || (is_centre(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)) ||
+        if (b.empty() || (is_center(b) && !(get_float(b, "hp", BUILDING_HP) > 0.0)) ||
             !owned_by_player(b)) {
-            p.set("job", "idle");
+            become_idle(p, IdleDrop::nothing);
             p.erase("repair_type");
             continue;
         }
@@ -46,7 +46,7 @@ void colony_model::repair_step(double dt) {
         const Vec2 at = point_of(p), anchor = point_of(b);
         if (!walking->walkable(at) || distance(at, anchor) > 3.0) {
             if (!repair_building(p, b)) {
-                p.set("job", "idle");
+                become_idle(p, IdleDrop::nothing);
                 p.erase("repair_type");
             }
             continue;
@@ -63,8 +63,7 @@ void colony_model::repair_step(double dt) {
         if (get_string_view(p, "repair_type", "") != "building") continue;
         const Dict b = get_building(get_int(p, "repair_id", -1));
         if (b.empty() || get_float(b, "hp", BUILDING_HP) >= get_float(b, "max_hp", BUILDING_HP)) {
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p, IdleDrop::walk);
             p.erase("repair_type");
         }
     }

@@ -43,9 +43,7 @@ Array beam(Vec2 from, Vec2 to, std::int64_t shooter) {
 }
 
 void release(Dict& p) {
-    p.set("target", -1);
-    p.set("job", "idle");
-    p.set("path", Array{});
+    become_idle(p);
     p.erase("repair_type");
 }
 
@@ -96,8 +94,7 @@ void colony_model::tick(double dt) {
         Dict p = v.as_dict();
         if (get_string_view(p, "job", "") == "attack" &&
             enemy_by_uid(get_int(p, "target_enemy", -1)).empty()) {
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p, IdleDrop::walk);
             p.erase("target_enemy");
         }
         if (!get_bool(p, "aboard", false)) walk(p, dt);
@@ -115,7 +112,7 @@ void colony_model::enemy_step(double dt) {
     Vec2 colony_target{9.0, 8.0};
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && is_centre(*b) && owned_by_player(*b) && get_float(*b, "hp", BUILDING_HP) > 0.0) {
+        if (b && is_center(*b) && owned_by_player(*b) && get_float(*b, "hp", BUILDING_HP) > 0.0) {
             colony_target = point_of(*b);
             break;
         }
@@ -210,7 +207,7 @@ void colony_model::enemy_step(double dt) {
             const double hp = get_float(b, "hp", BUILDING_HP);
             if (!(hp > 0.0)) continue;
             double left = std::max(0.0, hp - dt * (native ? 0.5 : 4.0) * robot);
-            if (online_authority && native && is_centre(b)) left = std::max(left, 1.0);
+            if (online_authority && native && is_center(b)) left = std::max(left, 1.0);
             b.set("hp", left);
             b.set("last_attacker_team",
                   native ? -1 : get_int(unit, "owner_id", get_int(unit, "origin", -1) + 1));
@@ -268,7 +265,7 @@ void colony_model::clear_destroyed_buildings() {
     std::vector<std::int64_t> removed;
     std::erase_if(buildings.items(), [&](const Value& v) {
         const Dict* b = v.dict_ptr();
-        if (!b || is_centre(*b) || get_float(*b, "hp", 1.0) > 0.0 || has(*b, "net_key") ||
+        if (!b || is_center(*b) || get_float(*b, "hp", 1.0) > 0.0 || has(*b, "net_key") ||
             has(*b, "bot_source")) {
             return false;
         }
@@ -295,15 +292,15 @@ void colony_model::clear_destroyed_buildings() {
 
 bool colony_model::capture_centres() {
     if (online_authority) return false;
-    const auto completed_centre = [](const Dict& b) {
-        return is_centre(b) && get_float(b, "progress", 0.0) >= 1.0;
+    const auto completed_center = [](const Dict& b) {
+        return is_center(b) && get_float(b, "progress", 0.0) >= 1.0;
     };
     bool fell = false;
     if (!navigation_delegate) {
         for (const Value& v : buildings) {
             if (!v.is_dict()) continue;
             Dict b = v.as_dict();
-            if (!completed_centre(b) || !owned_by_player(b)) continue;
+            if (!completed_center(b) || !owned_by_player(b)) continue;
             const double max_hp = get_float(b, "max_hp", BUILDING_HP);
             if (get_float(b, "hp", BUILDING_HP) <= 0.1 * max_hp) {
                 b.set("owner", "enemy");
@@ -316,18 +313,18 @@ bool colony_model::capture_centres() {
     if (fell) {
         // Copies of a bot faction's centres are its own business: they never pull the
         // player's buildings over.
-        std::vector<Dict> centres;
+        std::vector<Dict> centers;
         for (const Value& v : buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && completed_centre(*b) && !has(*b, "bot_faction")) centres.push_back(*b);
+            if (b && completed_center(*b) && !has(*b, "bot_faction")) centers.push_back(*b);
         }
         for (const Value& v : buildings) {
             if (!v.is_dict()) continue;
             Dict b = v.as_dict();
-            if (completed_centre(b) || centres.empty()) continue;
+            if (completed_center(b) || centers.empty()) continue;
             const Dict* nearest = nullptr;
             double best = std::numeric_limits<double>::infinity();
-            for (const Dict& c : centres) {
+            for (const Dict& c : centers) {
                 const double d = distance_squared(point_of(c), point_of(b));
                 if (d < best) {
                     best = d;
@@ -355,7 +352,7 @@ bool colony_model::capture_centres() {
     bool any = false, all_enemy = true;
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
-        if (!b || !completed_centre(*b) || has(*b, "bot_faction")) continue;
+        if (!b || !completed_center(*b) || has(*b, "bot_faction")) continue;
         any = true;
         all_enemy = all_enemy && get_string_view(*b, "owner", "player") == "enemy";
     }
@@ -379,7 +376,8 @@ void colony_model::walk(Dict& p, double dt) {
     face_toward(p, next - at);
     if (distance(moved, next) <= REACHED) {
         path.erase(0);
-        if (path.empty() && get_string_view(p, "job", "") == "move") p.set("job", "idle");
+        if (path.empty() && get_string_view(p, "job", "") == "move")
+            become_idle(p, IdleDrop::nothing);
     }
 }
 
@@ -395,8 +393,7 @@ void colony_model::attack_structures(double dt) {
         Dict b = get_building(get_int(p, "structure_target", -1));
         if (b.empty() || !(get_float(b, "hp", 0.0) > 0.0) ||
             get_string_view(b, "owner", "player") != "enemy") {
-            p.set("job", "idle");
-            p.set("path", Array{});
+            become_idle(p, IdleDrop::walk);
             continue;
         }
         const Vec2 anchor = point_of(b);
@@ -429,8 +426,7 @@ void colony_model::end_legacy_rests() {
         const std::string_view job = get_string_view(p, "job", "");
         if (get_bool(p, "aboard", false) || (job != "rest" && job != "rest_trip")) continue;
         const std::int64_t rest_target = get_int(p, "rest_target", -1);
-        p.set("path", Array{});
-        p.set("job", "idle");
+        become_idle(p, IdleDrop::walk);
         p.erase("rest_target");
         p.erase("rest_remaining");
         if (rest_target >= 0) assign_silent(get_int(p, "id", -1), rest_target);

@@ -43,10 +43,10 @@ bool allied(const Dict& village) {
 }
 
 // The centre a new order goes to when none was named: own, not a mirror, still standing.
-Dict first_training_centre(const Array& buildings) {
+Dict first_training_center(const Array& buildings) {
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
-        if (b && is_centre(*b) && !has(*b, "net_key") && owned_by_player(*b) && living(*b)) {
+        if (b && is_center(*b) && !has(*b, "net_key") && owned_by_player(*b) && living(*b)) {
             return *b;
         }
     }
@@ -99,11 +99,11 @@ Dict colony_model::train_cost(std::string_view role) {
 Array colony_model::queue_for(std::int64_t village_id, std::int64_t center_id) {
     if (village_id >= 0) return queue_in(native_training, std::to_string(village_id));
 
-    Dict centre = center_id >= 0 ? get_building(center_id) : Dict{};
-    if (centre.empty()) centre = first_training_centre(buildings);
-    if (centre.empty()) return training;
+    Dict center = center_id >= 0 ? get_building(center_id) : Dict{};
+    if (center.empty()) center = first_training_center(buildings);
+    if (center.empty()) return training;
 
-    const std::string key = colony_accounts::identity(*this, centre);
+    const std::string key = colony_accounts::identity(*this, center);
     if (training_center.empty()) training_center = key;
     if (key == training_center) {
         // The bound centre's queue is the default queue itself; a bound key whose queue went
@@ -127,11 +127,11 @@ Array colony_model::find_queue(std::int64_t village_id, std::int64_t center_id) 
         const Value* found = stored(native_training, std::to_string(village_id));
         return found ? found->as_array() : Array{};
     }
-    Dict centre = center_id >= 0 ? get_building(center_id) : Dict{};
-    if (centre.empty()) centre = first_training_centre(buildings);
-    if (centre.empty()) return training;
+    Dict center = center_id >= 0 ? get_building(center_id) : Dict{};
+    if (center.empty()) center = first_training_center(buildings);
+    if (center.empty()) return training;
 
-    const std::string key = colony_accounts::identity_of(*this, centre);
+    const std::string key = colony_accounts::identity_of(*this, center);
     const Value* found = stored(center_training, key);
     // The first centre asked for would adopt the default queue.
     if (training_center.empty() || key == training_center)
@@ -140,8 +140,8 @@ Array colony_model::find_queue(std::int64_t village_id, std::int64_t center_id) 
 }
 
 std::int64_t colony_model::training_limit(std::int64_t center_id) const {
-    const Dict centre = center_id >= 0 ? get_building(center_id) : Dict{};
-    const std::int64_t level = centre.empty() ? max_level("habitat") : get_int(centre, "level", 1);
+    const Dict center = center_id >= 0 ? get_building(center_id) : Dict{};
+    const std::int64_t level = center.empty() ? max_level("habitat") : get_int(center, "level", 1);
     return level >= 2 ? 10 : 5;
 }
 
@@ -204,7 +204,7 @@ std::string colony_model::training_reason(const ColonyContext& context, std::str
     if (!native && max_level("habitat") == 0) {
         for (const Value& v : buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && is_centre(*b) && completed(*b) && !living(*b)) {
+            if (b && is_center(*b) && completed(*b) && !living(*b)) {
                 return tr(
                     "Bu Koloni Merkezi kaybedildi. Üretim için başka bir sağlam Koloni Merkezi "
                     "gerekiyor.");
@@ -245,7 +245,7 @@ bool colony_model::train(ColonyContext& context, std::string_view role, std::int
     }
 
     Dict producer = center_id >= 0 ? get_building(center_id) : Dict{};
-    if (producer.empty() && !native) producer = first_training_centre(buildings);
+    if (producer.empty() && !native) producer = first_training_center(buildings);
     const std::int64_t producer_id = producer.empty() ? -1 : get_int(producer, "id", -1);
     const std::string home = native ? colony_accounts::village_home(*this, village)
                                     : get_string(producer, "colony_id", account_focus);
@@ -316,7 +316,7 @@ void colony_model::step_queue(Array queue, double dt) {
         Vec2 place{8.0, 9.0};
         for (const Value& v : buildings) {
             const Dict* b = v.dict_ptr();
-            if (b && is_centre(*b) && completed(*b) && living(*b) && owned_by_player(*b)) {
+            if (b && is_center(*b) && completed(*b) && living(*b) && owned_by_player(*b)) {
                 place = point_of(*b) + Vec2{0.0, 1.0};
                 break;
             }
@@ -324,7 +324,7 @@ void colony_model::step_queue(Array queue, double dt) {
         Dict producer;
         for (const Value& v : buildings) {
             const Dict* b = v.dict_ptr();
-            if (!b || !is_centre(*b)) continue;
+            if (!b || !is_center(*b)) continue;
             const bool match = center >= 0 ? get_int(*b, "id", -1) == center
                                            : get_string_view(*b, "colony_id", "") == home;
             if (match) {
@@ -362,11 +362,11 @@ void colony_model::step_queue(Array queue, double dt) {
 
 void colony_model::step_training(double dt) {
     queue_for();
-    const std::vector<Array> centre_queues = queues_of(center_training);
-    if (centre_queues.empty()) {
+    const std::vector<Array> center_queues = queues_of(center_training);
+    if (center_queues.empty()) {
         step_queue(training, dt);
     } else {
-        for (const Array& queue : centre_queues)
+        for (const Array& queue : center_queues)
             step_queue(queue, dt);
     }
     for (const Array& queue : queues_of(native_training))

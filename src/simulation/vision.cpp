@@ -51,13 +51,13 @@ void colony_model::update_vision() {
     for (const VisionSource& s : vision_sources_) {
         const double r2 = s.radius * s.radius;
         const int reach = static_cast<int>(s.radius) + 1;
-        const int x0 = std::max(0, s.centre.x - reach),
-                  x1 = std::min(MAP_SIZE - 1, s.centre.x + reach);
-        const int y0 = std::max(0, s.centre.y - reach),
-                  y1 = std::min(MAP_SIZE - 1, s.centre.y + reach);
+        const int x0 = std::max(0, s.center.x - reach),
+                  x1 = std::min(MAP_SIZE - 1, s.center.x + reach);
+        const int y0 = std::max(0, s.center.y - reach),
+                  y1 = std::min(MAP_SIZE - 1, s.center.y + reach);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                const double dx = x - s.centre.x, dy = y - s.centre.y;
+                const double dx = x - s.center.x, dy = y - s.center.y;
                 if (dx * dx + dy * dy > r2) continue;
                 const std::size_t i =
                     static_cast<std::size_t>(y) * MAP_SIZE + static_cast<std::size_t>(x);

@@ -75,6 +75,7 @@ bool walking_paths::near_water(Vec2 p, const std::vector<Vec2>& polygon) {
 }
 
 void walking_paths::rebuild(const Array& buildings, const Array& water, const Array& villages) {
+    end_trial();
     circles_.clear();
     lakes_.clear();
     lake_boxes_.clear();
@@ -103,30 +104,54 @@ void walking_paths::rebuild(const Array& buildings, const Array& water, const Ar
     std::vector<Box> circle_boxes;
     circle_boxes.reserve(circles_.size());
     for (const Circle& c : circles_) {
-        circle_boxes.push_back({{c.centre.x - c.radius, c.centre.y - c.radius},
-                                {c.centre.x + c.radius, c.centre.y + c.radius}});
+        circle_boxes.push_back({{c.center.x - c.radius, c.center.y - c.radius},
+                                {c.center.x + c.radius, c.center.y + c.radius}});
     }
     circle_cells_.build(circle_boxes);
     lake_cells_.build(lake_boxes_);
 
     grid_.fill_solid(false);
     for (const Circle& c : circles_) {
-        const double r2 = c.radius * c.radius;
-        const int i0 = std::max(0, clamp_lattice(std::floor((c.centre.x - c.radius) * SCALE)));
-        const int i1 =
-            std::min(LATTICE - 1, clamp_lattice(std::ceil((c.centre.x + c.radius) * SCALE)));
-        const int j0 = std::max(0, clamp_lattice(std::floor((c.centre.y - c.radius) * SCALE)));
-        const int j1 =
-            std::min(LATTICE - 1, clamp_lattice(std::ceil((c.centre.y + c.radius) * SCALE)));
-        for (int j = j0; j <= j1; ++j) {
-            for (int i = i0; i <= i1; ++i) {
-                if (distance_squared(position_of({i, j}), c.centre) < r2)
-                    grid_.set_solid(i, j, true);
-            }
-        }
+        for (const GridPoint& g : lattice_inside(c))
+            grid_.set_solid(g.x, g.y, true);
     }
     for (std::size_t k = 0; k < lakes_.size(); ++k)
         mark_lake(k);
+}
+
+std::vector<GridPoint> walking_paths::lattice_inside(const Circle& c) {
+    std::vector<GridPoint> out;
+    const double r2 = c.radius * c.radius;
+    const int i0 = std::max(0, clamp_lattice(std::floor((c.center.x - c.radius) * SCALE)));
+    const int i1 = std::min(LATTICE - 1, clamp_lattice(std::ceil((c.center.x + c.radius) * SCALE)));
+    const int j0 = std::max(0, clamp_lattice(std::floor((c.center.y - c.radius) * SCALE)));
+    const int j1 = std::min(LATTICE - 1, clamp_lattice(std::ceil((c.center.y + c.radius) * SCALE)));
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            if (distance_squared(position_of({i, j}), c.center) < r2) out.push_back({i, j});
+        }
+    }
+    return out;
+}
+
+bool walking_paths::begin_trial(Vec2 center) {
+    end_trial();
+    const Circle c{center, BUILDING_RADIUS};
+    if (!grid_.begin_trial(lattice_inside(c))) return false;
+    trial_ = c;
+    return true;
+}
+
+void walking_paths::end_trial() {
+    if (!trial_) return;
+    grid_.end_trial();
+    trial_.reset();
+}
+
+bool walking_paths::reachable(Vec2 a, Vec2 b) const {
+    if (!walkable(a) || !walkable(b)) return false;
+    const GridPoint start = snap_point(a), goal = snap_point(b);
+    return start.x >= 0 && goal.x >= 0 && grid_.same_component(start, goal);
 }
 
 void walking_paths::CellIndex::build(const std::vector<Box>& boxes) {
@@ -217,13 +242,13 @@ bool walking_paths::walkable(Vec2 p) const {
         static_cast<std::size_t>(static_cast<int>(p.y) * SIZE + static_cast<int>(p.x));
     for (std::uint32_t k = circle_cells_.start[cell]; k < circle_cells_.start[cell + 1]; ++k) {
         const Circle& c = circles_[circle_cells_.items[k]];
-        if (distance_squared(p, c.centre) < c.radius * c.radius) return false;
+        if (distance_squared(p, c.center) < c.radius * c.radius) return false;
     }
     for (std::uint32_t k = lake_cells_.start[cell]; k < lake_cells_.start[cell + 1]; ++k) {
         const std::uint32_t lake = lake_cells_.items[k];
         if (lake_boxes_[lake].contains(p) && inside_polygon(p, lakes_[lake])) return false;
     }
-    return true;
+    return !trial_ || !(distance_squared(p, trial_->center) < trial_->radius * trial_->radius);
 }
 
 bool walking_paths::segment_clear(Vec2 a, Vec2 b) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/grid_pathfinder.hpp"
@@ -19,7 +20,7 @@ class walking_paths {
     static constexpr int LATTICE = SIZE * SCALE;
 
     struct Circle {
-        Vec2 centre;
+        Vec2 center;
         double radius;
     };
 
@@ -30,6 +31,14 @@ class walking_paths {
     void rebuild(const Array& buildings, const Array& water, const Array& villages);
 
     bool walkable(Vec2 p) const;
+    // A building's circle at `centre` tried without a rebuild: walkable, snap_point and
+    // reachable see it until end_trial. False, with nothing changed, when it might split the
+    // walkable ground (then only a rebuild can tell).
+    bool begin_trial(Vec2 center);
+    void end_trial();
+    // Whether a walk from a to b exists by the lattice's components: both walkable and their
+    // snapped points joined.
+    bool reachable(Vec2 a, Vec2 b) const;
     bool segment_clear(Vec2 a, Vec2 b) const;
     // The free lattice point a walk at p starts or ends on; (-1, -1) when there is none.
     GridPoint snap_point(Vec2 p) const;
@@ -52,6 +61,8 @@ class walking_paths {
         return {static_cast<double>(g.x) / SCALE, static_cast<double>(g.y) / SCALE};
     }
     bool has_free_orthogonal(int i, int j) const;
+    // The lattice points strictly inside a circle, clamped to the lattice.
+    static std::vector<GridPoint> lattice_inside(const Circle& c);
 
     struct Box {
         Vec2 min, max;
@@ -62,6 +73,7 @@ class walking_paths {
 
     GridPathfinder grid_;
     std::vector<Circle> circles_;
+    std::optional<Circle> trial_;
     std::vector<std::vector<Vec2>> lakes_;
     // Each lake's bounding box, so that the exact test skips lakes far from the point.
     std::vector<Box> lake_boxes_;

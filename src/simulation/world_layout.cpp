@@ -66,8 +66,8 @@ void colony_model::setup(std::int64_t seed_value, std::int64_t match_seed) {
     if (match_seed != 0 || seed_value == 0) {
         layout_seed = match_seed != 0 ? match_seed : world_seed;
         create_layout(world_seed);
-        const Cell centre = layout_center();
-        const double dx = centre.x - 8, dy = centre.y - 8;
+        const Cell center = layout_center();
+        const double dx = center.x - 8, dy = center.y - 8;
         for (Value& v : buildings) {
             Dict& b = *v.dict_ptr();
             b.set("x", get_int(b, "x", 0) + static_cast<std::int64_t>(dx));

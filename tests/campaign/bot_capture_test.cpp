@@ -50,7 +50,7 @@ struct Capture {
     Dict last_event() const { return c->ownership.last_event(); }
 };
 
-TEST(BotCapture, PartialCaptureTakesOnlyThePartNearestTheFallenCentre) {
+TEST(BotCapture, PartialCaptureTakesOnlyThePartNearestTheFallenCenter) {
     Capture k(24);
     k.bot->iron = 100.0;
     const Dict first_copy = k.mirror(k.first);
@@ -154,7 +154,7 @@ TEST(BotCapture, TheOwnershipEventOfEachCase) {
     }
 }
 
-TEST(BotCapture, ACrashSurvivingPilotNearTheFallenCentreJoinsThePlayer) {
+TEST(BotCapture, ACrashSurvivingPilotNearTheFallenCenterJoinsThePlayer) {
     Capture k(24);
     const auto pilot = [](Cell at, std::int64_t uid) {
         return Dict{{"uid", uid},      {"role", "pilot"}, {"crash_survivor", true},

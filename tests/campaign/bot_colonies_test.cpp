@@ -67,9 +67,9 @@ TEST(BotFactions, SetupPlacesTheStartColonyAtTheWorldsCenterWithItsScout) {
     Factions f;
     // The seeded campaign has a layout, so the faction settles at the world's layout centre.
     EXPECT_EQ(f.bot->center, f.w().layout_center());
-    const Dict centre = first_of(f.m().buildings, "kind", "habitat");
-    EXPECT_EQ(cell_of(centre), f.bot->center);
-    EXPECT_EQ(get_int(centre, "original_owner_id", -1), 1);
+    const Dict center = first_of(f.m().buildings, "kind", "habitat");
+    EXPECT_EQ(cell_of(center), f.bot->center);
+    EXPECT_EQ(get_int(center, "original_owner_id", -1), 1);
     EXPECT_TRUE(f.m().natives.villages.empty());
     EXPECT_TRUE(f.m().suppress_replies);
     EXPECT_EQ(to_json(f.m().deposits), to_json(f.w().deposits));
@@ -95,11 +95,11 @@ TEST(BotFactions, WithoutALayoutTheFactionBringsItsStartDepositsToFreeGround) {
     const colony_model& world = *c->worlds->find(0)->model;
     ASSERT_EQ(world.layout_seed, 0);
     ASSERT_FALSE(bot.model->deposits.empty());
-    const Vec2 centre = to_point(bot.center);
+    const Vec2 center = to_point(bot.center);
     for (const Value& v : bot.model->deposits) {
         const Vec2 at = point_of(v.as_dict());
-        EXPECT_LE(at.x - centre.x, 20 - 8);
-        EXPECT_LE(at.y - centre.y, 20 - 8);
+        EXPECT_LE(at.x - center.x, 20 - 8);
+        EXPECT_LE(at.y - center.y, 20 - 8);
         // Each is on the world now, or lies within 2 cells of one that was.
         bool near = false;
         for (const Value& w : world.deposits)
@@ -131,10 +131,10 @@ TEST(BotFactions, MirrorsDrawIdsFromTheWorldCounter) {
     const Dict aircraft = f.w().defense.transports.at(0).as_dict();
     EXPECT_EQ(get_string(aircraft, "phase", ""), "parked");
     ASSERT_EQ(get_array(aircraft, "crew").size(), 1U);
-    const Dict centre = mirror_of(f.w().buildings, "bot_source",
+    const Dict center = mirror_of(f.w().buildings, "bot_source",
                                   id_of(first_of(f.m().buildings, "kind", "habitat")));
-    EXPECT_EQ(get_string(centre, "owner", ""), "enemy");
-    EXPECT_EQ(get_int(centre, "owner_id", -1), 1);
+    EXPECT_EQ(get_string(center, "owner", ""), "enemy");
+    EXPECT_EQ(get_int(center, "owner_id", -1), 1);
 
     // A second mirror adds nothing.
     const std::size_t buildings = f.w().buildings.size();
@@ -157,8 +157,8 @@ TEST(BotFactions, DamageReadBackFromTheMirrors) {
     worker_unit.set("hp", 70.0);
     Dict elite = first_of(f.m().people, "role", "elite");
     mirror_of(f.w().attackers, "bot_source", id_of(elite)).set("hp", 30.0);
-    Dict centre = first_of(f.m().buildings, "kind", "habitat");
-    mirror_of(f.w().buildings, "bot_source", id_of(centre)).set("hp", 900.0);
+    Dict center = first_of(f.m().buildings, "kind", "habitat");
+    mirror_of(f.w().buildings, "bot_source", id_of(center)).set("hp", 900.0);
 
     // The scout's copy is shot down: the ship, its pilot and an aboard passenger go.
     Dict scout = f.bot->ships.at(0).as_dict();
@@ -172,7 +172,7 @@ TEST(BotFactions, DamageReadBackFromTheMirrors) {
     EXPECT_FALSE(f.m().get_person(id_of(recruit)).empty());
     EXPECT_DOUBLE_EQ(get_float(worker, "hp", 0.0), 40.0);
     EXPECT_DOUBLE_EQ(get_float(f.m().get_person(id_of(elite)), "hp", 0.0), 30.0);
-    EXPECT_DOUBLE_EQ(get_float(centre, "hp", 0.0), 900.0);
+    EXPECT_DOUBLE_EQ(get_float(center, "hp", 0.0), 900.0);
     EXPECT_TRUE(f.bot->ships.empty());
     EXPECT_TRUE(f.m().get_person(get_int(scout, "pilot", -1)).empty());
     EXPECT_TRUE(f.m().get_person(id_of(villager)).empty());
@@ -191,13 +191,13 @@ TEST(BotFactions, APersonBackFromAboardIsNotTakenForDead) {
     EXPECT_FALSE(mirror_of(f.w().attackers, "bot_source", id_of(soldier)).empty());
 }
 
-TEST(BotFactions, ACentreFallsAtTenPercentAndNotAtEleven) {
+TEST(BotFactions, ACenterFallsAtTenPercentAndNotAtEleven) {
     for (const auto& [share, falls] : {std::pair{0.10, true}, std::pair{0.11, false}}) {
         SCOPED_TRACE(share);
         Factions f;
-        const Dict centre = first_of(f.m().buildings, "kind", "habitat");
-        Dict copy = mirror_of(f.w().buildings, "bot_source", id_of(centre));
-        copy.set("hp", share * get_float(centre, "max_hp", 0.0));
+        const Dict center = first_of(f.m().buildings, "kind", "habitat");
+        Dict copy = mirror_of(f.w().buildings, "bot_source", id_of(center));
+        copy.set("hp", share * get_float(center, "max_hp", 0.0));
         f.c->bots.tick(*f.c, 0.05);
         EXPECT_EQ(f.bot->defeated, falls);
         EXPECT_EQ(get_bool(f.c->sector_state.planet(0), "owned", false), falls);

@@ -24,7 +24,7 @@ TEST(CampaignStep, DefeatStopsTheCampaign) {
     EXPECT_FALSE(c->game_over);
     for (const Value& v : c->colony().buildings) {
         Dict b = v.as_dict();
-        if (is_centre(b)) b.set("hp", 0.0);
+        if (is_center(b)) b.set("hp", 0.0);
     }
     c->produce(0.05);
     EXPECT_TRUE(c->game_over);
@@ -35,7 +35,7 @@ TEST(CampaignStep, DefeatStopsTheCampaign) {
     EXPECT_TRUE(to_json(c->save_data()) == before);
 }
 
-TEST(CampaignStep, RaidersAtTheCentreCellTakeIron) {
+TEST(CampaignStep, RaidersAtTheCenterCellTakeIron) {
     struct Case {
         const char* kind;
         const char* weapon;
@@ -96,7 +96,7 @@ TEST(CampaignStep, LabourAlertNeedsLabourers) {
     EXPECT_EQ(c->labor_alert_text(), "");
 }
 
-TEST(CampaignStep, TeleportationSharesStocksAmongFinishedCentres) {
+TEST(CampaignStep, TeleportationSharesStocksAmongFinishedCenters) {
     auto c = fresh();
     EXPECT_FALSE(c->distribute_stocks());
     EXPECT_EQ(c->colony().note,

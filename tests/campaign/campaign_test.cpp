@@ -357,18 +357,18 @@ TEST_F(SaveFile, LoadClampsAndDefaults) {
     EXPECT_DOUBLE_EQ(d->ship_fuel, 14.0);
 }
 
-TEST_F(SaveFile, SaveWithoutColonyGetsItsTechnologyCentre) {
+TEST_F(SaveFile, SaveWithoutColonyGetsItsTechnologyCenter) {
     auto c = loaded(Dict{{"tech_center", 3}, {"quarry", 2}});
-    const Dict centre = c->colony().building_at({9, 4});
-    ASSERT_FALSE(centre.empty());
-    EXPECT_EQ(get_int(centre, "level", 0), 3);
-    EXPECT_DOUBLE_EQ(get_float(centre, "progress", 0), 1.0);
+    const Dict center = c->colony().building_at({9, 4});
+    ASSERT_FALSE(center.empty());
+    EXPECT_EQ(get_int(center, "level", 0), 3);
+    EXPECT_DOUBLE_EQ(get_float(center, "progress", 0), 1.0);
     int elites = 0;
     for (const Value& v : c->colony().people) {
         const Dict p = v.as_dict();
         if (get_string_view(p, "role", "") != "elite") continue;
         ++elites;
-        EXPECT_EQ(get_int(p, "target", -1), get_int(centre, "id", -2));
+        EXPECT_EQ(get_int(p, "target", -1), get_int(center, "id", -2));
     }
     EXPECT_GT(elites, 0);
 }

@@ -18,14 +18,14 @@ using test::test_clock;
 // A campaign with its factions, viewing the home world whose centre an enemy has just taken.
 struct Claim {
     std::unique_ptr<campaign> c;
-    Dict centre;
+    Dict center;
 
     explicit Claim(std::int64_t attacker) {
         c = std::make_unique<campaign>(campaign::Options{81021, false, &test_clock()});
         c->worlds->ensure_home(*c);
         c->bots.ensure(*c);
-        centre = first_of(home().buildings, "kind", "habitat");
-        take(centre, attacker);
+        center = first_of(home().buildings, "kind", "habitat");
+        take(center, attacker);
     }
     static void take(Dict& b, std::int64_t attacker) {
         b.set("owner", "enemy");
@@ -35,10 +35,10 @@ struct Claim {
     }
     colony_model& home() { return c->colony(); }
     WorldRecord& record() { return *c->worlds->find(-1); }
-    Cell at(int dx, int dy) const { return {cell_of(centre).x + dx, cell_of(centre).y + dy}; }
+    Cell at(int dx, int dy) const { return {cell_of(center).x + dx, cell_of(center).y + dy}; }
 };
 
-TEST(CenterClaims, TheOnlyCentreTakenByNativesGoesWholeToTeamOne) {
+TEST(CenterClaims, TheOnlyCenterTakenByNativesGoesWholeToTeamOne) {
     Claim k(-1);
     k.c->iron = 100.0;
     k.home().training.push_back(Dict{{"role", "worker"}, {"progress", 0.0}});
@@ -49,7 +49,7 @@ TEST(CenterClaims, TheOnlyCentreTakenByNativesGoesWholeToTeamOne) {
     const faction_colony* bot = k.c->bots.find(-1);
     ASSERT_NE(bot, nullptr);
     EXPECT_EQ(bot->faction_id, 1);
-    EXPECT_EQ(bot->center, cell_of(k.centre));
+    EXPECT_EQ(bot->center, cell_of(k.center));
     EXPECT_DOUBLE_EQ(bot->iron, 100.0);
     EXPECT_DOUBLE_EQ(k.c->iron, 0.0);
     EXPECT_TRUE(k.home().people.empty());
@@ -61,10 +61,10 @@ TEST(CenterClaims, TheOnlyCentreTakenByNativesGoesWholeToTeamOne) {
     EXPECT_TRUE(get_array(bot->ships.at(0).as_dict(), "passengers").empty());
 
     // The world's centre is now the copy of the faction's, which keeps a quarter of its hp.
-    EXPECT_EQ(get_int(k.centre, "bot_faction", 0), -1);
-    EXPECT_EQ(get_int(k.centre, "owner_id", 0), 1);
-    EXPECT_TRUE(get_bool(k.centre, "ownership_done", false));
-    const Dict copy = bot->model->get_building(get_int(k.centre, "bot_source", -1));
+    EXPECT_EQ(get_int(k.center, "bot_faction", 0), -1);
+    EXPECT_EQ(get_int(k.center, "owner_id", 0), 1);
+    EXPECT_TRUE(get_bool(k.center, "ownership_done", false));
+    const Dict copy = bot->model->get_building(get_int(k.center, "bot_source", -1));
     EXPECT_EQ(get_string(copy, "owner", ""), "player");
     EXPECT_FALSE(copy.has("captured"));
     EXPECT_DOUBLE_EQ(get_float(copy, "hp", 0.0), 0.25 * get_float(copy, "max_hp", 0.0));
@@ -77,7 +77,7 @@ TEST(CenterClaims, TheOnlyCentreTakenByNativesGoesWholeToTeamOne) {
     EXPECT_EQ(get_string(event, "kind", ""), "human_conquest");
     EXPECT_EQ(get_string(event, "key", "").rfind("human-colony:-1:", 0), 0U);
     EXPECT_EQ(get_int(event, "owner", -1), 1);
-    EXPECT_EQ(get_int(event, "entity", -1), id_of(k.centre));
+    EXPECT_EQ(get_int(event, "entity", -1), id_of(k.center));
 
     // Handed over once: a second pass changes nothing.
     const std::size_t buildings = bot->model->buildings.size();
@@ -86,11 +86,11 @@ TEST(CenterClaims, TheOnlyCentreTakenByNativesGoesWholeToTeamOne) {
     EXPECT_EQ(k.c->ownership.events.size(), events + 1);
 }
 
-TEST(CenterClaims, WithASecondCentreTheNearerHalfChangesHands) {
+TEST(CenterClaims, WithASecondCenterTheNearerHalfChangesHands) {
     Claim k(4);
     k.c->iron = 100.0;
     Dict second = k.home().add_building("habitat", k.at(24, 0));
-    second.set("colony_origin", get_string(k.centre, "colony_origin", ""));
+    second.set("colony_origin", get_string(k.center, "colony_origin", ""));
     const Dict worker = k.home().add_person("worker", to_point(k.at(25, 2)));
     const Dict tie = k.home().add_person("worker", to_point(k.at(12, 0)));
     // A pilot sitting in a ship on the second centre's pad, near the taken centre.
@@ -124,18 +124,18 @@ TEST(CenterClaims, WithASecondCentreTheNearerHalfChangesHands) {
     const Dict event = k.c->ownership.last_event();
     EXPECT_EQ(get_string(event, "kind", ""), "center_captured");
     EXPECT_EQ(get_string(event, "key", ""),
-              "human-center:-1:" + std::to_string(id_of(k.centre)) + ":4");
+              "human-center:-1:" + std::to_string(id_of(k.center)) + ":4");
 }
 
-TEST(CenterClaims, ACentreAnotherTeamFelledWaitsWhileAFactionHoldsTheWorld) {
+TEST(CenterClaims, ACenterAnotherTeamFelledWaitsWhileAFactionHoldsTheWorld) {
     Claim k(-1);
     // Undo the home world's fall; the centre in question is on the faction's world.
-    k.centre.set("owner", "player");
-    k.centre.erase("captured");
+    k.center.set("owner", "player");
+    k.center.erase("captured");
     faction_colony* holder = k.c->bots.find(0);
     WorldRecord& world = *k.c->worlds->find(0);
-    Dict centre = world.model->add_building("habitat", {holder->center.x + 40, holder->center.y});
-    Claim::take(centre, 7);
+    Dict center = world.model->add_building("habitat", {holder->center.x + 40, holder->center.y});
+    Claim::take(center, 7);
     const std::size_t owned = holder->model->buildings.size();
     const std::size_t events = k.c->ownership.events.size();
     k.c->bots.claim_player_centres(*k.c);
@@ -143,8 +143,8 @@ TEST(CenterClaims, ACentreAnotherTeamFelledWaitsWhileAFactionHoldsTheWorld) {
     // The holder is not the captor: nothing changes hands and no capture is credited.
     EXPECT_EQ(k.c->bots.find(0), holder);
     EXPECT_EQ(holder->model->buildings.size(), owned);
-    EXPECT_FALSE(has(centre, "bot_faction"));
-    EXPECT_FALSE(get_bool(centre, "ownership_done", false));
+    EXPECT_FALSE(has(center, "bot_faction"));
+    EXPECT_FALSE(get_bool(center, "ownership_done", false));
     EXPECT_EQ(k.c->ownership.events.size(), events);
 
     // Once the holder has fallen, the captor's own faction takes the centre.
@@ -153,8 +153,8 @@ TEST(CenterClaims, ACentreAnotherTeamFelledWaitsWhileAFactionHoldsTheWorld) {
     const faction_colony* captor = k.c->bots.find(0);
     ASSERT_NE(captor, nullptr);
     EXPECT_EQ(captor->faction_id, 7);
-    EXPECT_EQ(get_int(centre, "bot_faction", -1), 0);
-    EXPECT_EQ(get_int(centre, "owner_id", -1), 7);
+    EXPECT_EQ(get_int(center, "bot_faction", -1), 0);
+    EXPECT_EQ(get_int(center, "owner_id", -1), 7);
     EXPECT_EQ(get_int(k.c->ownership.last_event(), "owner", -1), 7);
 }
 

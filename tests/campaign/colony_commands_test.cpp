@@ -25,7 +25,7 @@ using Ids = std::vector<std::int64_t>;
 // elite standing west of the centre.
 struct Colony : SurfaceShips {
     std::int64_t soldier, worker, nurse, elite;
-    std::int64_t centre = -1;
+    std::int64_t center = -1;
     Colony() {
         c.iron = c.stone = c.water = c.oxygen = c.uranium = c.gold = c.food = 5000;
         std::fill(m().explored.begin(), m().explored.end(), std::uint8_t{1});
@@ -33,7 +33,7 @@ struct Colony : SurfaceShips {
         worker = add("worker", {12.0, 15.0});
         nurse = add("nurse", {13.0, 15.0});
         elite = add("elite", {13.0, 14.0});
-        centre = get_int(m().building_at({20, 20}), "id", -1);
+        center = get_int(m().building_at({20, 20}), "id", -1);
         m().note = "before";
     }
     std::int64_t village() { return get_int(m().natives.villages.at(0).as_dict(), "id", -1); }
@@ -77,7 +77,7 @@ TEST(ColonyCommands, BuildingsResearchAndTraining) {
         {"a building that is gone", [](Colony& k) { return C::assign_idle(k.c, 999); }, false,
          "before", {}, nullptr},
         {"an upgrade before any technology centre shows its price",
-         [](Colony& k) { return C::upgrade_building(k.c, k.centre); }, false,
+         [](Colony& k) { return C::upgrade_building(k.c, k.center); }, false,
          "Binayı geliştirmek için önce Teknoloji Merkezi kurun.", {},
          [](Colony& k) { EXPECT_FALSE(k.c.cost_preview().empty()); }},
         {"soldiers on an enemy house",
@@ -111,20 +111,20 @@ TEST(ColonyCommands, BuildingsResearchAndTraining) {
          true, "Araştırma başladı; kalan süre üst panelde.", {},
          [](Colony& k) { EXPECT_EQ(k.c.research_queue.size(), 1U); }},
         {"no room for a trainee",
-         [](Colony& k) { return C::train(k.c, "worker", -1, k.centre); }, false,
+         [](Colony& k) { return C::train(k.c, "worker", -1, k.center); }, false,
          "Konut dolu. Yeni Koloni Merkezi kurun veya mevcut merkezi yükseltin.", {},
-         [](Colony& k) { EXPECT_EQ(k.m().queue_for(-1, k.centre).size(), 0U); }},
+         [](Colony& k) { EXPECT_EQ(k.m().queue_for(-1, k.center).size(), 0U); }},
         {"a worker trained at the centre",
          [](Colony& k) {
              k.m().add_building("house", {30, 16}).set("progress", 1.0);
-             return C::train(k.c, "worker", -1, k.centre);
+             return C::train(k.c, "worker", -1, k.center);
          },
          true, "İşçi yetiştiriliyor.", {},
-         [](Colony& k) { EXPECT_EQ(k.m().queue_for(-1, k.centre).size(), 1U); }},
+         [](Colony& k) { EXPECT_EQ(k.m().queue_for(-1, k.center).size(), 1U); }},
         {"a robot without the technology",
-         [](Colony& k) { return C::train(k.c, "robot", -1, k.centre); }, false,
+         [](Colony& k) { return C::train(k.c, "robot", -1, k.center); }, false,
          "Robot Asker için Teknoloji Merkezi seviye 4 gerekiyor.", {},
-         [](Colony& k) { EXPECT_EQ(k.m().queue_for(-1, k.centre).size(), 0U); }},
+         [](Colony& k) { EXPECT_EQ(k.m().queue_for(-1, k.center).size(), 0U); }},
     };
     for (const Row& row : rows)
         check(row);

@@ -163,7 +163,7 @@ struct Scan {
         world->model->buildings = Array{};
     }
     colony_model& m() { return *world->model; }
-    std::int64_t centre(Cell at) { return get_int(m().add_building("habitat", at), "id", -1); }
+    std::int64_t center(Cell at) { return get_int(m().add_building("habitat", at), "id", -1); }
     void core_around(Cell at) {
         static constexpr const char* CORE[] = {"water_plant", "oxygen_plant", "iron_mine",
                                                "quarry",      "uranium_mine", "gold_mine",
@@ -178,17 +178,17 @@ struct Scan {
     std::vector<std::string> keys() { return keys_on(c.ownership, 2); }
 };
 
-TEST(OwnershipScan, CentresWithin32CellsAreOneColony) {
+TEST(OwnershipScan, CentersWithin32CellsAreOneColony) {
     Scan h;
-    const std::int64_t first = h.centre({20, 20});
-    h.centre({51, 20});  // 31 cells on: the same colony
+    const std::int64_t first = h.center({20, 20});
+    h.center({51, 20});  // 31 cells on: the same colony
     h.c.ownership.scan_colonies(h.c);
     EXPECT_EQ(h.keys(), (std::vector<std::string>{"foundation:2:" + std::to_string(first)}));
 
     // 32 cells from the first: a colony of its own, founded only with every core kind.
     Scan far;
-    far.centre({20, 20});
-    const std::int64_t second = far.centre({52, 20});
+    far.center({20, 20});
+    const std::int64_t second = far.center({52, 20});
     far.c.ownership.scan_colonies(far.c);
     EXPECT_EQ(far.keys().size(), 1u);
     far.core_around({70, 40});  // out of its reach
@@ -205,7 +205,7 @@ TEST(OwnershipScan, CentresWithin32CellsAreOneColony) {
 
 TEST(OwnershipScan, BuildingsScoreOnceAndShipsEarnTheShipyards) {
     Scan h;
-    const std::int64_t base = h.centre({20, 20});
+    const std::int64_t base = h.center({20, 20});
     h.m().add_building("house", {24, 20});
     h.m().add_building("farm", {25, 25}, false);                // unfinished
     Dict(h.m().add_building("quarry", {18, 24})).set("hp", 0);  // destroyed

@@ -20,7 +20,7 @@ struct Lab {
     }
     colony_model& m() { return c->colony(); }
     // A finished technology centre with `elites` people at work beside it.
-    Dict centre(Cell at, std::int64_t level, int elites) {
+    Dict center(Cell at, std::int64_t level, int elites) {
         Dict b = m().add_building("tech_center", at, true, level);
         for (int i = 0; i < elites; ++i)
             add_elite(b, i);
@@ -52,7 +52,7 @@ TEST(Research, LevelsAndPrices) {
 
 TEST(Research, WeaponResearchTakesItsTimeAndRaisesTheLevel) {
     Lab lab;
-    const Dict b = lab.centre({60, 60}, 1, 1);
+    const Dict b = lab.center({60, 60}, 1, 1);
     ASSERT_TRUE(lab.c->upgrade("weapon")) << lab.m().note;
     EXPECT_DOUBLE_EQ(lab.c->iron, 940.0);
     ASSERT_EQ(lab.c->research_queue.size(), 1U);
@@ -73,7 +73,7 @@ TEST(Research, RefusalsInOrder) {
     EXPECT_EQ(lab.c->upgrade_reason("lasers"), "Geçersiz teknoloji.");
     EXPECT_EQ(lab.c->upgrade_reason("weapon"),
               "Bu araştırma için Teknoloji Merkezi seviye 1 gerekiyor. Mevcut seviye: 0.");
-    const Dict b = lab.centre({60, 60}, 2, 1);
+    const Dict b = lab.center({60, 60}, 2, 1);
     EXPECT_EQ(lab.c->upgrade_reason("weapon", lab.id(b)),
               "Teknoloji Merkezi seviye 2: 1/2 Elit İnsan çalışıyor. 1 Elit İnsan daha "
               "görevlendirin; eksik elit "
@@ -93,7 +93,7 @@ TEST(Research, RefusalsInOrder) {
     ASSERT_FALSE(habitat.empty());
     EXPECT_EQ(lab.c->upgrade_reason("armor", lab.id(habitat)),
               "Bu kolonide Teknoloji Merkezi seviye 1 gerekiyor.");
-    const Dict second = lab.centre({80, 60}, 1, 1);
+    const Dict second = lab.center({80, 60}, 1, 1);
     EXPECT_EQ(lab.c->upgrade_reason("armor"), "");  // two technologies on two centres
     lab.c->teleportation = 1;
     EXPECT_EQ(lab.c->upgrade_reason("teleportation"), "Işınlanma zaten geliştirildi.");
@@ -104,9 +104,9 @@ TEST(Research, RefusalsInOrder) {
     (void)second;
 }
 
-TEST(Research, PausesWhileItsCentreIsShortOfStaff) {
+TEST(Research, PausesWhileItsCenterIsShortOfStaff) {
     Lab lab;
-    const Dict b = lab.centre({60, 60}, 1, 1);
+    const Dict b = lab.center({60, 60}, 1, 1);
     ASSERT_TRUE(lab.c->upgrade("armor"));
     Dict elite = lab.m().get_person(get_int(lab.m().people.back().as_dict(), "id", -1));
     elite.set("path", Array{Value(pair(70.0, 70.0))});  // walked off
@@ -120,11 +120,11 @@ TEST(Research, PausesWhileItsCentreIsShortOfStaff) {
 
 // A centre that is destroyed or captured does not lock its technology for good: the task moves
 // to another own centre of its world.
-TEST(Research, TaskOfALostCentreMovesOn) {
+TEST(Research, TaskOfALostCenterMovesOn) {
     Lab lab;
-    Dict first = lab.centre({60, 60}, 1, 1);
+    Dict first = lab.center({60, 60}, 1, 1);
     ASSERT_TRUE(lab.c->upgrade("engine"));
-    Dict second = lab.centre({80, 60}, 1, 1);
+    Dict second = lab.center({80, 60}, 1, 1);
     first.set("owner", "enemy");
     EXPECT_TRUE(lab.c->research_can_continue(lab.c->research_queue.at(0).as_dict()));
     EXPECT_EQ(get_int(lab.c->research_queue.at(0).as_dict(), "center", -1), lab.id(second));
@@ -133,14 +133,14 @@ TEST(Research, TaskOfALostCentreMovesOn) {
     EXPECT_FALSE(lab.c->research_can_continue(lab.c->research_queue.at(0).as_dict()));
     EXPECT_EQ(get_int(lab.c->research_queue.at(0).as_dict(), "center", 0),
               -1);  // waits for a new centre
-    const Dict third = lab.centre({40, 80}, 1, 1);
+    const Dict third = lab.center({40, 80}, 1, 1);
     EXPECT_TRUE(lab.c->research_can_continue(lab.c->research_queue.at(0).as_dict()));
     EXPECT_EQ(get_int(lab.c->research_queue.at(0).as_dict(), "center", -1), lab.id(third));
 }
 
 TEST(Research, TasksOfOtherWorldsCountDownAndTellTheWorldInView) {
     Lab lab;
-    lab.centre({60, 60}, 1, 1);
+    lab.center({60, 60}, 1, 1);
     ASSERT_TRUE(lab.c->upgrade("weapon"));
     lab.c->worlds->commit(*lab.c);
     lab.c->worlds->bind(*lab.c, 2);

@@ -153,14 +153,14 @@ TEST_F(ColonyMapDraw, PeopleStandInFrontOfTheBuildingOnTheirCell) {
     behind.set("x", 19.0);
     behind.set("y", 19.0);
     const Color person{0.6F, 0.6F, 0.6F, 1};
-    const Color centre_top{0.6F, 0.42F, 0.25F, 1};
+    const Color center_top{0.6F, 0.42F, 0.25F, 1};
     redraw();
     const std::vector<std::size_t> people = drawn_in(person);
-    const std::vector<std::size_t> centre = drawn_in(centre_top);
+    const std::vector<std::size_t> center = drawn_in(center_top);
     ASSERT_EQ(people.size(), 2U);
-    ASSERT_FALSE(centre.empty());
-    EXPECT_LT(people[0], centre.front()) << "the one behind first";
-    EXPECT_GT(people[1], centre.back()) << "the one on the cell in front";
+    ASSERT_FALSE(center.empty());
+    EXPECT_LT(people[0], center.front()) << "the one behind first";
+    EXPECT_GT(people[1], center.back()) << "the one on the cell in front";
 }
 
 TEST_F(ColonyMapDraw, HealthBarsShowTheirPercentages) {
@@ -190,6 +190,21 @@ TEST_F(ColonyMapDraw, HealthBarsShowTheirPercentages) {
         EXPECT_GT(k.points[0].y, at.y - 110 * s);
     }
     EXPECT_TRUE(found);
+
+    // Under a notice over the map the bar (its percentage at its middle) lies below its
+    // building, clear of the notice.
+    const Rect notice{{at.x - 200, at.y - 120 * s}, {400, 60 * s}};
+    map.covered = {notice};
+    redraw();
+    found = false;
+    for (const CanvasCommand& k : canvas.commands()) {
+        if (k.op != CanvasOp::text || k.text != "50%") continue;
+        found = true;
+        const float bar_h = std::max(18.0F, 18 * s);
+        EXPECT_GT(k.points[0].y - bar_h, std::max(at.y, notice.bottom()));
+    }
+    EXPECT_TRUE(found);
+    map.covered.clear();
 
     // A selected person's bar: 28 × ratio wide, in the ramp's colour.
     m().people.clear();
@@ -235,13 +250,13 @@ TEST_F(ColonyMapDraw, PendingOrdersAircraftAndExplosions) {
     EXPECT_NEAR(std::hypot(ray.points[0].x - at.x, ray.points[0].y - at.y), 30 * s, 1e-3);
 }
 
-TEST_F(ColonyMapDraw, RallyFlagAndEnemyCentreCaptions) {
-    Dict centre = m().building_at({20, 20});
-    centre.set("rally_point", pair(24, 23));
+TEST_F(ColonyMapDraw, RallyFlagAndEnemyCenterCaptions) {
+    Dict center = m().building_at({20, 20});
+    center.set("rally_point", pair(24, 23));
     const Color pennant{0.2F, 0.85F, 1.0F, 1};
     redraw();
     EXPECT_TRUE(drawn_in(pennant).empty()) << "only for the selected producer";
-    map.selected_building = get_int(centre, "id", -1);
+    map.selected_building = get_int(center, "id", -1);
     redraw();
     const auto flags = drawn_in(pennant);
     ASSERT_EQ(flags.size(), 1U);
@@ -330,21 +345,21 @@ class ColonyMapArt : public test::TempFolderTest {
 };
 
 TEST_F(ColonyMapArt, FrameAlphaDecidesTheBuildingHit) {
-    const std::int64_t centre = get_int(c.colony().building_at({20, 20}), "id", -1);
+    const std::int64_t center = get_int(c.colony().building_at({20, 20}), "id", -1);
     const float s = static_cast<float>(map->scale_factor());
     const Point foot = map->project({20, 20}) + Point{0, 7 * s};
     const ArtFrame frame = art->building_frame("habitat");
     const colony_map::Fitted f = map->fit(frame, {84, 87}, foot);
     const Point opaque{f.rect.left() + 2, f.rect.bottom() - 2};
     const Point clear{f.rect.right() - 3, f.rect.top() + 3};
-    EXPECT_EQ(get_int(map->building_under_mouse(opaque), "id", -1), centre);
+    EXPECT_EQ(get_int(map->building_under_mouse(opaque), "id", -1), center);
     ASSERT_NE(map->cell_at(clear), (Cell{20, 20}));
     EXPECT_TRUE(map->building_under_mouse(clear).empty()) << "a transparent pixel";
     // On the building's own cell the cell rule still finds it, even where the frame is clear.
-    Dict b = c.colony().get_building(centre);
+    Dict b = c.colony().get_building(center);
     const Point on_cell = map->project({20, 20});
     b.set("x", 20);
-    EXPECT_EQ(get_int(map->building_under_mouse(on_cell), "id", -1), centre);
+    EXPECT_EQ(get_int(map->building_under_mouse(on_cell), "id", -1), center);
 
     // Sprites of a sheet, drawn without the atlas, through the sheet's own texture.
     RecordingCanvas canvas;

@@ -112,9 +112,9 @@ TEST_F(ColonyMapTest, ScaleCameraAndCellRounding) {
     EXPECT_EQ(map.cell_at(map.project({2.49, 3.49})), (Cell{2, 3}));
 
     map.center_on({40, 12});
-    const Point centre = map.project({40, 12});
-    EXPECT_NEAR(centre.x, 455, 1e-3);
-    EXPECT_NEAR(centre.y, 300, 1e-3);
+    const Point center = map.project({40, 12});
+    EXPECT_NEAR(center.x, 455, 1e-3);
+    EXPECT_NEAR(center.y, 300, 1e-3);
 
     // H brings the colony centre back to the middle, unless the key is switched off.
     map.pan = {};
@@ -175,7 +175,7 @@ TEST_F(ColonyMapTest, WithoutArtShipsAndAircraftAreNeverHitAndBuildingsByBoxOrCe
         Dict{{"type", "cargo"}, {"x", 30.0}, {"y", 30.0}, {"hp", 50.0}, {"height_m", 0.0}});
     EXPECT_TRUE(map.enemy_aircraft_under_mouse(map.project({30, 30}) - Point{0, 10}).empty());
 
-    const Dict centre = m().building_at({20, 20});
+    const Dict center = m().building_at({20, 20});
     const Point at = map.project({20, 20});
     const struct {
         Point q;
@@ -187,7 +187,7 @@ TEST_F(ColonyMapTest, WithoutArtShipsAndAircraftAreNeverHitAndBuildingsByBoxOrCe
                  {at, true, "the anchor cell"}};
     for (const auto& k : cases) {
         const Dict hit = map.building_under_mouse(k.q);
-        EXPECT_EQ(!hit.empty() && get_int(hit, "id", -1) == get_int(centre, "id", -2), k.hit)
+        EXPECT_EQ(!hit.empty() && get_int(hit, "id", -1) == get_int(center, "id", -2), k.hit)
             << k.what;
     }
     // Unexplored, the box hides the building; its own cell still finds it, as on the room.
@@ -388,15 +388,15 @@ TEST_F(ColonyMapTest, ShipSelectionsPickTheirRepresentativeShip) {
 }
 
 TEST_F(ColonyMapTest, ClicksOnBuildingsDepositsAndVillages) {
-    const Dict centre = m().building_at({20, 20});
+    const Dict center = m().building_at({20, 20});
     click(map.project({20, 20}));
-    EXPECT_EQ(map.selected_building, get_int(centre, "id", -1));
+    EXPECT_EQ(map.selected_building, get_int(center, "id", -1));
 
     // With people selected, a building click takes the building and drops the people.
     const std::int64_t a = person("worker", {40, 40});
     click(on(a));
     click(map.project({20, 20}));
-    EXPECT_EQ(map.selected_building, get_int(centre, "id", -1));
+    EXPECT_EQ(map.selected_building, get_int(center, "id", -1));
     EXPECT_TRUE(map.selection_ids().empty());
 
     // A deposit keeps the selected people for building on it.
@@ -441,7 +441,7 @@ TEST_F(ColonyMapTest, EnvoyAndPlacementRevision) {
 }
 
 TEST_F(ColonyMapTest, ReplayedClicksDependOnNeitherSizeNorCamera) {
-    const Dict centre = m().building_at({20, 20});
+    const Dict center = m().building_at({20, 20});
     for (const Point size : {Point{910, 600}, Point{1, 1}, Point{3000, 200}}) {
         map.set_rect({{0, 0}, size});
         map.zoom = 2.0;
@@ -450,7 +450,7 @@ TEST_F(ColonyMapTest, ReplayedClicksDependOnNeitherSizeNorCamera) {
         const Point q = map.project({20, 20});
         press(q);
         release(q);
-        EXPECT_EQ(map.selected_building, get_int(centre, "id", -1)) << size.x;
+        EXPECT_EQ(map.selected_building, get_int(center, "id", -1)) << size.x;
     }
 }
 

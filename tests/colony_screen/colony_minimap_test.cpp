@@ -405,7 +405,7 @@ TEST_F(MinimapTest, DrawsBackgroundTerrainMarkersThenTheOutline) {
     EXPECT_TRUE(canvas.commands().empty());
 }
 
-TEST_F(MinimapTest, ClicksCentreTheMapOrOrderTheGroundInsideTheMapAreaOnly) {
+TEST_F(MinimapTest, ClicksCenterTheMapOrOrderTheGroundInsideTheMapAreaOnly) {
     // Drawing spreads 128 cells over the area; clicks map it onto 0..127.
     EXPECT_EQ(colony_minimap::map_point({128, 128}), colony_minimap::ORIGIN + colony_minimap::AREA);
 
@@ -440,9 +440,9 @@ TEST_F(MinimapTest, ClicksCentreTheMapOrOrderTheGroundInsideTheMapAreaOnly) {
 
     // Left: the map centres on the clicked place.
     EXPECT_TRUE(send({50, 54}, MouseButton::left));
-    const Vec2 centre = map.world_at({455, 300});
-    EXPECT_NEAR(centre.x, 0.25 * 127, 1e-3);
-    EXPECT_NEAR(centre.y, 0.25 * 127, 1e-3);
+    const Vec2 center = map.world_at({455, 300});
+    EXPECT_NEAR(center.x, 0.25 * 127, 1e-3);
+    EXPECT_NEAR(center.y, 0.25 * 127, 1e-3);
     EXPECT_TRUE(ordered.empty());
 }
 

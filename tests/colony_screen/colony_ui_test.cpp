@@ -212,6 +212,61 @@ TEST_F(ColonyUiTest, ResearchTextOfTheResourceLine) {
     EXPECT_NE(line().find("Araştırma: 3 araştırma"), std::string::npos);
 }
 
+// Counted captions are grammatical English for one and for many; Turkish says the count only.
+TEST_F(ColonyUiTest, CountedCaptionsSayOneAndManyInEnglish) {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(person("worker", {30.0 + i, 30}));
+    ids.push_back(person("elite", {34, 30}));
+    ids.push_back(person("soldier", {35, 30}));
+    ids.push_back(person("soldier", {36, 30}));
+    select_people(ids);
+    EXPECT_EQ(ui.selection_caption(), "3 İşçi Seçili • 1 Elit insan Seçili • 2 Lazerli Asker Seçili");
+    english();
+    EXPECT_EQ(ui.selection_caption(),
+              "3 Workers Selected • 1 Elite Selected • 2 Laser Soldiers Selected");
+    select_people({ids[0]});
+    EXPECT_EQ(ui.selection_caption(), "1 Worker Selected");
+
+    const auto line = [&] {
+        ui.process(0.01);
+        return static_cast<Label*>(ui.layout_column->child(1))->text();
+    };
+    c.research_queue = Array{};
+    for (const char* key : {"weapon", "armor"})
+        c.research_queue.push_back(Dict{{"key", key}, {"remaining", 10.0}});
+    EXPECT_NE(line().find("Research: 2 research tasks"), std::string::npos) << line();
+}
+
+// The map knows where the labour warning and a host's banner lie over it, in its own
+// coordinates, so that its bars keep clear of them.
+TEST_F(ColonyUiTest, TheMapKnowsWhatLiesOverIt) {
+    person("worker", {30, 30});
+    c.oxygen = 0.0;
+    ui.process(0.01);
+    Control::layout_queued(ui);
+    const auto* warning = ui.find_child_as<Label>("LaborWarning", true);
+    ASSERT_TRUE(warning && warning->is_visible());
+    const Point origin = map().position();
+    const Rect local{warning->rect().position - origin, warning->rect().size};
+    EXPECT_EQ(map().covered, std::vector<Rect>{local});
+
+    ui.banner_height = 30.0F;
+    ui.queue_layout();
+    Control::layout_queued(ui);
+    ASSERT_EQ(map().position(), origin);
+    const Rect slot = ui.banner_slot();
+    ASSERT_EQ(map().covered.size(), 2U);
+    EXPECT_EQ(map().covered[0], (Rect{slot.position - origin, {slot.size.x, 30.0F}}));
+    EXPECT_GE(map().covered[1].top(), map().covered[0].bottom());  // the warning below the banner
+
+    c.oxygen = 500.0;
+    ui.banner_height = 0.0F;
+    ui.process(0.01);
+    ui.queue_layout();
+    Control::layout_queued(ui);
+    EXPECT_TRUE(map().covered.empty());
+}
+
 TEST_F(ColonyUiTest, IdleRoleWithoutIdlePeople) {
     ui.select_idle_role("nurse");
     EXPECT_TRUE(map().selection_ids().empty());
@@ -260,7 +315,7 @@ TEST_F(ColonyUiTest, ActionColumnOfEachSelection) {
     const std::int64_t nurse = person("nurse", {43, 40});
     Dict enemy = m().add_building("house", {60, 60});
     enemy.set("owner", "enemy");
-    const std::int64_t centre = get_int(m().building_at({20, 20}), "id", -1);
+    const std::int64_t center = get_int(m().building_at({20, 20}), "id", -1);
     const std::int64_t tech = get_int(m().add_building("tech_center", {70, 40}), "id", -1);
     const std::int64_t site = get_int(m().add_building("launch_pad", {80, 40}, false), "id", -1);
     const std::int64_t pad = get_int(m().building_at({22, 25}), "id", -1);
@@ -292,14 +347,14 @@ TEST_F(ColonyUiTest, ActionColumnOfEachSelection) {
         {"nurse", {nurse}, -1, {"Tüm hastaları dolaş", "GÖREVİ BIRAK / BEKLE"}},
         {"finished centre",
          {},
-         centre,
+         center,
          with(with({"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}, training),
               {"KARGO GEMİSİ ÜRET", "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"})},
         {"finished pad", {}, pad, {}},
         {"unfinished pad", {}, site, {"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}},
         {"centre with a worker",
          {worker},
-         centre,
+         center,
          with(with(with({"BOŞTAKİ UYGUN PERSONELİ ATA", "BİNAYI GELİŞTİR"}, training),
                    {"KARGO GEMİSİ ÜRET", "SAVAŞ GEMİSİ ÜRET", "BOŞ KALKIŞ İNİŞ PLATFORMU ÜRET"}),
               worker_kinds)},

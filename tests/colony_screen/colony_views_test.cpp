@@ -86,7 +86,7 @@ class ColonyViews : public ::testing::Test {
     std::vector<colony_map*> maps;
 };
 
-TEST_F(ColonyViews, ResearchRowsOnTheMapAndInATechnologyCentre) {
+TEST_F(ColonyViews, ResearchRowsOnTheMapAndInATechnologyCenter) {
     open();
     research_progress* hud = on_map();
     ASSERT_NE(hud, nullptr);
@@ -114,7 +114,7 @@ TEST_F(ColonyViews, ResearchRowsOnTheMapAndInATechnologyCentre) {
     EXPECT_TRUE(in_actions().empty());
 }
 
-TEST_F(ColonyViews, TrainingQueueOfAFinishedCentreOrAJoinedVillage) {
+TEST_F(ColonyViews, TrainingQueueOfAFinishedCenterOrAJoinedVillage) {
     open();
     const auto queue_shown = [&]() -> training_queue* {
         auto* view = dynamic_cast<training_queue*>(ui->training_queue_view);

@@ -63,7 +63,7 @@ class ContextOrdersTest : public ::testing::Test {
 
 TEST_F(ContextOrdersTest, TargetUnderThePointerFollowsThePriorityList) {
     const std::int64_t pad = get_int(building({22, 25}), "id", -1);
-    const std::int64_t centre = get_int(building({20, 20}), "id", -1);
+    const std::int64_t center = get_int(building({20, 20}), "id", -1);
     const Dict village = m().natives.villages.at(0).as_dict();
     Dict enemy_house = m().add_building("house", {60, 60});
     enemy_house.set("owner", "enemy");
@@ -90,7 +90,7 @@ TEST_F(ContextOrdersTest, TargetUnderThePointerFollowsThePriorityList) {
     const Point soldier_body = map.person_screen(m().get_person(wounded)) - Point{0, 10};
     const Case cases[] = {
         {"open ground", {worker}, false, map.project({50, 50}), false, "ground", -1, ""},
-        {"own building", {worker}, false, map.project({20, 20}), false, "building", centre, ""},
+        {"own building", {worker}, false, map.project({20, 20}), false, "building", center, ""},
         {"enemy building keyed", {worker}, false, map.project({60, 60}), false, "building",
          get_int(enemy_house, "id", -1), "t2:b7"},
         {"enemy building in fog with ships", {}, true, map.project({60, 60}), true, "building",

@@ -108,9 +108,9 @@ TEST_F(OverviewDrawerTest, BuildingRowsCountThePlayersFinishedAndShowTheLastSite
     choose(*ui.building_list, row_of("ranch"));
     EXPECT_EQ(map().selected_person, -1);
     EXPECT_EQ(map().selected_building, get_int(own, "id", -2));
-    const Vec2 centre = map().world_at(map().size() * 0.5F);
-    EXPECT_NEAR(centre.x, 68.0, 1e-3);
-    EXPECT_NEAR(centre.y, 60.0, 1e-3);
+    const Vec2 center = map().world_at(map().size() * 0.5F);
+    EXPECT_NEAR(center.x, 68.0, 1e-3);
+    EXPECT_NEAR(center.y, 60.0, 1e-3);
 }
 
 TEST_F(OverviewDrawerTest, ScorePreviewRoundsHalvesAwayFromZero) {
@@ -215,9 +215,9 @@ TEST_F(OverviewDrawerTest, ChoosingAShipSelectsItUnlessTheWorldsRefuse) {
     EXPECT_EQ(c.active_ship_id, id);
     const Dict pad = m().get_building(get_int(fleet_ops::get_ship(c, id), "pad_id", -1));
     ASSERT_FALSE(pad.empty());
-    const Vec2 centre = map().world_at(map().size() * 0.5F);
-    EXPECT_NEAR(centre.x, get_float(pad, "x", 0.0), 1e-3);
-    EXPECT_NEAR(centre.y, get_float(pad, "y", 0.0), 1e-3);
+    const Vec2 center = map().world_at(map().size() * 0.5F);
+    EXPECT_NEAR(center.x, get_float(pad, "x", 0.0), 1e-3);
+    EXPECT_NEAR(center.y, get_float(pad, "y", 0.0), 1e-3);
 }
 
 TEST_F(OverviewDrawerTest, WorldButtonsNeedAShipOrPeopleWhileFlightButtonsAlwaysOrder) {

@@ -23,7 +23,7 @@ class ProgressRows : public ::testing::Test {
   protected:
     void SetUp() override { c_->worlds->ensure_home(*c_); }
 
-    std::int64_t centre(colony_model& m, Cell at) {
+    std::int64_t center(colony_model& m, Cell at) {
         return get_int(m.add_building("tech_center", at, true, 1), "id", -1);
     }
     Dict task(std::string_view key, double remaining, std::int64_t planet, std::int64_t center) {
@@ -63,7 +63,7 @@ TEST_F(ProgressRows, ResearchViewShowsOneRowPerTaskAndPrefixesTheWorld) {
     view.refresh();
     EXPECT_FALSE(view.is_visible());  // nothing researched
 
-    const std::int64_t home = centre(c_->colony(), {60, 60});
+    const std::int64_t home = center(c_->colony(), {60, 60});
     task("weapon", 30.2, -1, home);
     view.refresh();
     EXPECT_TRUE(view.is_visible());
@@ -71,7 +71,7 @@ TEST_F(ProgressRows, ResearchViewShowsOneRowPerTaskAndPrefixesTheWorld) {
     EXPECT_DOUBLE_EQ(view.rows()[0].bar->value(), 100.0 * (1.0 - 30.2 / 120.0));
 
     colony_model& kora = *c_->worlds->ensure_world(*c_, 1).model;
-    const std::int64_t far = centre(kora, {40, 40});
+    const std::int64_t far = center(kora, {40, 40});
     task("armor", 60.0, 1, far);
     view.refresh();
     EXPECT_EQ(captions(view),
@@ -82,7 +82,7 @@ TEST_F(ProgressRows, ResearchViewShowsOneRowPerTaskAndPrefixesTheWorld) {
 TEST_F(ProgressRows, ResearchPercentIsClampedAndDurationHasItsDefault) {
     research_progress& view = add_research();
     view.campaign_ref = c_;
-    const std::int64_t id = centre(c_->colony(), {60, 60});
+    const std::int64_t id = center(c_->colony(), {60, 60});
     view.center_id = id;  // one row each, no prefix
     struct Case {
         double remaining;
@@ -104,7 +104,7 @@ TEST_F(ProgressRows, ResearchPercentIsClampedAndDurationHasItsDefault) {
 TEST_F(ProgressRows, ServerPauseDecidesOverTheLocalCheck) {
     research_progress& view = add_research();
     view.campaign_ref = c_;
-    const std::int64_t id = centre(c_->colony(), {60, 60});  // nobody staffs it
+    const std::int64_t id = center(c_->colony(), {60, 60});  // nobody staffs it
     const std::string paused =
         "\n" + std::string("DURAKLATILDI: eksik elit insanları tamamlayınız.");
     struct Case {
@@ -128,7 +128,7 @@ TEST_F(ProgressRows, ServerPauseDecidesOverTheLocalCheck) {
 TEST_F(ProgressRows, ResearchRowsAreReusedAndHiddenNeverRemoved) {
     research_progress& view = add_research();
     view.campaign_ref = c_;
-    const std::int64_t id = centre(c_->colony(), {60, 60});
+    const std::int64_t id = center(c_->colony(), {60, 60});
     for (const char* key : {"weapon", "armor", "engine"})
         task(key, 10.0, -1, id);
     view.refresh();
@@ -150,13 +150,13 @@ TEST_F(ProgressRows, ResearchRowsAreReusedAndHiddenNeverRemoved) {
     EXPECT_EQ(view.shown_rows(), 3U);
 }
 
-TEST_F(ProgressRows, CentreViewShowsOnlyThatCentresTasksOnItsWorld) {
+TEST_F(ProgressRows, CenterViewShowsOnlyThatCentersTasksOnItsWorld) {
     research_progress& view = add_research();
     view.campaign_ref = c_;
-    const std::int64_t a = centre(c_->colony(), {60, 60});
-    const std::int64_t b = centre(c_->colony(), {70, 60});
+    const std::int64_t a = center(c_->colony(), {60, 60});
+    const std::int64_t b = center(c_->colony(), {70, 60});
     colony_model& kora = *c_->worlds->ensure_world(*c_, 1).model;
-    const std::int64_t far = centre(kora, {40, 40});
+    const std::int64_t far = center(kora, {40, 40});
     task("weapon", 10.0, -1, a);
     task("armor", 10.0, -99, b);  // no planet: the world in view
     task("engine", 10.0, 1, far);

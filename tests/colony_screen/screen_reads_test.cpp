@@ -100,7 +100,7 @@ class ScreenReadsTest : public ::testing::Test {
 };
 
 TEST_F(ScreenReadsTest, FramesLeaveTheSavedStateByteIdentical) {
-    const std::int64_t centre = get_int(m().building_at({20, 20}), "id", -1);
+    const std::int64_t center = get_int(m().building_at({20, 20}), "id", -1);
     const std::int64_t pad = get_int(m().building_at({22, 25}), "id", -1);
     const struct {
         const char* name;
@@ -110,7 +110,7 @@ TEST_F(ScreenReadsTest, FramesLeaveTheSavedStateByteIdentical) {
         bool ship;
     } cases[] = {
         {"nothing", -1, {}, -1, false},
-        {"colony centre", centre, {}, -1, false},
+        {"colony centre", center, {}, -1, false},
         {"launch pad", pad, {}, -1, false},
         {"joined village", -1, {}, 1, false},
         {"worker and nurse", -1, {worker, nurse}, -1, false},

@@ -199,6 +199,30 @@ TEST(ShipActionButtons, TheFlightHomeAddsTheQuotesReason) {
     EXPECT_EQ(ship_action_buttons::time_text(0.0), "0 dk 00 sn");
 }
 
+// The route line follows the planner's target: on the home world the first sector world, not
+// the home world's flight to itself; from a sector world, the home planet.
+TEST(ShipActionButtons, TheRouteLineNamesThePlannersTarget) {
+    ScreenShips home;
+    home.open();
+    home.select_ship(1);
+    EXPECT_EQ(home.ui.planner_selected, 0);
+    const Dict to_first = home.c.sector_state.quote(home.c, 0, "travel");
+    EXPECT_EQ(home.ui.ship_actions->route_line.get()->text(),
+              "1 seçili gemi • " + colony_ui::world_name(0) +
+                  " uçuşu: " + ship_action_buttons::time_text(get_float(to_first, "seconds", 0.0)));
+    EXPECT_NE(colony_ui::world_name(0), colony_ui::world_name(home.c.home_planet));
+
+    ScreenShips away;
+    away.on_sector_world();
+    away.add_crewed(7, "cargo");
+    away.open();
+    away.select_ship(7);
+    EXPECT_EQ(away.ui.planner_selected, -1);
+    EXPECT_NE(away.ui.ship_actions->route_line.get()->text().find(
+                  " • " + colony_ui::world_name(-1) + " uçuşu: "),
+              std::string::npos);
+}
+
 TEST(ShipActionButtons, AnotherShipScrollsTheColumnBackToItsTop) {
     ScreenShips h;
     h.add_ship(5, "cargo");
@@ -293,14 +317,14 @@ TEST(ShipActionButtons, PressesByCaptionInBothLanguagesAndOnline) {
 
 // ---- Training ----
 
-TEST(TrainingButtons, ACentreTrainsEveryRoleWithPriceAndReason) {
+TEST(TrainingButtons, ACenterTrainsEveryRoleWithPriceAndReason) {
     ScreenShips h;
-    const std::int64_t centre = get_int(h.m().building_at({20, 20}), "id", -1);
+    const std::int64_t center = get_int(h.m().building_at({20, 20}), "id", -1);
     Dict tech = h.m().add_building("tech_center", {40, 40});
     tech.set("level", 2);
     h.c.iron = 15.0;
     h.open();
-    h.map().selected_building = centre;
+    h.map().selected_building = center;
     h.ui.rebuild_actions();
     ship_action_buttons& sa = *h.ui.ship_actions;
     ASSERT_EQ(sa.training_buttons.size(), colony_model::ROLES().size());
@@ -309,7 +333,7 @@ TEST(TrainingButtons, ACentreTrainsEveryRoleWithPriceAndReason) {
     EXPECT_EQ(caps[9], "Hemşire YETİŞTİR");
     for (const auto& entry : sa.training_buttons) {
         Button* b = entry.button.get();
-        const std::string reason = h.m().training_reason(h.c, entry.role, -1, centre);
+        const std::string reason = h.m().training_reason(h.c, entry.role, -1, center);
         EXPECT_EQ(b->is_disabled(), !reason.empty()) << entry.role;
         const std::string price = colony_ui::price(colony_model::train_cost(entry.role));
         EXPECT_EQ(b->tooltip(), reason.empty() ? price : price + "\n" + reason) << entry.role;
@@ -335,7 +359,7 @@ TEST(TrainingButtons, ACentreTrainsEveryRoleWithPriceAndReason) {
     EXPECT_FALSE(h.m().note.empty());
     EXPECT_TRUE(soldier->is_disabled());
     EXPECT_EQ(soldier->tooltip().substr(soldier->tooltip().find('\n') + 1),
-              h.m().training_reason(h.c, "soldier", -1, centre));
+              h.m().training_reason(h.c, "soldier", -1, center));
 }
 
 TEST(TrainingButtons, AJoinedVillageTrainsNatives) {

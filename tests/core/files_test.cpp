@@ -86,6 +86,7 @@ TEST_F(FilesTest, FolderHelpers) {
     EXPECT_TRUE(remove_file(at("moved")));
     EXPECT_TRUE(remove_file(at("moved")));
     EXPECT_FALSE(read_file(at("moved")).has_value());
+    EXPECT_FALSE(read_file(deep).has_value());  // a folder is not an empty file
     EXPECT_FALSE(copy_file(at("nothing"), at("x2")));
 }
 

@@ -366,5 +366,58 @@ TEST(GridPathfinder, CellSizeScalesTheCostButNotThePath) {
     EXPECT_EQ(GridPathfinder(2, 2, -3.0).cell_size(), 1.0);
 }
 
+// A trial wall keeps the labels true without a relabelling, refuses what it cannot show, and
+// leaves the grid as it was when it ends. Every answer is checked against a fresh grid with
+// the wall built for good.
+TEST(GridPathfinder, TrialWallsKeepTheComponentsTrue) {
+    const std::vector<std::string> rows = {
+        "........................................",  //
+        "..######................................",  //
+        "..#....#................................",  //
+        "..#....#................................",  //
+        "..###.##................................",  //
+        "........................................",  //
+        "........................................",  //
+    };
+    const struct {
+        const char* name;
+        std::vector<GridPoint> wall;
+        bool shown;
+    } cases[] = {
+        {"open ground", {{10, 5}, {11, 5}, {10, 6}}, true},
+        {"the room's door: the room becomes a pocket", {{5, 4}}, true},
+        {"a wall already solid", {{2, 1}, {3, 1}}, true},
+        {"across the whole field: two open sides",
+         {{11, 0}, {11, 1}, {11, 2}, {11, 3}, {11, 4}, {11, 5}, {11, 6}},
+         false},
+    };
+    const std::vector<GridPoint> probes = {{0, 0}, {4, 2}, {6, 3}, {13, 6}, {39, 0}, {5, 5}};
+    for (const auto& k : cases) {
+        GridPathfinder grid = make_grid(rows);
+        (void)grid.same_component({0, 0}, {0, 0});  // labels made before the trial
+        GridPathfinder built = make_grid(rows);
+        for (const GridPoint p : k.wall)
+            built.set_solid(p.x, p.y, true);
+        ASSERT_EQ(grid.begin_trial(k.wall), k.shown) << k.name;
+        for (const GridPoint a : probes) {
+            for (const GridPoint b : probes) {
+                const bool expected =
+                    k.shown ? built.same_component(a, b) : make_grid(rows).same_component(a, b);
+                EXPECT_EQ(grid.same_component(a, b), expected)
+                    << k.name << ": " << a.x << "," << a.y << " to " << b.x << "," << b.y;
+            }
+        }
+        grid.end_trial();
+        const GridPathfinder fresh = make_grid(rows);
+        for (const GridPoint p : k.wall)
+            EXPECT_EQ(grid.is_solid(p), fresh.is_solid(p)) << k.name;
+        for (const GridPoint a : probes) {
+            for (const GridPoint b : probes)
+                EXPECT_EQ(grid.same_component(a, b), fresh.same_component(a, b)) << k.name;
+        }
+        EXPECT_FALSE(grid.find_path({0, 0}, {4, 2}).empty()) << k.name;
+    }
+}
+
 }  // namespace
 }  // namespace vortana

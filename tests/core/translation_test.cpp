@@ -87,6 +87,30 @@ TEST_F(TranslationTest, ValuesThatAreNotTextBecomeText) {
         EXPECT_EQ(*found, row.text);
     }
     EXPECT_EQ(c.entries().front().first, "Yeni oyun");  // file order, not sorted
+
+    // Numbers keep the form they are written in, inside nested values too.
+    ASSERT_TRUE(c.load_json_text(
+        R"({"a": 1.50, "b": 1e2, "c": -7, "d": 18446744073709551616, "e": {"x": [2.0, "q\"", null]}})"));
+    for (const Row& row : {Row{"a", "1.50"}, Row{"b", "1e2"}, Row{"c", "-7"},
+                           Row{"d", "18446744073709551616"}, Row{"e", R"({"x":[2.0,"q\"",null]})"}}) {
+        const std::string* found = c.find(row.source);
+        ASSERT_NE(found, nullptr) << row.source;
+        EXPECT_EQ(*found, row.text);
+    }
+}
+
+// One rule: 64 levels of nesting load (the root object is the first), 65 do not.
+TEST_F(TranslationTest, NestingIsBoundAtSixtyFourLevels) {
+    const auto nested = [](int levels) {
+        return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    Catalogue c;
+    EXPECT_TRUE(c.load_json_text(nested(64)));
+    EXPECT_EQ(c.size(), 1u);
+    std::string error;
+    EXPECT_FALSE(c.load_json_text(nested(65), &error));
+    EXPECT_TRUE(c.empty());
+    EXPECT_NE(error.find("64 levels"), std::string::npos) << error;
 }
 
 TEST_F(TranslationTest, BadCatalogueLoadsEmptyAndSaysWhy) {
@@ -155,6 +179,52 @@ TEST_F(TranslationTest, TrfFillsTheTranslationAndSurvivesAMismatch) {
     EXPECT_EQ(trf("Yeni oyun", 3), "Yeni oyun [3]");  // one argument too many
     EXPECT_EQ(warnings_.size(), 2u);
     EXPECT_EQ(trf("100% hazır"), "100% hazır");  // no arguments: verbatim
+}
+
+// A counted entry gives the English form for its count; the Turkish source stays the key and
+// is said the same for every count. Anything else in an object stays its JSON text.
+TEST_F(TranslationTest, CountedTextsTakeTheFormOfTheirCount) {
+    Catalogue c;
+    ASSERT_TRUE(c.load_json_text(R"({
+        "İşçi": {"one": "Worker", "other": "Workers"},
+        "%d gemi": {"one": "%d ship is heading out", "other": "%d ships are heading out"},
+        "Tek": {"one": "only one"},
+        "Üç": {"one": "a", "other": "b", "few": "c"},
+        "Sayı": {"one": 1, "other": "x"}
+    })"));
+    EXPECT_EQ(*c.find("Tek"), R"({"one":"only one"})");
+    EXPECT_EQ(*c.find("Üç"), R"({"one":"a","other":"b","few":"c"})");
+    EXPECT_EQ(*c.find("Sayı"), R"({"one":1,"other":"x"})");
+    EXPECT_EQ(*c.find("Tek", 3), R"({"one":"only one"})");
+    c.set("Yeni", "New");
+    EXPECT_EQ(*c.find("Yeni", 3), "New");
+    set_catalogue("en", c);
+    set_locale("en");
+
+    struct Row {
+        std::int64_t count;
+        const char* noun;
+        const char* sentence;
+    };
+    for (const Row& row : {Row{1, "Worker", "1 ship is heading out"},
+                           Row{0, "Workers", "0 ships are heading out"},
+                           Row{3, "Workers", "3 ships are heading out"},
+                           Row{-1, "Workers", "-1 ships are heading out"}}) {
+        EXPECT_EQ(trn("İşçi", row.count), row.noun) << row.count;
+        EXPECT_EQ(trn("%d gemi", row.count, row.count), row.sentence) << row.count;
+        EXPECT_EQ(trf("%d %s Seçili", row.count, trn("İşçi", row.count)),
+                  std::to_string(row.count) + " " + row.noun + " Seçili");
+    }
+    EXPECT_EQ(tr("İşçi"), "Worker");  // a bare noun is one
+    EXPECT_EQ(trn("Bilinmeyen %d", 2, 2), "Bilinmeyen 2");
+
+    // A counted entry set again as a plain text is plain.
+    c.set("İşçi", "Hand");
+    EXPECT_EQ(*c.find("İşçi", 3), "Hand");
+
+    set_locale("tr");
+    EXPECT_EQ(trn("%d gemi", 3, 3), "3 gemi");
+    EXPECT_TRUE(warnings_.empty());
 }
 
 TEST(TranslationMarker, ReturnsItsArgument) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "campaign/fleet_ops.hpp"
 #include "online/online_fixture.hpp"
@@ -73,22 +74,123 @@ TEST_F(Proxies, PeopleOnFootShowAsPassiveAttackersUntilTheyBoard) {
 
 TEST_F(Proxies, BuildingsAreCopiedUnderTheViewersIdsAndBlockItsGround) {
     start(2);
-    const Dict centre = test::first_of(aster(1).buildings, "kind", "habitat");
-    const std::string k = key(get_int(centre, "id", -1), "b");
+    const Dict center = test::first_of(aster(1).buildings, "kind", "habitat");
+    const std::string k = key(get_int(center, "id", -1), "b");
     const Dict proxy = by_key(aster(0).buildings, k);
     ASSERT_FALSE(proxy.empty());
     EXPECT_EQ(get_string(proxy, "owner", ""), "enemy");
     EXPECT_EQ(get_string(proxy, "net_owner_name", ""), "P1");
     EXPECT_EQ(get_int(proxy, "net_team", -1), 1);
     EXPECT_LT(get_int(proxy, "id", 0), aster(0).next_id);
-    EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(centre, "hp", -1.0));
-    EXPECT_TRUE(aster(0).nav->blocked(cell_of(centre)));
+    EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(center, "hp", -1.0));
+    EXPECT_TRUE(aster(0).nav->blocked(cell_of(center)));
     // A building that is no longer its owner's own leaves the other models.
-    Dict taken = centre;
+    Dict taken = center;
     taken.set("owner", "enemy");
     match.sync_proxies();
     EXPECT_TRUE(by_key(aster(0).buildings, k).empty());
-    EXPECT_FALSE(aster(0).nav->blocked(cell_of(centre)));
+    EXPECT_FALSE(aster(0).nav->blocked(cell_of(center)));
+}
+
+// Every synchronisation leaves a proxy as a fresh copy would: whatever the source changed,
+// in place or not, and whatever the viewer's model changed on the proxy.
+TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
+    start(2);
+    Dict source = test::first_of(aster(1).buildings, "kind", "habitat");
+    source.set("queue", Array{Dict{{"role", "worker"}, {"left", 3.0}}});
+    source.set("level", 2);
+    match.sync_proxies();
+    const std::string k = key(get_int(source, "id", -1), "b");
+    const Dict proxy = by_key(aster(0).buildings, k);
+    ASSERT_FALSE(proxy.empty());
+    const std::int64_t id = get_int(proxy, "id", -1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"hit points", [&] { source.set("hp", 123.5); },
+         [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 123.5); }},
+        {"position",
+         [&] {
+             source.set("x", 31);
+             source.set("y", 32);
+         },
+         [&] {
+             EXPECT_EQ(get_int(proxy, "x", 0), 31);
+             EXPECT_EQ(get_int(proxy, "y", 0), 32);
+         }},
+        {"a whole number that became the same real", [&] { source.set("level", 2.0); },
+         [&] { EXPECT_TRUE(proxy.get("level").is_float()); }},
+        {"a nested list changed in place",
+         [&] { get_array(source, "queue").at(0).as_dict().set("left", 1.5); },
+         [&] {
+             const Array queue = get_array(proxy, "queue");
+             EXPECT_EQ(queue, get_array(source, "queue"));
+             EXPECT_FALSE(queue.same(get_array(source, "queue")));
+         }},
+        {"a new field", [&] { source.set("lake_age", 4.0); },
+         [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "lake_age", 0.0), 4.0); }},
+        {"a field the source lost stays", [&] { source.erase("lake_age"); },
+         [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "lake_age", 0.0), 4.0); }},
+        {"the viewer's own changes",
+         [&] {
+             Dict mine = proxy;
+             mine.set("hp", 1.0);
+             mine.set("owner", "player");
+             get_array(mine, "queue").clear();
+         },
+         [&] {
+             EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(source, "hp", -1.0));
+             EXPECT_EQ(get_string(proxy, "owner", ""), "enemy");
+             EXPECT_EQ(get_array(proxy, "queue"), get_array(source, "queue"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        match.sync_proxies();
+        EXPECT_TRUE(by_key(aster(0).buildings, k).same(proxy));
+        EXPECT_EQ(get_int(proxy, "id", -1), id);
+        c.check();
+    }
+    // Gone from the owner's model, gone from the viewer's at the next synchronisation.
+    std::erase_if(aster(1).buildings.items(),
+                  [&source](const Value& v) { return v.as_dict().same(source); });
+    match.sync_proxies();
+    EXPECT_TRUE(by_key(aster(0).buildings, k).empty());
+
+    // People likewise: a wound, the viewer's own change, then death.
+    Dict soldier = real("soldier");
+    const std::string pk = key(get_int(soldier, "id", -1), "p");
+    soldier.set("hp", 42.0);
+    online_match::enemy_copy(aster(0), pk).set("role", "worker");
+    match.sync_proxies();
+    const Dict person = online_match::enemy_copy(aster(0), pk);
+    EXPECT_DOUBLE_EQ(get_float(person, "hp", 0.0), 42.0);
+    EXPECT_EQ(get_string(person, "role", ""), "soldier");
+    soldier.set("hp", 0.0);
+    match.sync_proxies();
+    EXPECT_TRUE(online_match::enemy_copy(aster(0), pk).empty());
+}
+
+// A new mirrored building blocks its cell in every viewer's model, and the new paths there
+// move the viewer's own people off it; the later viewers mirror them where they now stand.
+TEST_F(Proxies, PeopleMovedByAViewersNewPathsShowWhereTheyNowStand) {
+    start(4);
+    const Cell site = fleet_ops::find_pad_site(aster(1));
+    Dict walker = aster(2).add_person("worker", to_point(site));
+    walker.set("x", static_cast<double>(site.x));
+    walker.set("y", static_cast<double>(site.y));
+    match.sync_proxies();
+    aster(1).add_building("house", site, true);
+    match.sync_proxies();
+    ASSERT_NE(point_of(walker), to_point(site));
+    const Dict proxy = online_match::enemy_copy(
+        aster(3), online_match::identity_key(2, 0, get_int(walker, "id", -1), "p"));
+    EXPECT_EQ(point_of(proxy), point_of(walker));
 }
 
 TEST_F(Proxies, HitsOnAPersonReachTheRealOneWithAnAttackWarning) {
@@ -106,19 +208,19 @@ TEST_F(Proxies, HitsOnAPersonReachTheRealOneWithAnAttackWarning) {
     EXPECT_TRUE(match.damage_refs.empty());
 }
 
-TEST_F(Proxies, TwoTeamsHitOneCentreAndTheLaterSeatIsTheAttacker) {
+TEST_F(Proxies, TwoTeamsHitOneCenterAndTheLaterSeatIsTheAttacker) {
     start(3);
-    Dict centre = test::first_of(aster(1).buildings, "kind", "habitat");
-    const double hp = get_float(centre, "hp", 0.0);
-    const std::string k = key(get_int(centre, "id", -1), "b");
+    Dict center = test::first_of(aster(1).buildings, "kind", "habitat");
+    const double hp = get_float(center, "hp", 0.0);
+    const std::string k = key(get_int(center, "id", -1), "b");
     step([&] {
         for (const std::int64_t viewer : {0, 2}) {
             Dict proxy = by_key(aster(viewer).buildings, k);
             proxy.set("hp", get_float(proxy, "hp", 0.0) - 10.0);
         }
     });
-    EXPECT_DOUBLE_EQ(get_float(centre, "hp", 0.0), hp - 20.0);
-    EXPECT_EQ(get_int(centre, "last_attacker_team", -1), 2);
+    EXPECT_DOUBLE_EQ(get_float(center, "hp", 0.0), hp - 20.0);
+    EXPECT_EQ(get_int(center, "last_attacker_team", -1), 2);
 }
 
 TEST_F(Proxies, ADownedCargoShipsHoldGoesToTheShooter) {

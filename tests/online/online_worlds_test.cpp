@@ -25,7 +25,7 @@ class FoundColony : public ::testing::Test {
         c = &team(match, 0);
         m = c->colony_model_ptr.get();
         // The team has lost its home centre: it may found a new one there.
-        std::erase_if(m->buildings.items(), [](const Value& v) { return is_centre(v.as_dict()); });
+        std::erase_if(m->buildings.items(), [](const Value& v) { return is_center(v.as_dict()); });
         pad = cell_of(test::first_of(m->buildings, "kind", "launch_pad"));
     }
     void explore_within(int radius) {
@@ -45,19 +45,19 @@ TEST_F(FoundColony, SearchesRingsFromThreeAroundThePadAndPays) {
     explore_within(10);
     const double iron = c->iron;
     ASSERT_TRUE(c->worlds->found_colony(*c));
-    Dict centre = test::first_of(m->buildings, "kind", "habitat");
-    ASSERT_FALSE(centre.empty());
-    const Cell site = cell_of(centre);
+    Dict center = test::first_of(m->buildings, "kind", "habitat");
+    ASSERT_FALSE(center.empty());
+    const Cell site = cell_of(center);
     EXPECT_EQ(std::max(std::abs(site.x - pad.x), std::abs(site.y - pad.y)), 3);
-    EXPECT_LT(get_float(centre, "progress", 1.0), 1.0);
+    EXPECT_LT(get_float(center, "progress", 1.0), 1.0);
     EXPECT_DOUBLE_EQ(c->iron, iron - 25.0);
     EXPECT_TRUE(c->worlds->find(-1)->colonized);
     // The first worker on foot builds it.
     const Dict worker = test::first_of(m->people, "role", "worker");
-    EXPECT_EQ(get_int(worker, "target", -1), get_int(centre, "id", -2));
+    EXPECT_EQ(get_int(worker, "target", -1), get_int(center, "id", -2));
     // A centre of its own standing there: refused silently.
     m->note = "x";
-    centre.set("progress", 1.0);
+    center.set("progress", 1.0);
     EXPECT_FALSE(c->worlds->found_colony(*c));
     EXPECT_EQ(m->note, "x");
 }
@@ -166,7 +166,7 @@ TEST_F(OnlineLanding, AnotherTeamsFreePadIsTakenAReservedOneIsNot) {
     EXPECT_EQ(aster->note, "Platform dolu, hasarlı, tamamlanmamış veya başka bir inişe ayrılmış.");
 }
 
-TEST_F(OnlineLanding, AnUnfinishedCentreOfItsOwnAlreadyNeedsAPad) {
+TEST_F(OnlineLanding, AnUnfinishedCenterOfItsOwnAlreadyNeedsAPad) {
     campaign& c = team(match, 0);
     EXPECT_FALSE(c.worlds->landing->needs_platform(c, 0));
     const Cell open{64, 100};

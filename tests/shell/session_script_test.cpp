@@ -28,8 +28,10 @@ class RecordingHost : public ClientHost {
         if (refuse) *error = "no frame";
         return !refuse;
     }
+    void capture_mouse(bool captured) override { captures.push_back(captured); }
     std::vector<int> exits;
     std::vector<std::string> shots;
+    std::vector<bool> captures;
     bool refuse = false;
 };
 
@@ -94,6 +96,8 @@ TEST_F(SessionScriptTest, RefusesAMistakeWithItsLine) {
         {"enter_game now\n", "takes no argument"},
         {"quit 256\n", "exit code from 0 to 255"},
         {"include missing.txt\n", "cannot read"},
+        {"orbit_fight\n", "orbit_fight needs an argument"},
+        {"orbit_fight -2\n", "orbit_fight needs a number"},
     };
     for (const Case& c : cases) {
         const session_script::Parsed parsed = session_script::parse(c.text, at("test_x.txt"));
@@ -103,6 +107,13 @@ TEST_F(SessionScriptTest, RefusesAMistakeWithItsLine) {
             << c.text << " -> " << parsed.error;
     }
     EXPECT_FALSE(session_script::load(at("none/test_gone.txt")).ok());
+
+    // A folder is neither a script nor a part of one.
+    ASSERT_TRUE(make_dirs(at("test_dir/parts")));
+    EXPECT_FALSE(session_script::load(at("test_dir")).ok());
+    const session_script::Parsed parsed = session_script::parse("include parts\n", at("test_dir/x"));
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_NE(parsed.error.find("cannot read"), std::string::npos) << parsed.error;
 }
 
 TEST_F(SessionScriptTest, AScriptThatIncludesItselfIsRefused) {
@@ -152,6 +163,34 @@ TEST_F(SessionScriptTest, WaitsThenShootsAndQuits) {
     EXPECT_TRUE(dir_exists(at("shots")));
     EXPECT_EQ(host_.exits, std::vector<int>{0});
     EXPECT_TRUE(script.finished());
+}
+
+TEST_F(SessionScriptTest, AnOrbitFightIsFlownWithKeysAndMouseThenLetGo) {
+    session_script::Parsed parsed = session_script::parse(
+        "new_campaign 1\norbit_fight 2\nquit\n", at("test_orbit_fight.txt"));
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    main& scene = start("test_orbit_fight.txt");
+    session_script script(std::move(parsed.commands));
+    run(script, scene, 1);
+    ASSERT_TRUE(scene.playing);
+    EXPECT_TRUE(scene.campaign->mission_active);
+    EXPECT_EQ(scene.campaign->mission_target, -1);
+    EXPECT_NE(scene.world_view(), nullptr);
+    EXPECT_EQ(scene.arena.wave, 1);
+    EXPECT_EQ(host_.captures, std::vector<bool>{true});
+    const Quat turned_from = scene.arena.pilot_rotation;
+    run(script, scene, 60);
+    // W held flies the ship forward, the mouse sweeps the view and the gun fires.
+    EXPECT_TRUE(scene.held.forward);
+    EXPECT_TRUE(scene.held.fire);
+    EXPECT_GT(length(scene.arena.pilot_position), 10.0F);
+    EXPECT_LT(std::abs(dot(scene.arena.pilot_rotation, turned_from)), 0.9999F);
+    EXPECT_FALSE(scene.arena.shots.empty());
+    run(script, scene, 80);
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(scene.held.forward);
+    EXPECT_FALSE(scene.held.fire);
+    EXPECT_EQ(host_.exits, std::vector<int>{0});
 }
 
 TEST_F(SessionScriptTest, AFailedScreenshotEndsTheRunWithAnError) {

@@ -177,7 +177,7 @@ TEST(AutomaticCare, TechnicianLeavesServiceWhenNothingIsLeft) {
     EXPECT_FALSE(has(other, "auto_service"));
 }
 
-TEST(AutomaticCare, DamagedCentrePreEmptsOtherWork) {
+TEST(AutomaticCare, DamagedCenterPreEmptsOtherWork) {
     OpenWorld w({60, 60});
     Dict mine = w.building("iron_mine", {30, 30});
     mine.set("hp", 100.0);
@@ -185,31 +185,31 @@ TEST(AutomaticCare, DamagedCentrePreEmptsOtherWork) {
     ASSERT_TRUE(automatic_care::enable(*w.m, {id(tech)}, "technician"));
     EXPECT_EQ(get_int(tech, "repair_id", -1), id(mine));
 
-    Dict near_centre = w.building("habitat", {40, 30});
-    Dict far_centre = w.m->get_building(1);  // the fixture's centre at (60, 60)
-    near_centre.set("hp", 500.0);
-    far_centre.set("hp", 500.0);
+    Dict near_center = w.building("habitat", {40, 30});
+    Dict far_center = w.m->get_building(1);  // the fixture's centre at (60, 60)
+    near_center.set("hp", 500.0);
+    far_center.set("hp", 500.0);
     // Another technician already at the near centre does not keep this one away.
     Dict other = standing(w, "technician", {41, 32});
     other.set("job", "repair");
     other.set("repair_type", "building");
-    other.set("repair_id", id(near_centre));
+    other.set("repair_id", id(near_center));
     automatic_care::tick(*w.m, 0.05);
     EXPECT_EQ(get_string(tech, "job", ""), "repair");
-    EXPECT_EQ(get_int(tech, "repair_id", -1), id(near_centre));
+    EXPECT_EQ(get_int(tech, "repair_id", -1), id(near_center));
     EXPECT_EQ(get_string(tech, "auto_service_state", ""), "working");
 }
 
-TEST(AutomaticCare, UnreachableCentreDoesNotStallTheOthers) {
+TEST(AutomaticCare, UnreachableCenterDoesNotStallTheOthers) {
     OpenWorld w({60, 60});
-    Dict centre = w.m->get_building(1);
-    centre.set("hp", 500.0);
+    Dict center = w.m->get_building(1);
+    center.set("hp", 500.0);
     Dict house = w.building("house", {30, 30});
     house.set("hp", 100.0);
     Dict tech = standing(w, "technician", {32, 30});
     in_service(tech, "technician");
     // The centre just failed for this technician: it serves the house meanwhile.
-    automatic_care::hold_off(tech, "building:" + std::to_string(id(centre)));
+    automatic_care::hold_off(tech, "building:" + std::to_string(id(center)));
     automatic_care::tick(*w.m, 0.05);
     EXPECT_EQ(get_int(tech, "repair_id", -1), id(house));
     automatic_care::tick(*w.m, 1.0);
@@ -222,7 +222,7 @@ TEST(AutomaticCare, UnreachableCentreDoesNotStallTheOthers) {
     EXPECT_EQ(get_string(tech, "auto_service_state", ""), "waiting");
     EXPECT_TRUE(has(tech, "auto_service"));
     automatic_care::tick(*w.m, 1.0);
-    EXPECT_EQ(get_int(tech, "repair_id", -1), id(centre));
+    EXPECT_EQ(get_int(tech, "repair_id", -1), id(center));
 }
 
 TEST(AutomaticCare, BuildingsComeBeforeShipsAndRobotsBeforeBuildings) {

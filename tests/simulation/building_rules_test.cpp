@@ -103,7 +103,7 @@ TEST(BuildingRules, WhoCanStaffWhat) {
     const Dict mine_site = m->add_building("gold_mine", {50, 20}, false);
     const Dict farm = built(*m, "farm", {60, 20});
     const Dict water = built(*m, "water_plant", {70, 20});
-    const Dict centre = built(*m, "habitat", {80, 20});
+    const Dict center = built(*m, "habitat", {80, 20});
     const Dict tower = built(*m, "aa_tower", {90, 20});
     struct Case {
         std::string name;
@@ -126,9 +126,9 @@ TEST(BuildingRules, WhoCanStaffWhat) {
         {"native at a water plant", Dict{{"role", "native"}}, water, false},
         {"villager at a farm", Dict{{"role", "villager"}}, farm, true},
         {"worker at a farm", Dict{{"role", "worker"}}, farm, false},
-        {"worker at a colony centre", Dict{{"role", "worker"}}, centre, false},
+        {"worker at a colony centre", Dict{{"role", "worker"}}, center, false},
         {"worker at a finished tower", Dict{{"role", "worker"}}, tower, false},
-        {"nobody's role at a colony centre", Dict{}, centre, false},
+        {"nobody's role at a colony centre", Dict{}, center, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m->can_staff(c.person, c.building), c.expected) << c.name;
@@ -324,7 +324,7 @@ TEST(BuildingRules, MachinesDrawUranium) {
     EXPECT_NEAR(m->extra_energy_demand(), expected, 1e-12);
 }
 
-TEST(BuildingRules, HousingCountsCentresHousesAndAlliedVillages) {
+TEST(BuildingRules, HousingCountsCentersHousesAndAlliedVillages) {
     auto m = world();  // the start centre at level 1: 24
     EXPECT_EQ(m->capacity(), 24);
     built(*m, "habitat", {60, 60}, 2);
@@ -348,7 +348,7 @@ TEST(BuildingRules, HousingCountsCentresHousesAndAlliedVillages) {
     EXPECT_EQ(m->capacity(), 120 + 15);
 }
 
-TEST(BuildingRules, EliteHeldWhileTheCentreIsShort) {
+TEST(BuildingRules, EliteHeldWhileTheCenterIsShort) {
     auto m = empty_world();
     const Dict tech = built(*m, "tech_center", {40, 40}, 2);
     const Dict a = at_work_by(*m, "elite", tech);
@@ -558,10 +558,10 @@ TEST(BuildingRules, OxygenPlantReachesOverTheLakeFromTheShore) {
     EXPECT_TRUE(m->valid_site("oxygen_plant", *shore));
     EXPECT_FALSE(m->valid_site("fuel_depot", *shore));  // other kinds keep off the water
 
-    const Cell lake_centre =
+    const Cell lake_center =
         round_to_cell({get_float(plant, "lake_x", 0.0), get_float(plant, "lake_y", 0.0)});
-    ASSERT_TRUE(m->is_water(to_point(lake_centre)));
-    EXPECT_FALSE(m->valid_site("oxygen_plant", lake_centre));  // the anchor itself in the lake
+    ASSERT_TRUE(m->is_water(to_point(lake_center)));
+    EXPECT_FALSE(m->valid_site("oxygen_plant", lake_center));  // the anchor itself in the lake
 
     EXPECT_FALSE(m->valid_site("oxygen_plant", {40, 40}));  // dry, but not beside water
     EXPECT_TRUE(m->valid_site("fuel_depot", {40, 40}));
@@ -612,7 +612,7 @@ TEST(BuildingRules, RequirementsInTheirOrder) {
     const std::string tower = "Gemisavar için Teknoloji Merkezi seviye 3 gerekiyor.";
     const std::string enemy = "Bu koloni düşmanın elinde; burada üretim ve inşaat yapılamaz.";
     const std::string quarry = "Taş Ocağı tamamlanmadan ev veya yeni Koloni Merkezi kuramazsınız.";
-    const std::string elite_centre =
+    const std::string elite_center =
         "Yeni Koloni Merkezi için bu gezegene en az 1 Elit İnsan getirmelisiniz.";
     const std::string water = "Önce Su Üretim Tesisi tamamlanmalıdır.";
     const std::string plants = "Tarla ve çiftlik için su ve oksijen tesisleri tamamlanmalıdır.";
@@ -635,7 +635,7 @@ TEST(BuildingRules, RequirementsInTheirOrder) {
         Dict p = v.as_dict();
         if (get_string_view(p, "role", "") == "elite") p.set("aboard", true);
     }
-    EXPECT_EQ(m->requirements_reason("habitat"), elite_centre);
+    EXPECT_EQ(m->requirements_reason("habitat"), elite_center);
     EXPECT_EQ(m->requirements_reason("house"), quarry);
 
     // The technology centre names the first missing kind, then wants an elite on the ground.
@@ -778,8 +778,8 @@ TEST(BuildingRules, NextStepFollowsTheColonysGrowth) {
     auto m = empty_world();
     EXPECT_EQ(m->next_step(),
               "Yeni koloni: Elit İnsan ve malzeme getirin; önce Koloni Merkezi kurun.");
-    Dict enemy_centre = built(*m, "habitat", {20, 20});
-    enemy_centre.set("owner", "enemy");
+    Dict enemy_center = built(*m, "habitat", {20, 20});
+    enemy_center.set("owner", "enemy");
     EXPECT_EQ(m->next_step(),
               "Yeni koloni: Elit İnsan ve malzeme getirin; önce Koloni Merkezi kurun.");
     const std::pair<std::string_view, std::string> steps[] = {

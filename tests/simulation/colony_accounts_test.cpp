@@ -56,18 +56,18 @@ void expect_totals_match(const colony_model& m, const Dict& stock) {
 
 TEST(ColonyAccounts, IdentityIsMadeOnceAndSurvivesChangeOfHands) {
     auto m = blank();
-    Dict centre = m->add_building("habitat", {8, 8});
-    const std::string id = "2:427:" + std::to_string(get_int(centre, "id", -1));
-    EXPECT_EQ(get_string(centre, "colony_id", ""), id);
-    EXPECT_EQ(home(centre), id);
+    Dict center = m->add_building("habitat", {8, 8});
+    const std::string id = "2:427:" + std::to_string(get_int(center, "id", -1));
+    EXPECT_EQ(get_string(center, "colony_id", ""), id);
+    EXPECT_EQ(home(center), id);
 
     m->faction_id = 9;
-    centre.set("owner", "enemy");
-    EXPECT_EQ(colony_accounts::identity(*m, centre), id);
-    EXPECT_EQ(get_string(centre, "colony_id", ""), id);
+    center.set("owner", "enemy");
+    EXPECT_EQ(colony_accounts::identity(*m, center), id);
+    EXPECT_EQ(get_string(center, "colony_id", ""), id);
 }
 
-TEST(ColonyAccounts, OnlyOwnCentresFoundColonies) {
+TEST(ColonyAccounts, OnlyOwnCentersFoundColonies) {
     auto m = blank();
     Dict enemy = m->add_building("habitat", {8, 8});
     enemy.set("owner", "enemy");
@@ -79,7 +79,7 @@ TEST(ColonyAccounts, OnlyOwnCentresFoundColonies) {
     EXPECT_EQ(colony_accounts::nearest(*m, {8, 8}), "outpost");
 }
 
-TEST(ColonyAccounts, NearestKeepsTheEarlierCentreOnATie) {
+TEST(ColonyAccounts, NearestKeepsTheEarlierCenterOnATie) {
     auto m = blank();
     // The later centre has the smaller id: list order decides, not ids.
     Dict east = m->add_building("habitat", {28, 8});
@@ -92,7 +92,7 @@ TEST(ColonyAccounts, NearestKeepsTheEarlierCentreOnATie) {
     EXPECT_EQ(colony_accounts::nearest(*m, {18, 8}), get_string(east, "colony_id", ""));
 }
 
-TEST(ColonyAccounts, WorldWithoutCentreKeepsTheWholeStockInTheOutpost) {
+TEST(ColonyAccounts, WorldWithoutCenterKeepsTheWholeStockInTheOutpost) {
     auto m = blank();
     Dict farm = m->add_building("farm", {20, 20});
     Dict worker = m->add_person("worker", {22, 22});
@@ -106,7 +106,7 @@ TEST(ColonyAccounts, WorldWithoutCentreKeepsTheWholeStockInTheOutpost) {
     EXPECT_DOUBLE_EQ(amount(*m, "outpost", "food"), 7.5);
 }
 
-TEST(ColonyAccounts, FirstCentreFoldsTheOutpostAndReHomesItsRecords) {
+TEST(ColonyAccounts, FirstCenterFoldsTheOutpostAndReHomesItsRecords) {
     auto m = blank();
     Dict farm = m->add_building("farm", {20, 20});
     Dict worker = m->add_person("worker", {22, 22});
@@ -136,7 +136,7 @@ TEST(ColonyAccounts, FirstCentreFoldsTheOutpostAndReHomesItsRecords) {
     EXPECT_DOUBLE_EQ(amount(*m, id, "gold"), 4.0);
 }
 
-struct TwoCentres {
+struct TwoCenters {
     std::unique_ptr<colony_model> m = blank();
     Dict a = m->add_building("habitat", {8, 8});
     Dict b = m->add_building("habitat", {80, 80});
@@ -145,7 +145,7 @@ struct TwoCentres {
 };
 
 TEST(ColonyAccounts, FirstEnsureSplitsTheStockEqually) {
-    TwoCentres w;
+    TwoCenters w;
     const Dict stock = stock_with({{"iron", 100.0}, {"food", 3.0}});
     colony_accounts::ensure(*w.m, stock);
     EXPECT_EQ(account_order(*w.m), (std::vector<std::string>{w.ida, w.idb}));
@@ -157,7 +157,7 @@ TEST(ColonyAccounts, FirstEnsureSplitsTheStockEqually) {
 }
 
 TEST(ColonyAccounts, GainsGoToTheFocusWhateverProducedThem) {
-    TwoCentres w;
+    TwoCenters w;
     colony_accounts::ensure(*w.m, stock_with({{"food", 20.0}}));
     Dict farm = w.m->add_building("farm", {82, 82});
     colony_accounts::focus(*w.m, farm);
@@ -168,9 +168,9 @@ TEST(ColonyAccounts, GainsGoToTheFocusWhateverProducedThem) {
     EXPECT_DOUBLE_EQ(amount(*w.m, w.idb, "food"), 22.0);
 }
 
-TEST(ColonyAccounts, FocusWithoutAccountFallsBackToTheFirstCentre) {
+TEST(ColonyAccounts, FocusWithoutAccountFallsBackToTheFirstCenter) {
     for (const std::string focus : {"", "outpost", "0:0:404"}) {
-        TwoCentres w;
+        TwoCenters w;
         colony_accounts::ensure(*w.m, stock_with({{"food", 20.0}}));
         w.m->account_focus = focus;
         colony_accounts::ensure(*w.m, stock_with({{"food", 26.0}}));
@@ -181,7 +181,7 @@ TEST(ColonyAccounts, FocusWithoutAccountFallsBackToTheFirstCentre) {
 }
 
 TEST(ColonyAccounts, LossesComeFromTheFocusThenTheOthersInAccountOrder) {
-    TwoCentres w;
+    TwoCenters w;
     // An account whose centre is gone stays, counts and pays; it was created first.
     w.m->colony_accounts.set("2:427:999", stock_with({{"iron", 5.0}}));
     w.m->colony_accounts.set(Key::runtime(w.ida), stock_with({{"iron", 40.0}}));
@@ -203,7 +203,7 @@ TEST(ColonyAccounts, LossesComeFromTheFocusThenTheOthersInAccountOrder) {
 }
 
 TEST(ColonyAccounts, AccountsFromOldSavesAreReadAsZeroAndCompleted) {
-    TwoCentres w;
+    TwoCenters w;
     // A save may leave out amounts, hold whole numbers or a value that is no account at all.
     w.m->colony_accounts.set(Key::runtime(w.ida), Dict{{"gold", 2}});
     w.m->colony_accounts.set(Key::runtime(w.idb), "broken");
@@ -224,7 +224,7 @@ TEST(ColonyAccounts, AccountsFromOldSavesAreReadAsZeroAndCompleted) {
 }
 
 TEST(ColonyAccounts, FocusTakesTheHomeOfTheSelectedRecord) {
-    TwoCentres w;
+    TwoCenters w;
     Dict worker = w.m->add_person("worker", {79, 79});
     colony_accounts::focus(*w.m, worker);
     EXPECT_EQ(w.m->account_focus, w.idb);
@@ -380,7 +380,7 @@ TEST(ColonyAccounts, NativeTrainingOrdersFollowTheirVillage) {
 }
 
 TEST(ColonyAccounts, AccountsSurviveTheSnapshotInCreationOrder) {
-    TwoCentres w;
+    TwoCenters w;
     w.m->colony_accounts.set("z:0:1", stock_with({{"gold", 1.0}}));
     colony_accounts::ensure(*w.m, stock_with({{"iron", 9.0}, {"gold", 1.0}}));
     const std::vector<std::string> before = account_order(*w.m);

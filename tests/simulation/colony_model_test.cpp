@@ -46,13 +46,13 @@ std::unique_ptr<colony_model> developed() {
         m->enemy_uid(a);
         m->attackers.push_back(a);
     }
-    const std::string centre_id = "0:81021:1";
-    m->center_training.set(Key::runtime(centre_id), Array{Dict{{"role", "worker"}, {"time", 3.5}},
+    const std::string center_id = "0:81021:1";
+    m->center_training.set(Key::runtime(center_id), Array{Dict{{"role", "worker"}, {"time", 3.5}},
                                                           Dict{{"role", "pilot"}, {"time", 9.0}}});
-    m->training_center = centre_id;
-    m->training = m->center_training.get(Key::runtime(centre_id)).as_array();
+    m->training_center = center_id;
+    m->training = m->center_training.get(Key::runtime(center_id)).as_array();
     m->native_training.set("1", Array{Dict{{"role", "native"}, {"village", 1}}});
-    m->colony_accounts.set(Key::runtime(centre_id), Dict{{"iron", 40.0}, {"gold", 2.5}});
+    m->colony_accounts.set(Key::runtime(center_id), Dict{{"iron", 40.0}, {"gold", 2.5}});
     m->air.missions.push_back(Dict{{"ship", 3}, {"x", 40.0}, {"y", 41.0}, {"phase", "hover"}});
     m->wrecks.receipts.push_back(Dict{{"winner", "player"}, {"iron", 12.0}});
     m->defense.transports.push_back(Dict{{"id", 9}, {"phase", "landing"}});
@@ -219,11 +219,11 @@ TEST(ColonySnapshot, OldSavesAreMigrated) {
     m->faction_id = 6;
     ASSERT_TRUE(m->restore(through_json(old)));
 
-    const Dict centre = m->get_building(3);
-    EXPECT_DOUBLE_EQ(get_float(centre, "max_hp", 0.0), 2632.0);
-    EXPECT_DOUBLE_EQ(get_float(centre, "hp", 0.0), 1316.0);
-    EXPECT_EQ(get_int(centre, "center_hp_revision", 0), 1);
-    EXPECT_EQ(get_string(centre, "colony_origin", ""), "427:3");
+    const Dict center = m->get_building(3);
+    EXPECT_DOUBLE_EQ(get_float(center, "max_hp", 0.0), 2632.0);
+    EXPECT_DOUBLE_EQ(get_float(center, "hp", 0.0), 1316.0);
+    EXPECT_EQ(get_int(center, "center_hp_revision", 0), 1);
+    EXPECT_EQ(get_string(center, "colony_origin", ""), "427:3");
 
     EXPECT_EQ(m->next_id, 1000);
     EXPECT_EQ(m->world_seed, 427);
@@ -260,9 +260,9 @@ TEST(ColonySnapshot, OldSavesAreMigrated) {
     EXPECT_EQ(low, (std::vector<std::int64_t>{0, 2, 129}));
 }
 
-TEST(ColonySnapshot, CentreHpMigrationClampsOddValues) {
+TEST(ColonySnapshot, CenterHpMigrationClampsOddValues) {
     struct Case {
-        Dict centre;
+        Dict center;
         double max_hp, hp;
     };
     const Case cases[] = {
@@ -273,15 +273,15 @@ TEST(ColonySnapshot, CentreHpMigrationClampsOddValues) {
         {Dict{{"level", 2}, {"hp", 10.0}, {"center_hp_revision", 1}}, 200.0, 10.0},  // already new
     };
     for (const Case& c : cases) {
-        Dict b = c.centre.duplicate();
+        Dict b = c.center.duplicate();
         b.set("id", 1);
         b.set("kind", "habitat");
         if (!has(b, "max_hp") && has(b, "center_hp_revision")) b.set("max_hp", 200.0);
         auto m = fresh();
         ASSERT_TRUE(m->restore(Dict{{"buildings", Array{b}}, {"people", Array{}}}));
         const Dict got = m->get_building(1);
-        EXPECT_DOUBLE_EQ(get_float(got, "max_hp", -1), c.max_hp) << to_json(c.centre);
-        EXPECT_DOUBLE_EQ(get_float(got, "hp", -1), c.hp) << to_json(c.centre);
+        EXPECT_DOUBLE_EQ(get_float(got, "max_hp", -1), c.max_hp) << to_json(c.center);
+        EXPECT_DOUBLE_EQ(get_float(got, "hp", -1), c.hp) << to_json(c.center);
     }
 }
 
@@ -302,7 +302,7 @@ TEST(ColonyModel, IdsNeverCollide) {
     EXPECT_EQ(static_cast<std::int64_t>(ids.size()), m->next_id - 1);
 }
 
-TEST(ColonyModel, CentresOfOneSettlementShareTheirOrigin) {
+TEST(ColonyModel, CentersOfOneSettlementShareTheirOrigin) {
     auto m = fresh();
     m->world_seed = 55;
     const Dict a = m->add_building("habitat", {10, 10});
@@ -360,8 +360,8 @@ TEST(ColonyModel, LookupsAndIdleness) {
 
     auto empty = fresh();
     EXPECT_EQ(empty->home_position(), (Vec2{8, 8}));
-    Dict enemy_centre = empty->add_building("habitat", {30, 30});
-    enemy_centre.set("owner", "enemy");
+    Dict enemy_center = empty->add_building("habitat", {30, 30});
+    enemy_center.set("owner", "enemy");
     empty->add_building("farm", {40, 30});
     EXPECT_EQ(empty->home_position(), (Vec2{40, 30}));
 }

@@ -22,14 +22,14 @@ TEST(Construction, SiteTimesFollowBuildersLabourAndTechnology) {
         const char* name;
         int builders;
         double labour;
-        bool tech_centre;
+        bool tech_center;
         double seconds;
     };
     for (const Case c : {Case{"two builders", 2, 1.0, false, 10.0},
                          Case{"with a centre", 2, 1.0, true, 10.0 / 1.2},
                          Case{"one builder, no food", 1, 0.65, false, 20.0 / 0.65}}) {
         OpenWorld w;
-        if (c.tech_centre) w.building("tech_center", {80, 80});
+        if (c.tech_center) w.building("tech_center", {80, 80});
         Dict site = w.building("quarry", {40, 40}, false);
         for (int i = 0; i < c.builders; ++i)
             w.at_work("worker", site, {1.2, 0.2 * i});
@@ -64,7 +64,7 @@ TEST(Construction, CompletionKeepsOnlyTheStaffRole) {
     EXPECT_EQ(get_int(builder, "target", 0), -1);
 }
 
-TEST(Construction, TechnologyCentreSiteNeedsItsWholeCrew) {
+TEST(Construction, TechnologyCenterSiteNeedsItsWholeCrew) {
     OpenWorld w;
     Dict site = w.building("tech_center", {40, 40}, false);
     for (int i = 0; i < 4; ++i)
@@ -93,23 +93,23 @@ TEST(Construction, WaterPlantCompletionMakesItsLake) {
 TEST(Construction, UpgradeRunsItsTimeAndRaisesHitPoints) {
     OpenWorld w({30, 30});
     w.building("tech_center", {80, 80});
-    Dict centre = w.m->building_at({30, 30});
-    ASSERT_TRUE(w.m->upgrade_building(w.context, centre));
-    EXPECT_DOUBLE_EQ(get_float(centre, "upgrade_duration", 0), 30.0);
+    Dict center = w.m->building_at({30, 30});
+    ASSERT_TRUE(w.m->upgrade_building(w.context, center));
+    EXPECT_DOUBLE_EQ(get_float(center, "upgrade_duration", 0), 30.0);
     EXPECT_EQ(w.context.saves, 1);
     EXPECT_EQ(
         w.m->note,
         "Yükseltme başladı. Tamamlanınca kapasite artacak; ilerleme binanın üstünde görünür.");
-    centre.set("hp", 1000.0);
+    center.set("hp", 1000.0);
     // Speed 1.2 with a level-1 centre: 25 seconds.
     for (int i = 0; i < 499; ++i)
         w.m->building_step(0.05);
-    EXPECT_EQ(get_int(centre, "level", 0), 1);
+    EXPECT_EQ(get_int(center, "level", 0), 1);
     w.m->building_step(0.05);
     w.m->building_step(0.05);  // rounding may leave a hair of the last step
-    EXPECT_EQ(get_int(centre, "level", 0), 2);
-    EXPECT_DOUBLE_EQ(get_float(centre, "max_hp", 0), 2632.0);
-    EXPECT_DOUBLE_EQ(get_float(centre, "hp", 0), 1644.0);
+    EXPECT_EQ(get_int(center, "level", 0), 2);
+    EXPECT_DOUBLE_EQ(get_float(center, "max_hp", 0), 2632.0);
+    EXPECT_DOUBLE_EQ(get_float(center, "hp", 0), 1644.0);
 }
 
 TEST(Construction, UpgradeRefusalsInOrder) {

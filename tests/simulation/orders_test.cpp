@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -82,6 +83,54 @@ TEST(Orders, PlacementWhoseBuildersCannotReachChangesNothing) {
     // Decided before anything changed: not even an id was spent.
     EXPECT_EQ(w.m->next_id, next);
     EXPECT_EQ(get_int(w.m->add_building("house", {90, 20}), "id", -1), next);
+}
+
+// The placement decided in place gives the copy's answer, and the placement itself then
+// agrees with it (place() checks that in debug builds): a built-up town with people at work,
+// walking, idle and standing where nobody can walk, a walled-in worker and a lake.
+TEST(Orders, PlacementDecidedInPlaceAgreesWithTheCopy) {
+    colony_model m(test_clock());
+    m.setup(81021);
+    std::fill(m.explored.begin(), m.explored.end(), std::uint8_t{1});
+    for (int i = 0; i < 36; ++i) {
+        m.add_building(i % 3 == 0 ? "water_plant" : (i % 2 ? "house" : "farm"),
+                       {30 + (i % 6) * 7, 30 + (i / 6) * 7}, true, 1 + i % 3);
+    }
+    std::vector<std::int64_t> workers;
+    for (int i = 0; i < 60; ++i) {
+        const Dict p =
+            m.add_person(i % 5 ? "worker" : "soldier", {33.0 + i % 12 * 3, 31.0 + i / 12 * 7});
+        if (i % 5) workers.push_back(get_int(p, "id", -1));
+    }
+    for (int i = 0; i < 10; ++i)
+        m.move_silent(workers[static_cast<std::size_t>(i)], {40 + i, 70});
+    m.add_building("quarry", {100, 100}, true);  // houses need one
+    m.assign_silent(workers[10], get_int(m.building_at({37, 30}), "id", -1));
+    const Dict inside = m.add_person("worker", {37.0, 37.0});  // on a house
+    m.rebuild_lakes();
+    m.rebuild_paths();
+    const std::vector<std::vector<std::int64_t>> crews = {
+        {}, {workers[20]}, {workers[21], workers[22], workers[23]}, {get_int(inside, "id", -1)}};
+    int in_place = 0;
+    for (int y = 29; y <= 70; y += 13) {
+        for (int x = 28; x <= 70; x += 13) {
+            if (!m.valid_site("house", {x, y})) continue;
+            for (const auto& crew : crews) {
+                const std::optional<bool> quick =
+                    m.crew_reaches_site_in_place("house", {x, y}, crew);
+                const bool copy = m.crew_reaches_site_on_copy("house", {x, y}, crew);
+                if (!quick) continue;
+                ++in_place;
+                EXPECT_EQ(*quick, copy) << x << "," << y << " crew of " << crew.size();
+                if (!*quick || crew.size() != 1) continue;
+                colony_model applied(test_clock());
+                ASSERT_TRUE(applied.restore(m.data().duplicate_deep()));
+                test::FakeContext applied_context{applied, 100000.0};
+                EXPECT_TRUE(applied.place(applied_context, "house", {x, y}, crew)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(in_place, 0);
 }
 
 TEST(Orders, PlacementWithAReachableCrewPaysAndSaves) {

@@ -69,7 +69,7 @@ TEST(SimulationStep, TroopsKillRaidersAtTheirRate) {
     }
 }
 
-TEST(SimulationStep, CentreFallsAtATenthAndPullsItsNeighboursOver) {
+TEST(SimulationStep, CenterFallsAtATenthAndPullsItsNeighboursOver) {
     OpenWorld w({30, 30});
     Dict falling = w.m->building_at({30, 30});
     Dict other = w.building("habitat", {80, 30});
@@ -99,8 +99,8 @@ TEST(SimulationStep, CentreFallsAtATenthAndPullsItsNeighboursOver) {
 
 TEST(SimulationStep, NoCaptureWithADelegateOrUnderRoomAuthority) {
     OpenWorld w({30, 30});
-    Dict centre = w.m->building_at({30, 30});
-    centre.set("hp", 1.0);
+    Dict center = w.m->building_at({30, 30});
+    center.set("hp", 1.0);
     w.m->online_authority = true;
     w.m->enemy_controlled = true;  // left alone under the room's authority
     EXPECT_FALSE(w.m->capture_centres());
@@ -109,13 +109,13 @@ TEST(SimulationStep, NoCaptureWithADelegateOrUnderRoomAuthority) {
     auto world = std::make_shared<colony_model>(test::fixture_clock());
     w.m->navigation_delegate = world;
     EXPECT_FALSE(w.m->capture_centres());
-    EXPECT_EQ(get_string(centre, "owner", "player"), "player");
+    EXPECT_EQ(get_string(center, "owner", "player"), "player");
     EXPECT_FALSE(w.m->enemy_controlled);
 }
 
 // A bot faction's copied centre never pulls the player's buildings over when a player centre
 // falls elsewhere.
-TEST(SimulationStep, BotCentreCopiesDoNotPullPlayerBuildings) {
+TEST(SimulationStep, BotCenterCopiesDoNotPullPlayerBuildings) {
     OpenWorld w({30, 30});
     Dict mirror = w.building("habitat", {80, 80});
     mirror.set("owner", "enemy");

@@ -33,8 +33,8 @@ struct Colony {
             replies.emplace_back(role, event);
         });
     }
-    Dict centre() const { return m->building_at({8, 8}); }
-    std::int64_t centre_id() const { return get_int(centre(), "id", -1); }
+    Dict center() const { return m->building_at({8, 8}); }
+    std::int64_t center_id() const { return get_int(center(), "id", -1); }
     Dict last_person() const { return m->people.back().as_dict(); }
     std::size_t count(std::string_view role) const {
         std::size_t n = 0;
@@ -50,7 +50,7 @@ Array queue_under(const colony_model& m, const std::string& key) {
     return m.center_training.get(Key::runtime(key)).as_array();
 }
 
-TEST(Training, QueueLimitFollowsTheCentreLevel) {
+TEST(Training, QueueLimitFollowsTheCenterLevel) {
     Colony c;
     c.m->people = Array{};  // housing is not what this test is about
     for (int i = 0; i < 5; ++i)
@@ -59,22 +59,22 @@ TEST(Training, QueueLimitFollowsTheCentreLevel) {
     const Dict stock = c.context.stock.duplicate();
 
     EXPECT_EQ(c.m->training_reason(c.context, "worker"), QUEUE_FULL_5);
-    EXPECT_FALSE(c.m->train(c.context, "worker", -1, c.centre_id()));
+    EXPECT_FALSE(c.m->train(c.context, "worker", -1, c.center_id()));
     EXPECT_EQ(c.m->note, QUEUE_FULL_5);
     EXPECT_EQ(c.m->training.size(), 5U);
     EXPECT_TRUE(c.context.stock == stock);
 
-    c.centre().set("level", 2);
+    c.center().set("level", 2);
     EXPECT_EQ(c.m->training_limit(), 10);
-    EXPECT_EQ(c.m->training_limit(c.centre_id()), 10);
+    EXPECT_EQ(c.m->training_limit(c.center_id()), 10);
     for (int i = 5; i < 10; ++i)
-        EXPECT_TRUE(c.m->train(c.context, "worker", -1, c.centre_id())) << i;
-    EXPECT_EQ(c.m->training_reason(c.context, "worker", -1, c.centre_id()),
+        EXPECT_TRUE(c.m->train(c.context, "worker", -1, c.center_id())) << i;
+    EXPECT_EQ(c.m->training_reason(c.context, "worker", -1, c.center_id()),
               "Personel kuyruğu dolu: 10/10. Koloni Merkezi'ni yükseltin.");
 
     // Native queues have the same limit, taken from the centre given.
     c.ally(1);
-    c.centre().set("level", 1);
+    c.center().set("level", 1);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(c.m->train(c.context, "native", 1)) << i;
     EXPECT_EQ(c.m->training_reason(c.context, "native", 1), QUEUE_FULL_5);
@@ -125,7 +125,7 @@ TEST(Training, TwoElitesComeOutOneAfterTheOther) {
 
     const Dict elite = c.last_person();
     EXPECT_EQ(get_string(elite, "role", ""), "elite");
-    EXPECT_EQ(get_string(elite, "home_colony", ""), get_string(c.centre(), "colony_id", "?"));
+    EXPECT_EQ(get_string(elite, "home_colony", ""), get_string(c.center(), "colony_id", "?"));
     EXPECT_LT(distance(point_of(elite), {8.0, 10.0}), 3.0);
     EXPECT_FALSE(c.m->nav->blocked(cell_of(elite)));
 
@@ -136,14 +136,14 @@ TEST(Training, TwoElitesComeOutOneAfterTheOther) {
     EXPECT_TRUE(c.m->training.empty());
 }
 
-TEST(Training, QueueOfALostCentrePausesWhileOthersGoOn) {
+TEST(Training, QueueOfALostCenterPausesWhileOthersGoOn) {
     Colony c;
     const Dict second = c.m->add_building("habitat", {70, 70});
-    const std::int64_t first_id = c.centre_id();
+    const std::int64_t first_id = c.center_id();
     const std::int64_t second_id = get_int(second, "id", -1);
     EXPECT_TRUE(c.m->train(c.context, "worker", -1, first_id));
     EXPECT_TRUE(c.m->train(c.context, "pilot", -1, second_id));
-    const std::string first_key = get_string(c.centre(), "colony_id", "");
+    const std::string first_key = get_string(c.center(), "colony_id", "");
     const std::string second_key = get_string(second, "colony_id", "");
     ASSERT_NE(first_key, second_key);
     EXPECT_EQ(queue_under(*c.m, first_key).size(), 1U);
@@ -151,7 +151,7 @@ TEST(Training, QueueOfALostCentrePausesWhileOthersGoOn) {
     EXPECT_EQ(get_string(queue_under(*c.m, second_key).at(0).as_dict(), "home_colony", ""),
               second_key);
 
-    c.centre().set("owner", "enemy");
+    c.center().set("owner", "enemy");
     c.m->step_training(12.0);
     EXPECT_EQ(c.count("pilot"), 2U);
     EXPECT_LT(distance(point_of(c.last_person()), {70.0, 72.0}), 3.0);
@@ -161,11 +161,11 @@ TEST(Training, QueueOfALostCentrePausesWhileOthersGoOn) {
     EXPECT_DOUBLE_EQ(get_float(paused.at(0).as_dict(), "remaining", 0.0), 12.0);
 
     // Back in own hands but wrecked, still paused; standing again, it goes on.
-    c.centre().set("owner", "player");
-    c.centre().set("hp", 0.0);
+    c.center().set("owner", "player");
+    c.center().set("hp", 0.0);
     c.m->step_training(12.0);
     EXPECT_EQ(paused.size(), 1U);
-    c.centre().set("hp", 500.0);
+    c.center().set("hp", 500.0);
     c.m->step_training(12.0);
     EXPECT_TRUE(paused.empty());
     EXPECT_EQ(get_string(c.last_person(), "role", ""), "worker");
@@ -197,16 +197,16 @@ TEST(Training, RefusalsComeInTheirOrderAndSetThePreview) {
     EXPECT_EQ(reason("native", 1), "");
 
     // The centre is wrecked: invalid roles are named first, natives need no centre.
-    c.centre().set("hp", 0.0);
+    c.center().set("hp", 0.0);
     EXPECT_EQ(reason("wizard"), "Geçersiz personel türü.");
     EXPECT_EQ(reason("worker"),
               "Bu Koloni Merkezi kaybedildi. Üretim için başka bir sağlam Koloni Merkezi "
               "gerekiyor.");
     EXPECT_EQ(reason("native", 1), "");
-    c.centre().set("hp", 1988.0);
-    c.centre().set("progress", 0.5);
+    c.center().set("hp", 1988.0);
+    c.center().set("progress", 0.5);
     EXPECT_EQ(reason("worker"), "Personel yetiştirmek için tamamlanmış Koloni Merkezi gerekiyor.");
-    c.centre().set("progress", 1.0);
+    c.center().set("progress", 1.0);
     c.village(1).set("status", "neutral");  // its housing would count otherwise
 
     // A full queue is named before full housing, housing before the price.
@@ -228,10 +228,10 @@ TEST(Training, RefusalsComeInTheirOrderAndSetThePreview) {
 
 TEST(Training, FinishedPeopleWalkToTheRallyPoint) {
     Colony c;
-    EXPECT_TRUE(c.m->set_rally(c.centre(), {20, 20}));
+    EXPECT_TRUE(c.m->set_rally(c.center(), {20, 20}));
     EXPECT_EQ(c.m->note,
               "Toplanma noktası belirlendi. Yeni personel üretildikten sonra buraya yürüyecek.");
-    EXPECT_TRUE(get_array(c.centre(), "rally_point") == (Array{20, 20}));
+    EXPECT_TRUE(get_array(c.center(), "rally_point") == (Array{20, 20}));
 
     EXPECT_TRUE(c.m->train(c.context, "worker"));
     c.m->step_training(12.0);
@@ -242,7 +242,7 @@ TEST(Training, FinishedPeopleWalkToTheRallyPoint) {
     EXPECT_EQ(c.replies, (std::vector<std::pair<std::string, std::string>>{{"worker", "accept"}}));
 
     // A rally point that became unreachable: the person stays by the centre.
-    c.centre().set("rally_point", Array{10, 13});  // the launch pad's anchor
+    c.center().set("rally_point", Array{10, 13});  // the launch pad's anchor
     c.m->suppress_replies = true;
     EXPECT_TRUE(c.m->train(c.context, "pilot"));
     c.m->step_training(12.0);
@@ -280,10 +280,10 @@ TEST(Training, RallyPointMustBeWalkableAndReachable) {
     };
     for (const Case& k : cases) {
         c.m->note.clear();
-        EXPECT_FALSE(c.m->set_rally(c.centre(), k.cell)) << k.cell.x << "," << k.cell.y;
+        EXPECT_FALSE(c.m->set_rally(c.center(), k.cell)) << k.cell.x << "," << k.cell.y;
         EXPECT_EQ(c.m->note, k.note) << k.cell.x << "," << k.cell.y;
     }
-    EXPECT_FALSE(has(c.centre(), "rally_point"));
+    EXPECT_FALSE(has(c.center(), "rally_point"));
     c.m->note = "as before";
     EXPECT_FALSE(c.m->set_rally(Dict{}, {20, 20}));
     EXPECT_EQ(c.m->note, "as before");
@@ -311,7 +311,7 @@ TEST(Training, NativesGrowTheVillageButNotItsHousing) {
     EXPECT_TRUE(c.m->training.empty());
 
     // Natives need no colony centre, only room: without one their queue still runs.
-    c.centre().set("progress", 0.5);
+    c.center().set("progress", 0.5);
     c.m->people = Array{};
     EXPECT_EQ(c.m->capacity(), 8);
     EXPECT_TRUE(c.m->train(c.context, "native", 1));
@@ -335,9 +335,9 @@ TEST(Training, QueueSpeedFollowsTheTechnologyOfTheOrdersColony) {
     Colony c;
     const Dict second = c.m->add_building("habitat", {70, 70});
     c.m->add_building("tech_center", {14, 4}, true, 2);  // homed at the first centre
-    EXPECT_TRUE(c.m->train(c.context, "worker", -1, c.centre_id()));
+    EXPECT_TRUE(c.m->train(c.context, "worker", -1, c.center_id()));
     EXPECT_TRUE(c.m->train(c.context, "worker", -1, get_int(second, "id", -1)));
-    const Array near = queue_under(*c.m, get_string(c.centre(), "colony_id", ""));
+    const Array near = queue_under(*c.m, get_string(c.center(), "colony_id", ""));
     const Array far = queue_under(*c.m, get_string(second, "colony_id", ""));
     EXPECT_DOUBLE_EQ(c.m->queue_speed(near), 1.4);
     EXPECT_DOUBLE_EQ(c.m->queue_speed(far), 1.0);
@@ -380,29 +380,29 @@ TEST(Training, FindingAQueueMakesAndBindsNothing) {
     const struct {
         const char* name;
         std::int64_t village;
-        std::int64_t centre;
+        std::int64_t center;
         std::size_t unbound;  // the length queue_for answers first
         std::size_t bound;    // and after the first centre was bound
     } cases[] = {
         {"the first centre", -1, -1, 1, 1},
-        {"the centre named", -1, c.centre_id(), 1, 1},
+        {"the centre named", -1, c.center_id(), 1, 1},
         {"a village without a queue", 1, -1, 0, 0},
         {"a second centre", -1, second_id, 1, 0},
     };
     for (const auto& k : cases) {
         const std::string before = to_json(c.m->data());
-        EXPECT_EQ(c.m->find_queue(k.village, k.centre).size(), k.unbound) << k.name;
+        EXPECT_EQ(c.m->find_queue(k.village, k.center).size(), k.unbound) << k.name;
         EXPECT_EQ(c.m->training_reason(c.context, k.village >= 0 ? "native" : "worker", k.village,
-                                       k.centre),
+                                       k.center),
                   "")
             << k.name;
         EXPECT_EQ(to_json(c.m->data()), before) << k.name;
     }
     // Once queue_for has made and bound them, both read the very same lists.
     for (const auto& k : cases) {
-        const Array live = c.m->queue_for(k.village, k.centre);
+        const Array live = c.m->queue_for(k.village, k.center);
         EXPECT_EQ(live.size(), k.bound) << k.name;
-        EXPECT_TRUE(c.m->find_queue(k.village, k.centre).same(live)) << k.name;
+        EXPECT_TRUE(c.m->find_queue(k.village, k.center).same(live)) << k.name;
     }
     // A full queue read without being made is refused like a made one.
     for (int i = 0; i < 4; ++i)
@@ -410,7 +410,7 @@ TEST(Training, FindingAQueueMakesAndBindsNothing) {
     EXPECT_EQ(c.m->training_reason(c.context, "worker"), QUEUE_FULL_5);
 }
 
-TEST(Training, DefaultQueueStaysTheBoundCentresQueue) {
+TEST(Training, DefaultQueueStaysTheBoundCentersQueue) {
     Colony c;
     ASSERT_TRUE(c.m->training_center.empty());
     // An order given before any centre was bound is adopted by the first binding.
@@ -418,12 +418,12 @@ TEST(Training, DefaultQueueStaysTheBoundCentresQueue) {
         Dict{{"role", "worker"}, {"remaining", 4.0}, {"duration", 12.0}, {"center", -1}});
     const Array before = c.m->training;
     const Array bound = c.m->queue_for();
-    const std::string key = get_string(c.centre(), "colony_id", "");
+    const std::string key = get_string(c.center(), "colony_id", "");
     ASSERT_FALSE(key.empty());
     EXPECT_EQ(c.m->training_center, key);
     EXPECT_TRUE(bound.same(before));
     EXPECT_TRUE(c.m->training.same(queue_under(*c.m, key)));
-    EXPECT_TRUE(c.m->queue_for(-1, c.centre_id()).same(c.m->training));
+    EXPECT_TRUE(c.m->queue_for(-1, c.center_id()).same(c.m->training));
 
     EXPECT_TRUE(c.m->train(c.context, "pilot"));
     EXPECT_EQ(before.size(), 2U);
@@ -453,7 +453,7 @@ TEST(Training, DefaultQueueStaysTheBoundCentresQueue) {
     EXPECT_EQ(get_string(back.training.at(0).as_dict(), "role", ""), "nurse");
 }
 
-TEST(Training, DefaultQueueWaitsWithoutAnyCentre) {
+TEST(Training, DefaultQueueWaitsWithoutAnyCenter) {
     colony_model m(test_clock());
     m.natives.villages = Array{};
     m.training.push_back(Dict{{"role", "worker"}, {"remaining", 12.0}, {"duration", 12.0}});

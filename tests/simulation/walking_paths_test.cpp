@@ -195,7 +195,7 @@ TEST(WalkingPaths, CellListsAgreeWithTestingEveryObstacle) {
         if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < walking_paths::SIZE && p.y < walking_paths::SIZE))
             return false;
         for (const walking_paths::Circle& c : w.circles()) {
-            if (distance_squared(p, c.centre) < c.radius * c.radius) return false;
+            if (distance_squared(p, c.center) < c.radius * c.radius) return false;
         }
         for (const auto& polygon : w.lakes()) {
             if (walking_paths::inside_polygon(p, polygon)) return false;
@@ -209,7 +209,7 @@ TEST(WalkingPaths, CellListsAgreeWithTestingEveryObstacle) {
                          static_cast<double>(j) / walking_paths::SCALE};
             bool solid = false;
             for (const walking_paths::Circle& c : w.circles())
-                solid = solid || distance_squared(p, c.centre) < c.radius * c.radius;
+                solid = solid || distance_squared(p, c.center) < c.radius * c.radius;
             for (const auto& polygon : w.lakes())
                 solid = solid || walking_paths::near_water(p, polygon);
             if (solid != !w.lattice_free(i, j)) ++disagreements;

@@ -25,10 +25,10 @@ struct OpenWorld {
     std::vector<std::pair<std::string, std::string>> replies;
 
     // With a colony centre at `centre` unless it is off the map.
-    explicit OpenWorld(Cell centre = {110, 110}) {
+    explicit OpenWorld(Cell center = {110, 110}) {
         m->natives.villages = Array{};
         std::fill(m->explored.begin(), m->explored.end(), std::uint8_t{1});
-        if (occupancy_grid::on_map(centre)) m->add_building("habitat", centre);
+        if (occupancy_grid::on_map(center)) m->add_building("habitat", center);
         m->unit_reply.connect([this](const std::string& role, const std::string& event) {
             replies.emplace_back(role, event);
         });

@@ -38,10 +38,10 @@ TEST(WorldLayout, CornerLayoutKeepsTheStartColonyInTheCorner) {
     auto m = made(81021);
     EXPECT_EQ(m->layout_seed, 0);
     EXPECT_EQ(m->world_seed, 81021);
-    const Dict centre = m->building_at({8, 8});
-    ASSERT_FALSE(centre.empty());
-    EXPECT_EQ(get_string(centre, "kind", ""), "habitat");
-    EXPECT_DOUBLE_EQ(get_float(centre, "max_hp", 0.0), 1988.0);
+    const Dict center = m->building_at({8, 8});
+    ASSERT_FALSE(center.empty());
+    EXPECT_EQ(get_string(center, "kind", ""), "habitat");
+    EXPECT_DOUBLE_EQ(get_float(center, "max_hp", 0.0), 1988.0);
     EXPECT_EQ(get_string(m->building_at({10, 13}), "kind", ""), "launch_pad");
     EXPECT_EQ(m->people.size(), 21U);
 
@@ -82,9 +82,9 @@ TEST(WorldLayout, LargeLayoutInvariantsHoldForManySeeds) {
         auto m = made(seed, 1000 + seed);
         SCOPED_TRACE(seed);
         EXPECT_EQ(m->layout_seed, 1000 + seed);
-        const Cell centre = m->layout_center();
-        EXPECT_EQ(get_string(m->building_at(centre), "kind", ""), "habitat");
-        EXPECT_EQ(m->home_position(), to_point(centre));
+        const Cell center = m->layout_center();
+        EXPECT_EQ(get_string(m->building_at(center), "kind", ""), "habitat");
+        EXPECT_EQ(m->home_position(), to_point(center));
         ASSERT_EQ(m->deposits.size(), 72U);
         for (const auto& [kind, x, y] : deposit_list(*m)) {
             EXPECT_TRUE(occupancy_grid::on_map({x, y}));
@@ -92,7 +92,7 @@ TEST(WorldLayout, LargeLayoutInvariantsHoldForManySeeds) {
         const std::vector<Vec2> villages = village_points(*m);
         ASSERT_EQ(villages.size(), 2U);
         for (Vec2 v : villages) {
-            EXPECT_GE(distance(v, to_point(centre)), 15.0);
+            EXPECT_GE(distance(v, to_point(center)), 15.0);
             EXPECT_GE(distance(v, {10, 13}), 8.0);
         }
         EXPECT_GE(distance(villages[0], villages[1]), 18.0);

@@ -4,18 +4,21 @@
 Usage: check_catalogue.py SRC_DIR CATALOGUE_JSON
 
 A translatable text is the string literal (adjacent literals joined, escapes decoded) that
-stands as the first argument of a call to the free functions tr, trf or N_ (also written
-vortana::tr ...). Comments are skipped. Fails, naming file:line, on a text with no catalogue
-entry, on an entry that no source uses, on a text built at run time inside tr(...), on a trf
-text whose English has other placeholders than the source, and on a catalogue that is not one
-JSON object of strings.
+stands as the first argument of a call to the free functions tr, trf, trn or N_ (also written
+vortana::tr ...). Comments are skipped. An entry's value is a text, or a counted text: an
+object of exactly the texts "one" and "other" (the English forms for a count of 1 and for any
+other count). Fails, naming file:line, on a text with no catalogue entry, on an entry that no
+source uses, on a text built at run time inside tr(...), on a trf or trn text whose English (any
+form of it) has other placeholders than the source, on a counted text filled by trf (which
+cannot pick its form), and on a catalogue that is not one JSON object of such values.
 """
 import json
 import os
 import re
 import sys
 
-NAMES = {"tr", "trf", "N_"}
+NAMES = {"tr", "trf", "trn", "N_"}
+COUNTED_FORMS = ("one", "other")
 SOURCE_EXT = (".hpp", ".cpp", ".h", ".cc", ".cxx", ".hh", ".inl", ".ipp")
 STRING_PREFIXES = {"", "u8", "u", "U", "L"}
 RAW_PREFIXES = {"R", "u8R", "uR", "UR", "LR"}
@@ -299,9 +302,13 @@ def load_catalogue(path, problems):
     for key, value in data.items():
         if isinstance(value, str):
             good[key] = value
+        elif (isinstance(value, dict) and sorted(value) == sorted(COUNTED_FORMS)
+              and all(isinstance(v, str) for v in value.values())):
+            good[key] = value
         else:
             problems.append(f"{name}:{key_line(text, key)}: the value of "
-                            f"{json.dumps(key, ensure_ascii=False)} is not a text")
+                            f"{json.dumps(key, ensure_ascii=False)} is not a text "
+                            'nor a counted text {"one": ..., "other": ...}')
     return good, text
 
 
@@ -334,10 +341,17 @@ def check(src_dir, catalogue_path):
                 problems.append(f"{where}: no catalogue entry for {shown}")
             continue
         english = catalogue[source]
-        formatted = [where for where, function in places if function == "trf"]
-        if formatted and placeholders(source) != placeholders(english):
-            problems.append(f"{formatted[0]}: the English of {shown} has placeholders "
-                            f"{placeholders(english)}, the source {placeholders(source)}")
+        forms = [english] if isinstance(english, str) else [english[f] for f in COUNTED_FORMS]
+        formatted = [where for where, function in places if function in ("trf", "trn")]
+        for form in forms:
+            if formatted and placeholders(source) != placeholders(form):
+                problems.append(f"{formatted[0]}: the English of {shown} has placeholders "
+                                f"{placeholders(form)}, the source {placeholders(source)}")
+                break
+        by_trf = [where for where, function in places if function == "trf"]
+        if by_trf and not isinstance(english, str):
+            problems.append(f"{by_trf[0]}: {shown} is a counted text; fill it with trn, "
+                            "which picks its form")
     for source in catalogue:
         if source not in uses:
             problems.append(f"{name}:{key_line(text, source)}: entry "

@@ -102,9 +102,39 @@ def test_faults_in_sources():
         expect("faults fail the check", rc == 1, out)
 
 
+def test_counted_texts():
+    with tempfile.TemporaryDirectory() as root:
+        src = os.path.join(root, "src")
+        os.makedirs(src)
+        temp_file('std::string a(int n) { return trn("%d gemi", n, n) + trn("İşçi", n); }\n'
+                  'std::string b(int n) { return trn("%d köy", n, n); }\n'
+                  'std::string c(int n) { return trf("%d ada", n); }\n'
+                  'std::string d() { return tr("Asker"); }\n', ".cpp", src)
+        good = {"%d gemi": {"one": "%d ship", "other": "%d ships"},
+                "İşçi": {"other": "Workers", "one": "Worker"},
+                "%d köy": {"one": "%d village", "other": "villages"},
+                "%d ada": {"one": "%d island", "other": "%d islands"},
+                "Asker": {"one": "Soldier", "other": "Soldiers"}}
+        rc, out = run(src, temp_file(json.dumps(good), ".json", root))
+        expect("trn texts are found", "no catalogue entry" not in out, out)
+        expect("a counted form with other placeholders is reported",
+               "the English of \"%d köy\" has placeholders []" in out, out)
+        expect("a counted text filled by trf is reported",
+               '"%d ada" is a counted text; fill it with trn' in out, out)
+        expect("sound counted texts pass",
+               "gemi" not in out and "İşçi" not in out and "Asker" not in out, out)
+        expect("faults fail the check", rc == 1, out)
+
+        for name, value in [("one form only", {"one": "Soldier"}),
+                            ("a third form", {"one": "a", "other": "b", "few": "c"}),
+                            ("a form not a text", {"one": 1, "other": "b"})]:
+            rc, out = run(src, temp_file(json.dumps(dict(good, Asker=value)), ".json", root))
+            expect(f"bad counted text: {name}", rc == 1 and "is not a text" in out, out)
+
+
 def main():
     for test in (test_extraction, test_cli_on_fixture, test_bad_catalogues,
-                 test_faults_in_sources):
+                 test_faults_in_sources, test_counted_texts):
         test()
     for f in failures:
         print(f)

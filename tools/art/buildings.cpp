@@ -695,7 +695,7 @@ Asset make_buildings_sheet() {
             throw std::runtime_error("colony/buildings.png: frame " + std::to_string(i) +
                                      " is too tall for its pad");
         }
-        if (std::abs(frame.centre_error()) > 1.5) {
+        if (std::abs(frame.center_error()) > 1.5) {
             throw std::runtime_error("colony/buildings.png: frame " + std::to_string(i) +
                                      " is not centred on its foot");
         }

@@ -385,12 +385,12 @@ Asset make_aa_head_sheet() {
         // One size and one foot in every aim, so the map never rescales or shifts the head.
         if (std::abs(f.image.width() - first.image.width()) > 1 ||
             std::abs(f.image.height() - first.image.height()) > 1 ||
-            std::abs(f.centre_error()) > 1.0) {
+            std::abs(f.center_error()) > 1.0) {
             throw std::runtime_error("colony/aa-head-pitch-v017.png: frame " + std::to_string(i) +
                                      " changes the head's size or foot (" +
                                      std::to_string(f.image.width()) + "x" +
                                      std::to_string(f.image.height()) + ", off by " +
-                                     std::to_string(f.centre_error()) + ")");
+                                     std::to_string(f.center_error()) + ")");
         }
         sheet.put(i, f.image);
     }

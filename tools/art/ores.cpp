@@ -142,12 +142,12 @@ Asset make_ores_sheet() {
         const Frame& f = frames[static_cast<std::size_t>(i)];
         // Low and wide: the box's width must bind, so every deposit comes out at one scale.
         if (f.image.height() * BOX_W > f.image.width() * BOX_H ||
-            std::abs(f.centre_error()) > 3.0) {
+            std::abs(f.center_error()) > 3.0) {
             throw std::runtime_error("colony/ores-v05.png: frame " + std::to_string(i) +
                                      " is too tall or off its foot (" +
                                      std::to_string(f.image.width()) + "x" +
                                      std::to_string(f.image.height()) + ", off by " +
-                                     std::to_string(f.centre_error()) + ")");
+                                     std::to_string(f.center_error()) + ")");
         }
         sheet.put(i, f.image);
     }

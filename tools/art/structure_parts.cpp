@@ -93,9 +93,9 @@ int add_hazard(Mesh& mesh, double spacing) {
     });
 }
 
-int add_dome_ribs(Mesh& mesh, Vec3 centre, int meridians, int parallels, Rgb rib) {
+int add_dome_ribs(Mesh& mesh, Vec3 center, int meridians, int parallels, Rgb rib) {
     return mesh.add_pattern([=](Vec3 p, Vec3, Rgb base) {
-        const Vec3 d = p - centre;
+        const Vec3 d = p - center;
         const double az = std::atan2(d.y, d.x) / (2.0 * PI) + 0.5;
         const double el = std::atan2(d.z, std::hypot(d.x, d.y)) / (PI / 2.0);
         const double fm = fract(az * meridians), fp = fract(el * parallels);
@@ -113,7 +113,7 @@ int add_blotches(Mesh& mesh, double scale, Rgb stain, double amount, std::uint32
     });
 }
 
-void add_rock(Mesh& mesh, Vec3 centre, Vec3 radii, std::uint32_t seed, const Paint& paint,
+void add_rock(Mesh& mesh, Vec3 center, Vec3 radii, std::uint32_t seed, const Paint& paint,
               double roughness) {
     struct Face {
         Vec3 a, b, c;
@@ -145,7 +145,7 @@ void add_rock(Mesh& mesh, Vec3 centre, Vec3 radii, std::uint32_t seed, const Pai
         Vec3 v{u.x * radii.x * k, u.y * radii.y * k, u.z * radii.z * k};
         // Boulders rest flat on the ground.
         if (v.z < -radii.z * 0.35) v.z = -radii.z * 0.35;
-        return centre + v;
+        return center + v;
     };
     for (const Face& f : faces)
         mesh.add_triangle(place(f.a), place(f.b), place(f.c), paint);
@@ -159,13 +159,13 @@ void add_beam(Mesh& mesh, Vec3 a, Vec3 b, double radius, const Paint& paint, int
     mesh.add_tube(a, b, radius, radius, paint, segments, true);
 }
 
-void add_ring(Mesh& mesh, Vec3 centre, Vec3 axis, double radius, double thickness,
+void add_ring(Mesh& mesh, Vec3 center, Vec3 axis, double radius, double thickness,
               const Paint& paint, int segments) {
     const Transform frame = Transform::align_z(axis);
     for (int i = 0; i < segments; ++i) {
         const double a0 = 2.0 * PI * i / segments, a1 = 2.0 * PI * (i + 1) / segments;
-        const Vec3 p0 = centre + frame.apply({std::cos(a0) * radius, std::sin(a0) * radius, 0});
-        const Vec3 p1 = centre + frame.apply({std::cos(a1) * radius, std::sin(a1) * radius, 0});
+        const Vec3 p0 = center + frame.apply({std::cos(a0) * radius, std::sin(a0) * radius, 0});
+        const Vec3 p1 = center + frame.apply({std::cos(a1) * radius, std::sin(a1) * radius, 0});
         mesh.add_tube(p0, p1, thickness, thickness, paint, 6, true);
     }
 }

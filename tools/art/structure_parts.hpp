@@ -28,19 +28,19 @@ int add_panels(Mesh& mesh, double spacing, double darken, std::uint32_t seed);
 // Diagonal hazard stripes: the base colour alternating with near-black.
 int add_hazard(Mesh& mesh, double spacing);
 // Geodesic-looking glass: lat-long ribs about a centre, darker ribs over the base colour.
-int add_dome_ribs(Mesh& mesh, Vec3 centre, int meridians, int parallels, Rgb rib);
+int add_dome_ribs(Mesh& mesh, Vec3 center, int meridians, int parallels, Rgb rib);
 // Rust or weathering: blotches of `stain` over the base colour.
 int add_blotches(Mesh& mesh, double scale, Rgb stain, double amount, std::uint32_t seed);
 
 // A flat-shaded irregular boulder: a subdivided octahedron with hashed radial bumps.
-void add_rock(Mesh& mesh, Vec3 centre, Vec3 radii, std::uint32_t seed, const Paint& paint,
+void add_rock(Mesh& mesh, Vec3 center, Vec3 radii, std::uint32_t seed, const Paint& paint,
               double roughness = 0.22);
 // A glowing lamp (a small sphere that ignores the light).
 void add_lamp(Mesh& mesh, Vec3 at, double radius, Rgb color);
 // A straight beam or pipe between two points.
 void add_beam(Mesh& mesh, Vec3 a, Vec3 b, double radius, const Paint& paint, int segments = 6);
 // A ring (torus) in the plane with normal `axis`, built from short tubes.
-void add_ring(Mesh& mesh, Vec3 centre, Vec3 axis, double radius, double thickness,
+void add_ring(Mesh& mesh, Vec3 center, Vec3 axis, double radius, double thickness,
               const Paint& paint, int segments = 24);
 // An upright tank: a cylinder with a domed top on a short dark skirt.
 void add_upright_tank(Mesh& mesh, Vec3 base, double radius, double height, const Paint& body,
@@ -74,7 +74,7 @@ struct Frame {
     double foot_x = 0.0;
     double foot_y = 0.0;
     // How far the trimmed frame's bottom centre lies from the foot (what the game stands on it).
-    double centre_error() const { return image.width() / 2.0 - foot_x; }
+    double center_error() const { return image.width() / 2.0 - foot_x; }
 };
 
 // Renders the mesh on a canvas of the given size (foot at its horizontal centre, 78 % down) and

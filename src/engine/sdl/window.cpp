@@ -236,6 +236,7 @@ Window::~Window() {
 
 std::vector<InputEvent> Window::poll_events() {
     std::vector<InputEvent> out;
+    lost_focus_ = false;
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
@@ -319,6 +320,7 @@ std::vector<InputEvent> Window::poll_events() {
                 if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) break;
                 [[fallthrough]];
             case SDL_APP_WILLENTERBACKGROUND:
+                lost_focus_ = true;
                 for (InputEvent& canceled : touches_.cancel_all())
                     out.push_back(std::move(canceled));
                 break;
@@ -391,6 +393,14 @@ void Window::set_fullscreen(bool fullscreen) {
 
 bool Window::is_fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool Window::set_relative_mouse(bool on) {
+    return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+}
+
+bool Window::relative_mouse() const {
+    return SDL_GetRelativeMouseMode() == SDL_TRUE;
 }
 
 bool Window::open_url(std::string_view url) {

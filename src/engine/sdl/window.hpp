@@ -37,6 +37,9 @@ class Window {
     // request sets quit_requested() instead of producing an event.
     std::vector<InputEvent> poll_events();
     bool quit_requested() const { return quit_requested_; }
+    // Whether the window lost the keyboard focus (or the app went to the background) in the
+    // last poll_events.
+    bool lost_focus() const { return lost_focus_; }
     void request_quit() { quit_requested_ = true; }
 
     void swap();
@@ -59,6 +62,10 @@ class Window {
     void set_title(const std::string& title);
     void set_fullscreen(bool fullscreen);
     bool is_fullscreen() const;
+    // Relative mouse mode for mouse look: the pointer hidden and kept in the window, motion
+    // still reported. False when the platform refuses it.
+    bool set_relative_mouse(bool on);
+    bool relative_mouse() const;
     // Hands the address to the system browser. Only http:// and https:// addresses are passed
     // on, so data from a save or the network cannot start local programs.
     bool open_url(std::string_view url);
@@ -75,6 +82,7 @@ class Window {
     int refresh_hz_ = 60;
     TouchTracker touches_;
     bool quit_requested_ = false;
+    bool lost_focus_ = false;
 };
 
 // Whether open_url would pass the address on.
