@@ -19,6 +19,8 @@
 #include "engine/audio.hpp"
 #include "engine/font.hpp"
 #include "engine/image.hpp"
+#include "online/colony_stream.hpp"
+#include "online/online_delta.hpp"
 #include "online/online_commands.hpp"
 #include "online/online_match.hpp"
 #include "shell/session_script.hpp"
@@ -64,6 +66,16 @@ const std::string& scratch_folder() {
     return folder.path();
 }
 
+// Each line of the input, as a peer sends one packet per frame.
+template <class Visit>
+void each_line(std::string_view bytes, Visit visit) {
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find('\n'), bytes.size());
+        visit(bytes.substr(0, end));
+        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+    }
+}
+
 // The deepest nesting of brackets outside strings; the text need not be sound JSON.
 int bracket_depth(std::string_view text) {
     int depth = 0, deepest = 0;
@@ -99,7 +111,7 @@ bool written_in(std::string_view text, std::string_view number) {
     return false;
 }
 
-constexpr std::array<Target, 10> TARGETS = {{
+constexpr std::array<Target, 12> TARGETS = {{
     {"json", json_text},
     {"snapshot", colony_snapshot},
     {"save", campaign_save},
@@ -111,6 +123,8 @@ constexpr std::array<Target, 10> TARGETS = {{
     {"catalogue", catalogue_text},
     {"script", session_script_text},
     {"command", network_command},
+    {"delta", state_delta},
+    {"stream", colony_view_stream},
 }};
 
 // One match for the whole run, two humans and a bot, so that commands meet the state that
@@ -204,6 +218,43 @@ void font_file(std::string_view bytes) {
     options.padding = 2;
     options.max_width = 256;
     font.build_atlas_for_text("Aağ?W", options);
+}
+
+void state_delta(std::string_view bytes) {
+    online_delta decoder;
+    each_line(bytes, [&decoder](std::string_view line) {
+        const JsonResult packet = parse_json(line);
+        if (!packet.ok()) return;
+        const std::string before = to_json(decoder.baseline);
+        const std::int64_t sequence = decoder.acknowledged;
+        const Dict view = decoder.decode(packet.value);
+        if (decoder.refusal() != DeltaRefusal::none) {
+            // A refused packet leaves the decoder as it was.
+            require(view.empty() && decoder.acknowledged == sequence &&
+                    to_json(decoder.baseline) == before);
+            return;
+        }
+        // The client writes what it applies into its own records.
+        require(parse_json(to_json(view)).ok());
+    });
+}
+
+void colony_view_stream(std::string_view bytes) {
+    colony_stream decoder;
+    each_line(bytes, [&decoder](std::string_view line) {
+        const JsonResult packet = parse_json(line);
+        if (!packet.ok()) return;
+        const std::string before = to_json(decoder.baseline);
+        const std::int64_t sequence = decoder.sequence;
+        const std::int64_t base = decoder.baseline_sequence;
+        const Dict view = decoder.decode(packet.value);
+        if (view.empty()) {
+            require(decoder.sequence == sequence && decoder.baseline_sequence == base &&
+                    to_json(decoder.baseline) == before);
+            return;
+        }
+        require(parse_json(to_json(view)).ok());
+    });
 }
 
 void catalogue_text(std::string_view bytes) {

@@ -28,6 +28,10 @@ void wav_clip(std::string_view bytes);
 void mp3_clip(std::string_view bytes);
 // A TrueType file: metrics, layout, wrapping and a small signed-distance atlas.
 void font_file(std::string_view bytes);
+// Lines of JSON "state" packets fed in turn to one state delta decoder.
+void state_delta(std::string_view bytes);
+// Lines of JSON colony view stream packets fed in turn to one decoder.
+void colony_view_stream(std::string_view bytes);
 // A translation catalogue: it loads exactly when it is one JSON object nested at most 64 levels,
 // and a number value keeps the form it is written in.
 void catalogue_text(std::string_view bytes);

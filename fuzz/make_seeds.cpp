@@ -20,6 +20,8 @@
 #include "core/json.hpp"
 #include "engine/audio.hpp"
 #include "engine/image.hpp"
+#include "online/colony_stream.hpp"
+#include "online/online_delta.hpp"
 #include "online/online_match.hpp"
 #include "simulation/colony_model.hpp"
 
@@ -55,8 +57,8 @@ void develop(colony_model& m) {
         const Dict p = m.add_person(i % 3 ? "worker" : "soldier", {30.0 + i, 60.0});
         if (i < 4) m.move_silent(get_int(p, "id", -1), {40 + i, 90});
     }
-    Dict raider{{"x", 100.0}, {"y", 101.0}, {"hp", 18.0}, {"kind", "native"}, {"weapon", "club"},
-                {"village", 1}};
+    Dict raider{{"x", 100.0},       {"y", 101.0},       {"hp", 18.0},
+                {"kind", "native"}, {"weapon", "club"}, {"village", 1}};
     m.enemy_uid(raider);
     m.attackers.push_back(raider);
     m.training.push_back(Dict{{"role", "worker"}, {"time", 3.5}});
@@ -94,9 +96,9 @@ bool write_json_dictionary(const std::string& out, std::string_view target, cons
         }
         text += "\"" + escaped + "\"\n";
     }
-    for (const char* edge : {"9223372036854775807", "-9223372036854775808", "9223372036854775808",
-                             "4294967296", "2147483648", "-2147483649", "1e308", "-1e308",
-                             "1e-320", "-0", "0.5", "1099511627776"}) {
+    for (const char* edge :
+         {"9223372036854775807", "-9223372036854775808", "9223372036854775808", "4294967296",
+          "2147483648", "-2147483649", "1e308", "-1e308", "1e-320", "-0", "0.5", "1099511627776"}) {
         text += "\"" + std::string(edge) + "\"\n";
     }
     std::string error;
@@ -160,9 +162,9 @@ Image inked_cut(const Image& sheet) {
     int best_ink = -1;
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
-            const Image cut = sheet.crop({(sheet.width() - PNG_SIDE) * column / 7,
-                                          (sheet.height() - PNG_SIDE) * row / 7, PNG_SIDE,
-                                          PNG_SIDE});
+            const Image cut =
+                sheet.crop({(sheet.width() - PNG_SIDE) * column / 7,
+                            (sheet.height() - PNG_SIDE) * row / 7, PNG_SIDE, PNG_SIDE});
             int ink = 0;
             for (std::size_t i = 3; i < cut.bytes().size(); i += 4)
                 ink += cut.bytes()[i] > 0 ? 1 : 0;
@@ -203,9 +205,8 @@ bool audio_seeds(const std::string& out, const std::string& assets) {
             const std::size_t first = frames > WAV_FRAMES ? (frames - WAV_FRAMES) / 2 : 0;
             const auto samples = clip.clip.samples().subspan(
                 first * channels, std::min(frames, WAV_FRAMES) * channels);
-            const AudioClipResult cut =
-                AudioClip::from_pcm16({samples.begin(), samples.end()}, clip.clip.sample_rate(),
-                                      clip.clip.channels());
+            const AudioClipResult cut = AudioClip::from_pcm16(
+                {samples.begin(), samples.end()}, clip.clip.sample_rate(), clip.clip.channels());
             if (!cut.ok() || !write_seed(out, "wav", name + ".wav", cut.clip.encode_wav()))
                 return false;
             ++written;
@@ -213,12 +214,64 @@ bool audio_seeds(const std::string& out, const std::string& assets) {
             // A cut stream still decodes up to its last whole frame.
             const std::optional<std::string> bytes = read_file(entry.path().string());
             if (!bytes) continue;
-            if (!write_seed(out, "mp3", name + ".mp3", std::string_view(*bytes).substr(0, MP3_BYTES)))
+            if (!write_seed(out, "mp3", name + ".mp3",
+                            std::string_view(*bytes).substr(0, MP3_BYTES)))
                 return false;
             ++written;
         }
     }
     return written > 0;
+}
+
+// People walk, one leaves, one arrives, a cell is explored: the changes of a few publications.
+void play_a_little(colony_model& m, int step) {
+    for (std::size_t i = 0; i < m.people.size(); i += 3) {
+        Dict p = m.people[i].as_dict();
+        p.set("x", get_float(p, "x", 0.0) + 0.25 * (step + 1));
+    }
+    if (step == 1 && !m.people.empty()) m.people.erase(0);
+    if (step == 2) m.add_person("worker", {33.0, 61.0});
+    m.explored[static_cast<std::size_t>(70 + step) * colony_model::MAP_SIZE + 70] = 1;
+}
+
+// A stream of packets, one per line, as the decoders are fuzzed: a keyframe (or baseline) and
+// the deltas that follow it; a small world so that each line parses fast.
+bool stream_seeds(const std::string& out) {
+    ManualClock clock(0, 1'800'000'000.0);
+    colony_model m(clock);
+    develop(m);
+    // Only the records a view carries, to keep the seed small.
+    const auto view = [&m] {
+        Dict data = m.data();
+        Dict model;
+        for (const char* key :
+             {"people", "buildings", "attackers", "air_transports", "explored", "next_id"}) {
+            model.set(Key::runtime(key), data.get(Key::runtime(key)).duplicate_deep());
+        }
+        return Dict{{"planet", 0}, {"model", model}, {"ships", Array{Dict{{"id", 1}}}}};
+    };
+    online_delta encoder;
+    colony_stream stream;
+    const CellBounds bounds{16, 40, 40, 40};
+    std::string deltas = to_json(encoder.encode(view())) + "\n";
+    std::string views = to_json(stream.full(m, bounds)) + "\n";
+    for (int step = 0; step < 3; ++step) {
+        play_a_little(m, step);
+        deltas += to_json(encoder.encode(view())) + "\n";
+        views += to_json(stream.delta(m, bounds)) + "\n";
+    }
+    const Value first_delta = parse_json(deltas.substr(0, deltas.find('\n'))).value;
+    return write_seed(out, "delta", "stream.jsonl", deltas) &&
+           write_seed(
+               out, "delta", "small.jsonl",
+               R"({"type":"state","sequence":1,"full":{"a":{"b":1}}})"
+               "\n"
+               R"({"type":"state","sequence":2,"base":1,"set":[[["a","c"],2]],"remove":[["a","b"]]})"
+               "\n") &&
+           write_seed(out, "stream", "stream.jsonl", views) &&
+           write_json_dictionary(out, "delta", first_delta) &&
+           write_json_dictionary(out, "stream",
+                                 parse_json(views.substr(0, views.find('\n'))).value);
 }
 
 bool font_seeds(const std::string& out, const std::string& font_file) {
@@ -292,7 +345,7 @@ int main(int argc, char** argv) {
     const std::string out = argv[1], assets = argv[2], font = argv[3];
     const bool ok = colony_seeds(out) && save_seeds(out) && checkpoint_seeds(out) &&
                     png_seeds(out, assets) && audio_seeds(out, assets) && font_seeds(out, font) &&
-                    text_seeds(out, assets) && command_seeds(out);
+                    text_seeds(out, assets) && command_seeds(out) && stream_seeds(out);
     if (!ok) std::fprintf(stderr, "fuzz_seeds: some corpora are incomplete\n");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,223 @@
+// The state stream of the room: a team view's delta against nlohmann::json::diff on the same two
+// views 0.1 s apart, packet sizes (delta of 0.1 s against the keyframe; bytes per second per
+// player at 10 Hz over a stretch of a five-seat match, plain and through permessage-deflate),
+// and the client's decode and apply.
+//
+// The view is a stand-in built from the team's records of its home world (model snapshot,
+// stock, ships), which is what the team view carries of a world in bulk.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "developed_colony.hpp"
+#include "online/online_delta.hpp"
+#include "online/online_match.hpp"
+
+namespace vortana {
+namespace {
+
+constexpr double STEP = 0.05;
+
+std::unique_ptr<online_match> developed_match() {
+    auto match = std::make_unique<online_match>(bench::bench_clock());
+    match->setup({{1, "Ada"}, {2, "Deniz"}}, 3);
+    for (auto& [team, player] : match->players)
+        developed::develop(*player.campaign);
+    for (auto& [team, player] : match->players) {
+        campaign& c = *player.campaign;
+        for (const auto& [other, seat] : match->players)
+            c.worlds->ensure_world(c, seat.home);
+    }
+    match->sync_proxies();
+    for (int i = 0; i < 20; ++i)
+        match->tick(STEP);
+    return match;
+}
+
+Dict team_view(online_match& match, std::int64_t team) {
+    const MatchPlayer& player = match.players.at(team);
+    const WorldRecord* world = player.campaign->worlds->find(player.home);
+    return Dict{{"team", team},
+                {"planet", player.home},
+                {"model", world->model->data().duplicate_deep()},
+                {"stock", world->stock.duplicate_deep()},
+                {"ships", world->ships.duplicate_deep()},
+                {"flights", Array()}};
+}
+
+struct TwoViews {
+    Dict before;
+    Dict after;
+};
+
+// Team 0's view, then the same 0.1 s (two fixed steps) later.
+const TwoViews& two_views() {
+    static const TwoViews views = [] {
+        std::unique_ptr<online_match> match = developed_match();
+        TwoViews v;
+        v.before = team_view(*match, 0);
+        match->tick(STEP);
+        match->tick(STEP);
+        v.after = team_view(*match, 0);
+        return v;
+    }();
+    return views;
+}
+
+// permessage-deflate with its default context takeover: one raw deflate stream over the whole
+// connection, each message flushed and its final 00 00 ff ff left off.
+class MessageDeflate {
+  public:
+    MessageDeflate() { deflateInit2(&z_, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
+    ~MessageDeflate() { deflateEnd(&z_); }
+    MessageDeflate(const MessageDeflate&) = delete;
+    MessageDeflate& operator=(const MessageDeflate&) = delete;
+
+    std::size_t compressed_size(const std::string& message) {
+        std::vector<unsigned char> out(message.size() + 64);
+        std::size_t total = 0;
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(message.data()));
+        z_.avail_in = static_cast<uInt>(message.size());
+        do {
+            z_.next_out = out.data();
+            z_.avail_out = static_cast<uInt>(out.size());
+            deflate(&z_, Z_SYNC_FLUSH);
+            total += out.size() - z_.avail_out;
+        } while (z_.avail_out == 0);
+        return total - 4;
+    }
+
+  private:
+    z_stream z_{};
+};
+
+std::size_t alone_deflated(const std::string& message) {
+    MessageDeflate d;
+    return d.compressed_size(message);
+}
+
+Dict delta_of(const Dict& before, const Dict& after) {
+    online_delta enc;
+    enc.encode(before);
+    return enc.encode(after);
+}
+
+void BM_StateDeltaEncode(benchmark::State& state) {
+    const TwoViews& v = two_views();
+    online_delta enc;
+    enc.encode(v.before);
+    enc.acknowledge(1);
+    bool forth = true;
+    for (auto _ : state) {
+        Dict packet = enc.encode(forth ? v.after : v.before);
+        benchmark::DoNotOptimize(packet);
+        enc.acknowledge(enc.sequence);
+        forth = !forth;
+    }
+    const std::string delta = to_json(delta_of(v.before, v.after));
+    state.counters["delta_bytes"] = static_cast<double>(delta.size());
+}
+BENCHMARK(BM_StateDeltaEncode)->Unit(benchmark::kMicrosecond);
+
+void BM_NlohmannJsonDiff(benchmark::State& state) {
+    const TwoViews& v = two_views();
+    const nlohmann::json before = nlohmann::json::parse(to_json(v.before));
+    const nlohmann::json after = nlohmann::json::parse(to_json(v.after));
+    for (auto _ : state) {
+        nlohmann::json patch = nlohmann::json::diff(before, after);
+        benchmark::DoNotOptimize(patch);
+    }
+    state.counters["patch_bytes"] =
+        static_cast<double>(nlohmann::json::diff(before, after).dump().size());
+}
+BENCHMARK(BM_NlohmannJsonDiff)->Unit(benchmark::kMicrosecond);
+
+// The delta of 0.1 s against the keyframe, plain and deflated on their own.
+void BM_StateDeltaSizes(benchmark::State& state) {
+    const TwoViews& v = two_views();
+    online_delta enc;
+    const std::string key = to_json(enc.encode(v.before));
+    const std::string delta = to_json(enc.encode(v.after));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(key.size());
+    state.counters["keyframe_bytes"] = static_cast<double>(key.size());
+    state.counters["delta_bytes"] = static_cast<double>(delta.size());
+    state.counters["delta_share_pct"] = 100.0 * static_cast<double>(delta.size()) / key.size();
+    state.counters["keyframe_deflated"] = static_cast<double>(alone_deflated(key));
+    MessageDeflate stream;
+    stream.compressed_size(key);
+    state.counters["delta_deflated_after_key"] = static_cast<double>(stream.compressed_size(delta));
+}
+BENCHMARK(BM_StateDeltaSizes)->Iterations(1);
+
+// Every seat's stream of its home world at 10 Hz over ten minutes of play (the match's own fixed
+// steps, AI seats at work), each packet acknowledged at once; bytes per second per player.
+void BM_StateStreamTenMinutes(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<online_match> match = developed_match();
+        std::map<std::int64_t, online_delta> encoders;
+        std::map<std::int64_t, MessageDeflate> deflaters;
+        double plain = 0.0;
+        double deflated = 0.0;
+        double keyframes = 0.0;
+        const int publications = static_cast<int>(seconds * 10.0);
+        for (int p = 0; p < publications; ++p) {
+            match->tick(STEP);
+            match->tick(STEP);
+            for (auto& [team, player] : match->players) {
+                online_delta& enc = encoders[team];
+                const std::string packet = to_json(enc.encode(team_view(*match, team)));
+                enc.acknowledge(enc.sequence);
+                if (p == 0) {
+                    keyframes += static_cast<double>(packet.size());
+                } else {
+                    plain += static_cast<double>(packet.size());
+                }
+                const double z = static_cast<double>(deflaters[team].compressed_size(packet));
+                if (p > 0) deflated += z;
+            }
+        }
+        const double players = static_cast<double>(match->players.size());
+        const double span = (publications - 1) / 10.0;
+        state.counters["bytes_per_s_per_player"] = plain / players / span;
+        state.counters["deflated_bytes_per_s_per_player"] = deflated / players / span;
+        state.counters["keyframe_bytes_per_player"] = keyframes / players;
+    }
+}
+BENCHMARK(BM_StateStreamTenMinutes)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The client's side of one publication: decoding the delta and making the plain view, with and
+// without reading the packet's text first.
+void BM_StateDeltaDecodeApply(benchmark::State& state) {
+    const bool from_text = state.range(0) != 0;
+    const TwoViews& v = two_views();
+    online_delta enc;
+    online_delta dec;
+    dec.decode(enc.encode(v.before));
+    Dict forth = enc.encode(v.after);
+    enc.acknowledge(enc.sequence);
+    Dict back = enc.encode(v.before);
+    const std::string forth_text = to_json(forth);
+    const std::string back_text = to_json(back);
+    bool going = true;
+    for (auto _ : state) {
+        Dict packet = from_text ? parse_json(going ? forth_text : back_text).value.as_dict()
+                                : (going ? forth : back);
+        packet.set("base", dec.acknowledged);
+        packet.set("sequence", dec.acknowledged + 1);
+        Dict view = dec.decode(packet);
+        benchmark::DoNotOptimize(view);
+        going = !going;
+    }
+}
+BENCHMARK(BM_StateDeltaDecodeApply)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vortana

@@ -1,0 +1,435 @@
+#include "online/online_delta.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+
+namespace vortana {
+namespace {
+
+// The JSON-value copy that writing the view as text and reading it back would give, without
+// the text: non-finite numbers become null, containers past the depth limit null.
+Value json_copy(const Value& v, int depth) {
+    switch (v.type()) {
+        case ValueType::real:
+            return std::isfinite(v.as_float(0.0)) ? v : Value();
+        case ValueType::array: {
+            if (depth >= MAX_VALUE_DEPTH) return Value();
+            const Array& in = *v.array_ptr();
+            Array out;
+            out.reserve(in.size());
+            for (const Value& item : in)
+                out.push_back(json_copy(item, depth + 1));
+            return out;
+        }
+        case ValueType::dict: {
+            if (depth >= MAX_VALUE_DEPTH) return Value();
+            const Dict& in = *v.dict_ptr();
+            Dict::Loader out(in.size());
+            for (const auto& [key, item] : in)
+                out.add(key, json_copy(item, depth + 1));
+            return out.finish();
+        }
+        default:
+            return v;
+    }
+}
+
+// A number or text as a key: whole numbers without a decimal point, as the rows' ids are
+// written; nothing for any other type.
+std::optional<std::string> key_text(const Value& v) {
+    switch (v.type()) {
+        case ValueType::string:
+            return *v.string_ptr();
+        case ValueType::integer:
+            return std::to_string(v.as_int(0));
+        case ValueType::real: {
+            const double x = v.as_float(0.0);
+            if (!std::isfinite(x)) return std::nullopt;
+            if (x == std::floor(x) && std::fabs(x) < 9.0e15) {
+                return std::to_string(static_cast<std::int64_t>(x));
+            }
+            return to_json(v);
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+Dict keyed_table(const Value& list) {
+    Dict table;
+    const Array* rows = list.array_ptr();
+    if (!rows) return table;
+    for (const Value& row : *rows) {
+        std::optional<std::string> key;
+        if (const Dict* record = row.dict_ptr()) {
+            if (const Value* id = record->find("id")) key = key_text(*id);
+            if (!key) {
+                if (const Value* uid = record->find("uid")) key = key_text(*uid);
+            }
+        }
+        if (!key) key = std::to_string(table.size());
+        table.insert_or_assign(std::move(*key), row);
+    }
+    return table;
+}
+
+// The view with the model's entity lists keyed, sharing every row and value with the view.
+Dict keyed_view(const Value& view) {
+    const Dict* in = view.dict_ptr();
+    if (!in) return Dict();
+    Dict out = in->duplicate();
+    if (const Dict* model_in = out.get("model").dict_ptr()) {
+        Dict model = model_in->duplicate();
+        for (const char* list : online_delta::ENTITY_LISTS) {
+            const Key key = Key::runtime(list);
+            model.set(key, keyed_table(model.get(key)));
+        }
+        out.set("model", model);
+    }
+    return out;
+}
+
+// Whether `stored` (a JSON-value copy) equals what json_copy would make of `raw`; dicts in any
+// key order, as Value's own comparison.
+bool json_equal(const Value& stored, const Value& raw, int depth) {
+    switch (raw.type()) {
+        case ValueType::real:
+            return std::isfinite(raw.as_float(0.0)) ? stored == raw : stored.is_null();
+        case ValueType::array: {
+            if (depth >= MAX_VALUE_DEPTH) return stored.is_null();
+            const Array* s = stored.array_ptr();
+            const Array& r = *raw.array_ptr();
+            if (!s || s->size() != r.size()) return false;
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                const Value& mine = (*s)[i];
+                // Lists of whole numbers (cells, ids) are the long ones: compare those directly.
+                if (mine.is_int() && r[i].is_int()) {
+                    if (mine.as_int(0) != r[i].as_int(0)) return false;
+                } else if (!json_equal(mine, r[i], depth + 1)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case ValueType::dict: {
+            if (depth >= MAX_VALUE_DEPTH) return stored.is_null();
+            const Dict* s = stored.dict_ptr();
+            const Dict& r = *raw.dict_ptr();
+            if (!s || s->size() != r.size()) return false;
+            for (const auto& [key, value] : r) {
+                const Value* mine = s->find(Key::runtime(key));
+                if (!mine || !json_equal(*mine, value, depth + 1)) return false;
+            }
+            return true;
+        }
+        default:
+            return stored == raw;
+    }
+}
+
+Value detached(const Value& v) {
+    return v.is_array() || v.is_dict() ? v.duplicate_deep() : v;
+}
+
+// What a packet carries of the encoder's state: the encoder changes its tables in place but
+// only ever replaces an array whole, so arrays may be shared; tables are copied.
+Value for_packet(const Value& v) {
+    return v.is_dict() ? v.duplicate_deep() : v;
+}
+
+// The walk keeps its path as views of the keys of the two states; only what it emits becomes
+// an Array.
+class Walk {
+  public:
+    Walk(const Array& root, Array& changes, Array& removed)
+        : root_(root), changes_(changes), removed_(removed) {}
+
+    void tables(const Dict& before, const Dict& after) {
+        for (const auto& [key, value] : before) {
+            if (!after.has(Key::runtime(key))) removed_.push_back(path_to(key));
+        }
+        const std::size_t child_length = root_.size() + keys_.size() + 1;
+        for (const auto& [key, value] : after) {
+            const Value* old = before.find(Key::runtime(key));
+            if (!old) {
+                changes_.push_back(Array{Value(path_to(key)), detached(value)});
+                continue;
+            }
+            const Dict* old_table = old->dict_ptr();
+            const Dict* new_table = value.dict_ptr();
+            if (old_table && new_table && child_length < online_delta::MAX_PATH) {
+                keys_.push_back(key);
+                tables(*old_table, *new_table);
+                keys_.pop_back();
+            } else if (!(*old == value)) {
+                changes_.push_back(Array{Value(path_to(key)), detached(value)});
+            }
+        }
+    }
+
+  private:
+    Array path_to(std::string_view last) const {
+        Array path = root_.duplicate();
+        path.reserve(root_.size() + keys_.size() + 1);
+        for (std::string_view k : keys_)
+            path.push_back(k);
+        path.push_back(last);
+        return path;
+    }
+
+    const Array& root_;
+    Array& changes_;
+    Array& removed_;
+    std::vector<std::string_view> keys_;
+};
+
+// The encoder's walk: the difference from the state last sent (owned by the encoder, JSON
+// values only) to the caller's view, bringing that state up to date as it goes, so that only
+// what changed is copied. It emits what Walk would emit between the state and wire(view).
+class Update {
+  public:
+    Update(Array& changes, Array& removed) : changes_(changes), removed_(removed) {}
+
+    void tables(Dict& state, const Dict& view) {
+        const int depth = static_cast<int>(keys_.size()) + 1;
+        const bool recurse = keys_.size() + 1 < online_delta::MAX_PATH;
+        // The usual case: the same keys in the same order, paired without a lookup.
+        if (state.size() == view.size()) {
+            auto mine = state.begin();
+            bool aligned = true;
+            for (const auto& entry : view) {
+                if (mine->key() != entry.key()) {
+                    aligned = false;
+                    break;
+                }
+                ++mine;
+            }
+            if (aligned) {
+                mine = state.begin();
+                for (const auto& [key, value] : view) {
+                    compare(mine->value(), key, value, depth, recurse);
+                    ++mine;
+                }
+                return;
+            }
+        }
+        std::vector<std::string> gone;
+        for (const auto& [key, value] : state) {
+            if (!view.has(Key::runtime(key))) {
+                removed_.push_back(path_to(key));
+                gone.push_back(key);
+            }
+        }
+        for (const std::string& key : gone)
+            state.erase(Key::runtime(key));
+        for (const auto& [key, value] : view) {
+            if (Value* old = state.find(Key::runtime(key))) {
+                compare(*old, key, value, depth, recurse);
+            } else {
+                Value copy = json_copy(value, depth);
+                changes_.push_back(Array{Value(path_to(key)), for_packet(copy)});
+                state.insert_or_assign(key, std::move(copy));
+            }
+        }
+    }
+
+  private:
+    void compare(Value& old, std::string_view key, const Value& value, int depth, bool recurse) {
+        if (recurse && old.is_dict() && value.is_dict()) {
+            keys_.push_back(key);
+            Dict child = old.as_dict();
+            tables(child, *value.dict_ptr());
+            keys_.pop_back();
+        } else if (!json_equal(old, value, depth)) {
+            old = json_copy(value, depth);
+            changes_.push_back(Array{Value(path_to(key)), for_packet(old)});
+        }
+    }
+
+    Array path_to(std::string_view last) const {
+        Array path;
+        path.reserve(keys_.size() + 1);
+        for (std::string_view k : keys_)
+            path.push_back(k);
+        path.push_back(last);
+        return path;
+    }
+
+    Array& changes_;
+    Array& removed_;
+    std::vector<std::string_view> keys_;
+};
+
+// The keys of a path as text; false when a step is not a number or text, or the path is too
+// long.
+bool path_keys(const Value& path, std::vector<std::string>& keys) {
+    keys.clear();
+    const Array* steps = path.array_ptr();
+    if (!steps || steps->size() > online_delta::MAX_PATH) return false;
+    for (const Value& step : *steps) {
+        std::optional<std::string> key = key_text(step);
+        if (!key) return false;
+        keys.push_back(std::move(*key));
+    }
+    return true;
+}
+
+void remove_at(Dict& root, const std::vector<std::string>& keys) {
+    if (keys.empty()) return;
+    Dict node = root;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const Value* step = node.find(Key::runtime(keys[i]));
+        if (!step || !step->is_dict()) return;  // nothing there to remove; nothing created
+        node = step->as_dict();
+    }
+    node.erase(Key::runtime(keys.back()));
+}
+
+void set_at(Dict& root, const std::vector<std::string>& keys, const Value& value) {
+    if (keys.empty()) return;
+    Dict node = root;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const Key key = Key::runtime(keys[i]);
+        const Value* step = node.find(key);
+        if (step && step->is_dict()) {
+            node = step->as_dict();
+        } else {
+            Dict made;
+            node.set(key, made);
+            node = made;
+        }
+    }
+    node.set(Key::runtime(keys.back()), detached(value));
+}
+
+// Whether a delta's lists have the shape the walk gives them and stay within the bounds.
+DeltaRefusal check_lists(const Array& sets, const Array& removes) {
+    if (sets.size() + removes.size() > online_delta::MAX_ENTRIES) return DeltaRefusal::too_large;
+    std::vector<std::string> keys;
+    for (const Value& path : removes) {
+        if (!path_keys(path, keys)) {
+            return path.is_array() && path.array_ptr()->size() > online_delta::MAX_PATH
+                       ? DeltaRefusal::too_large
+                       : DeltaRefusal::malformed;
+        }
+    }
+    for (const Value& entry : sets) {
+        const Array* pair = entry.array_ptr();
+        if (!pair || pair->size() != 2) return DeltaRefusal::malformed;
+        const Value& path = (*pair)[0];
+        if (!path_keys(path, keys)) {
+            return path.is_array() && path.array_ptr()->size() > online_delta::MAX_PATH
+                       ? DeltaRefusal::too_large
+                       : DeltaRefusal::malformed;
+        }
+    }
+    return DeltaRefusal::none;
+}
+
+}  // namespace
+
+Dict online_delta::wire(const Value& view) {
+    return json_copy(keyed_view(view), 0).as_dict();
+}
+
+Dict online_delta::unwire(const Dict& wire_form) {
+    Dict out = wire_form.duplicate_deep();
+    if (Value* model_value = out.find("model"); model_value && model_value->is_dict()) {
+        Dict model = model_value->as_dict();
+        for (const char* list : ENTITY_LISTS) {
+            const Key key = Key::runtime(list);
+            Array rows;
+            if (const Dict* table = model.get(key).dict_ptr()) {
+                rows.reserve(table->size());
+                for (const auto& [id, row] : *table)
+                    rows.push_back(row);
+            }
+            model.set(key, rows);
+        }
+    }
+    return out;
+}
+
+void online_delta::difference(const Dict& before, const Dict& after, const Array& path,
+                              Array& changes, Array& removed) {
+    Walk(path, changes, removed).tables(before, after);
+}
+
+Dict online_delta::encode(const Value& view) {
+    if (!can_encode()) return Dict();
+    const std::int64_t base = sequence;
+    ++sequence;
+    in_flight.push_back(sequence);
+    if (sent_baseline.empty()) {
+        sent_baseline = wire(view);
+        pending = sent_baseline;
+        return Dict{
+            {"type", "state"}, {"sequence", sequence}, {"full", sent_baseline.duplicate_deep()}};
+    }
+    // The state last sent becomes the view's wire form in place: equal to wire(view), with only
+    // the changed parts copied.
+    Array sets;
+    Array removes;
+    Update(sets, removes).tables(sent_baseline, keyed_view(view));
+    pending = sent_baseline;
+    return Dict{{"type", "state"},
+                {"sequence", sequence},
+                {"base", base},
+                {"set", sets},
+                {"remove", removes}};
+}
+
+bool online_delta::acknowledge(std::int64_t id) {
+    if (id <= acknowledged) return false;
+    if (std::find(in_flight.begin(), in_flight.end(), id) == in_flight.end()) return false;
+    acknowledged = id;
+    std::erase_if(in_flight, [id](std::int64_t s) { return s <= id; });
+    if (in_flight.empty()) pending = Dict();
+    return true;
+}
+
+Dict online_delta::decode(const Value& packet) {
+    const auto refuse = [this](DeltaRefusal why) {
+        refusal_ = why;
+        needs_keyframe_ = true;
+        return Dict();
+    };
+    const Dict* p = packet.dict_ptr();
+    if (!p) return refuse(DeltaRefusal::malformed);
+    if (const Value* full = p->find("full")) {
+        if (!full->is_dict()) return refuse(DeltaRefusal::malformed);
+        baseline = full->as_dict().duplicate_deep();
+        acknowledged = p->get("sequence").as_int(0);
+        refusal_ = DeltaRefusal::none;
+        needs_keyframe_ = false;
+        return unwire(baseline);
+    }
+    const Value& sequence_value = p->get("sequence");
+    const Array* sets = p->get("set").array_ptr();
+    const Array* removes = p->get("remove").array_ptr();
+    if (!sequence_value.is_number() || !sets || !removes) return refuse(DeltaRefusal::malformed);
+    if (p->get("base").as_int(-1) != acknowledged) return refuse(DeltaRefusal::wrong_base);
+    if (const DeltaRefusal why = check_lists(*sets, *removes); why != DeltaRefusal::none) {
+        return refuse(why);
+    }
+    std::vector<std::string> keys;
+    for (const Value& path : *removes) {
+        path_keys(path, keys);
+        remove_at(baseline, keys);
+    }
+    for (const Value& entry : *sets) {
+        const Array& pair = *entry.array_ptr();
+        path_keys(pair[0], keys);
+        set_at(baseline, keys, pair[1]);
+    }
+    acknowledged = sequence_value.as_int(0);
+    refusal_ = DeltaRefusal::none;
+    return unwire(baseline);
+}
+
+}  // namespace vortana
