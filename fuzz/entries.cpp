@@ -111,7 +111,7 @@ bool written_in(std::string_view text, std::string_view number) {
     return false;
 }
 
-constexpr std::array<Target, 12> TARGETS = {{
+constexpr std::array<Target, 13> TARGETS = {{
     {"json", json_text},
     {"snapshot", colony_snapshot},
     {"save", campaign_save},
