@@ -11,29 +11,14 @@
 
 #include "core/files.hpp"
 #include "core/json.hpp"
-#include "developed_colony.hpp"
+#include "developed_match.hpp"
 #include "online/online_match.hpp"
 
 namespace vortana {
 namespace {
 
-constexpr double STEP = 0.05;
 
-std::unique_ptr<online_match> developed_match() {
-    auto match = std::make_unique<online_match>(bench::bench_clock());
-    match->setup({{1, "Ada"}, {2, "Deniz"}}, 3);
-    for (auto& [team, player] : match->players)
-        developed::develop(*player.campaign);
-    for (auto& [team, player] : match->players) {
-        campaign& c = *player.campaign;
-        for (const auto& [other, seat] : match->players)
-            c.worlds->ensure_world(c, seat.home);
-    }
-    match->sync_proxies();
-    for (int i = 0; i < 20; ++i)
-        match->tick(STEP);
-    return match;
-}
+using bench::developed_match;
 
 // A team's own developed home, and another team's visit to it with every cell explored, so that
 // all of the owner's proxies are shown.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "developed_colony.hpp"
+#include "developed_match.hpp"
 #include "online/online_match.hpp"
 
 namespace vortana {
@@ -16,22 +16,7 @@ namespace {
 
 constexpr double STEP = 0.05;
 
-std::unique_ptr<online_match> five_seat_match() {
-    auto match = std::make_unique<online_match>(bench::bench_clock());
-    // No room id: the start colonies stand at (8, 8), where the developed town fits.
-    match->setup({{1, "Ada"}, {2, "Deniz"}}, 3);
-    for (auto& [team, player] : match->players)
-        developed::develop(*player.campaign);
-    for (auto& [team, player] : match->players) {
-        campaign& c = *player.campaign;
-        for (const auto& [other, seat] : match->players)
-            c.worlds->ensure_world(c, seat.home);
-    }
-    match->sync_proxies();
-    for (int i = 0; i < 20; ++i)
-        match->tick(STEP);
-    return match;
-}
+using bench::developed_match;
 
 // Resident set of the process in MiB, from the kernel's status file.
 double resident_mib() {
@@ -45,7 +30,7 @@ double resident_mib() {
 
 void BM_FiveSeatMatchTick(benchmark::State& state) {
     const double before = resident_mib();
-    std::unique_ptr<online_match> match = five_seat_match();
+    std::unique_ptr<online_match> match = developed_match();
     const double after = resident_mib();
 
     using Clock = std::chrono::steady_clock;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "developed_colony.hpp"
+#include "developed_match.hpp"
 #include "online/online_delta.hpp"
 #include "online/online_match.hpp"
 
@@ -24,21 +24,7 @@ namespace {
 
 constexpr double STEP = 0.05;
 
-std::unique_ptr<online_match> developed_match() {
-    auto match = std::make_unique<online_match>(bench::bench_clock());
-    match->setup({{1, "Ada"}, {2, "Deniz"}}, 3);
-    for (auto& [team, player] : match->players)
-        developed::develop(*player.campaign);
-    for (auto& [team, player] : match->players) {
-        campaign& c = *player.campaign;
-        for (const auto& [other, seat] : match->players)
-            c.worlds->ensure_world(c, seat.home);
-    }
-    match->sync_proxies();
-    for (int i = 0; i < 20; ++i)
-        match->tick(STEP);
-    return match;
-}
+using bench::developed_match;
 
 Dict team_view(online_match& match, std::int64_t team) {
     const MatchPlayer& player = match.players.at(team);
