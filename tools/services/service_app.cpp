@@ -45,6 +45,38 @@ std::optional<HttpResponse> require_json_post(const HttpRequest& request) {
     return std::nullopt;
 }
 
+// A JSON POST naming a username and a password, both texts; an error reply otherwise. The
+// views point into `fields`, which the result keeps.
+struct Credentials {
+    Dict fields;
+    std::string_view username;
+    std::string_view password;
+    std::optional<HttpResponse> error;
+};
+
+Credentials credentials_of(const HttpRequest& request) {
+    Credentials out;
+    if (auto refused = require_json_post(request)) {
+        out.error = std::move(refused);
+        return out;
+    }
+    Body body = json_body(request);
+    if (body.error) {
+        out.error = std::move(body.error);
+        return out;
+    }
+    out.fields = body.fields;
+    const Value& name = out.fields.get("username");
+    const Value& password = out.fields.get("password");
+    if (!name.is_string() || !password.is_string()) {
+        out.error = error_response(400, "invalid_request");
+        return out;
+    }
+    out.username = name.as_string_view({});
+    out.password = password.as_string_view({});
+    return out;
+}
+
 Dict user_record(std::int64_t id, const std::string& username) {
     return Dict{{"id", id}, {"username", username}};
 }
@@ -202,20 +234,12 @@ HttpResponse ServiceApp::me(const HttpRequest& request) {
 }
 
 HttpResponse ServiceApp::login(const HttpRequest& request) {
-    if (auto refused = require_json_post(request)) {
-        return *refused;
+    const Credentials given = credentials_of(request);
+    if (given.error) {
+        return *given.error;
     }
-    Body body = json_body(request);
-    if (body.error) {
-        return *body.error;
-    }
-    const Value& name_value = body.fields.get("username");
-    const Value& password_value = body.fields.get("password");
-    if (!name_value.is_string() || !password_value.is_string()) {
-        return error_response(400, "invalid_request");
-    }
-    const std::string_view name = trim_name(name_value.as_string_view({}));
-    const std::string_view password = password_value.as_string_view({});
+    const std::string_view name = trim_name(given.username);
+    const std::string_view password = given.password;
     const std::string key = username_key(name);
     if (!login_addresses_.try_acquire(caller_address(request)) ||
         !login_accounts_.try_acquire(key)) {
@@ -298,22 +322,14 @@ Registration ServiceApp::register_account(std::string_view username, std::string
 }
 
 HttpResponse ServiceApp::registration(const HttpRequest& request) {
-    if (auto refused = require_json_post(request)) {
-        return *refused;
-    }
-    Body body = json_body(request);
-    if (body.error) {
-        return *body.error;
-    }
-    const Value& name = body.fields.get("username");
-    const Value& password = body.fields.get("password");
-    if (!name.is_string() || !password.is_string()) {
-        return error_response(400, "invalid_request");
+    const Credentials given = credentials_of(request);
+    if (given.error) {
+        return *given.error;
     }
     if (!register_addresses_.try_acquire(caller_address(request))) {
         return too_many();
     }
-    const Registration r = register_account(name.as_string_view({}), password.as_string_view({}));
+    const Registration r = register_account(given.username, given.password);
     if (!r.error.empty()) {
         return error_response(r.status, r.error);
     }
