@@ -11,7 +11,7 @@
 #include "campaign/surface_ships.hpp"
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
-#include "support/print_command.hpp"
+#include "support/command_rows.hpp"
 
 namespace vortana {
 
@@ -39,26 +39,9 @@ struct Colony : SurfaceShips {
     std::int64_t village() { return get_int(m().natives.villages.at(0).as_dict(), "id", -1); }
 };
 
-struct Row {
-    const char* what;
-    std::function<CommandResult(Colony&)> run;
-    bool ok;
-    // Exact note; "before" when the command left the earlier note standing.
-    std::string note;
-    UnitReply reply;
-    std::function<void(Colony&)> after;
-};
+using Row = test::CommandRow<Colony>;
 
-void check(const Row& row) {
-    SCOPED_TRACE(row.what);
-    Colony k;
-    const CommandResult r = row.run(k);
-    EXPECT_EQ(r.ok, row.ok);
-    EXPECT_EQ(r.note, row.note);
-    EXPECT_EQ(r.note, k.m().note) << "the answer's note is the colony's";
-    EXPECT_EQ(r.reply, row.reply);
-    if (row.after) row.after(k);
-}
+void check(const Row& row) { test::check_row(row); }
 
 using C = colony_commands;
 

@@ -11,7 +11,7 @@
 
 #include "campaign/surface_ships.hpp"
 #include "simulation/colony_model.hpp"
-#include "support/print_command.hpp"
+#include "support/command_rows.hpp"
 
 namespace vortana {
 
@@ -35,26 +35,9 @@ struct Hangar : SurfaceShips {
     }
 };
 
-struct Row {
-    const char* what;
-    std::function<CommandResult(Hangar&)> run;
-    bool ok;
-    // Exact note; "before" when the command left the earlier note standing.
-    std::string note;
-    UnitReply reply;
-    std::function<void(Hangar&)> after;
-};
+using Row = test::CommandRow<Hangar>;
 
-void check(const Row& row) {
-    SCOPED_TRACE(row.what);
-    Hangar k;
-    const CommandResult r = row.run(k);
-    EXPECT_EQ(r.ok, row.ok);
-    EXPECT_EQ(r.note, row.note);
-    EXPECT_EQ(r.note, k.m().note) << "the answer's note is the colony's";
-    EXPECT_EQ(r.reply, row.reply);
-    if (row.after) row.after(k);
-}
+void check(const Row& row) { test::check_row(row); }
 
 TEST(ShipCommands, ShipActions) {
     const Row rows[] = {
