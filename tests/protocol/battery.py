@@ -14,6 +14,8 @@ import importlib
 import os
 import shutil
 import sys
+
+sys.dont_write_bytecode = True
 import tempfile
 import time
 import traceback

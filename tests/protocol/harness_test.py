@@ -7,6 +7,8 @@ import os
 import socket
 import struct
 import sys
+
+sys.dont_write_bytecode = True
 import tempfile
 import time
 import unittest
