@@ -5,8 +5,8 @@ import asyncio
 from registry import case
 from room_harness import both_languages, english
 
-# Team 0 lives on world -1, which has no orbital station; worlds 0 to 3 are other teams' homes.
-ROOM = {"slots": 5, "cooperative": True, "creator": 1, "room_id": "cmd"}
+# Team 0 lives on world -1, which has no orbital station; the bot of team 1 lives on world 0.
+ROOM = {"slots": 4, "cooperative": True, "bots": 1, "creator": 1, "room_id": "cmd"}
 GENERIC = "Emir uygulanamadı. Seçili gemi, hedef ve yakıt durumunu kontrol edin."
 RATE = "Çok hızlı emir verildi. Bir saniye bekleyip tekrar deneyin."
 WRONG_WORLD = "Gezegen görünümü değişiyor. Güncel görüntü açılınca emri tekrar verin."

@@ -5,7 +5,7 @@ import time
 
 from registry import case
 
-COOP = {"slots": 3, "cooperative": True, "creator": 1}
+COOP = {"slots": 3, "cooperative": True, "bots": 1, "creator": 1}
 
 
 async def running(env, auto_ack=False, account=1, config=None):

@@ -70,7 +70,7 @@ async def five_hundred_connections_that_never_say_hello(env):
 
 @case("load", timeout=40)
 async def reader_that_never_reads_does_not_block_the_room(env):
-    room = env.new_room(slots=3, cooperative=True, creator=1)
+    room = env.new_room(slots=3, cooperative=True, bots=1, creator=1)
     room.config.approve(1, 2)
     player, _ = await room.join(1, auto_ack=True)
     await player.send({"type": "start"})

@@ -9,7 +9,7 @@ import time
 from registry import case
 from room_harness import VERSION
 
-COOP = {"slots": 2, "cooperative": True, "creator": 1}
+COOP = {"slots": 2, "cooperative": True, "bots": 1, "creator": 1}
 
 
 async def poll(check, timeout, what):

@@ -1,5 +1,6 @@
 """Start-up: every unusable start ends with code 2 and no ready line; a usable one prints the
 ready line and listens; a checkpoint that cannot be used leaves an empty room."""
+import asyncio
 import json
 import os
 import socket
@@ -78,6 +79,7 @@ async def bad_config_exit_2(env, content):
 async def port_in_use_exits_2(env):
     port = free_port()
     with socket.socket() as holder:
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         holder.bind(("127.0.0.1", port))
         holder.listen()
         expect_exit_2(env, args=["--config", "@CONFIG@"], content=config(), port=port)
@@ -113,4 +115,9 @@ async def unknown_keys_are_ignored(env):
     room.config.write()
     room.start()
     await room.join(1)
-    assert os.path.exists(room.config.data["status"]), "no status written at the hello"
+    # The status is written right after the welcome is sent.
+    for _ in range(40):
+        if os.path.exists(room.config.data["status"]):
+            break
+        await asyncio.sleep(0.025)
+    assert room.status()["members"][0]["id"] == 1, room.status()

@@ -477,10 +477,21 @@ class Room:
         self.raw = []
 
     def status(self):
-        return self.config.read_json("status")
+        return self.read_soon("status")
 
     def checkpoint(self):
-        return self.config.read_json("checkpoint")
+        return self.read_soon("checkpoint")
+
+    def read_soon(self, key, timeout=1.0):
+        """A file the room writes just after its answer: allowed a moment to appear."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return self.config.read_json(key)
+            except FileNotFoundError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.02)
 
     async def stop(self):
         await self.close_clients()
