@@ -1,5 +1,6 @@
 """Admission: the checks of "hello" in their order (version, ticket, expired, started, full),
 "reconnected", and "auth" for anything sent before admission."""
+import asyncio
 import json
 import time
 
@@ -299,3 +300,22 @@ async def admitted_connection_ignores_unknown_and_early_game_messages(env):
     await client.none_of("view_result", "command_result", "landing_preview", "state", within=0.5)
     await client.send({"type": "ping"})
     await client.next("pong")
+
+
+@case("admission", room=LOBBY)
+async def the_log_names_closes_and_never_a_ticket(env):
+    room = env.room
+    ticket = room.ticket(1)
+    client = await room.connect()
+    await client.hello(ticket)
+    await refused(room, hello(ticket), "ticket")
+    await refused(room, {"type": "ping"}, "auth")
+    await client.close()
+    await asyncio.sleep(0.3)
+    log = "\n".join(room.process.lines) + room.process.stderr_tail(1 << 20)
+    assert ticket not in log and ticket_hash(ticket) not in log, "a ticket or its hash is in the log"
+    closes = [line for line in room.process.lines if line.startswith("NET CLOSE uid=")]
+    assert any("reason=ticket" in line for line in closes), closes[-5:]
+    assert any(line.startswith("NET CLOSE uid=0 ") and "reason=auth" in line for line in closes), closes[-5:]
+    closed = [line for line in room.process.lines if line.startswith("NET CLOSED uid=")]
+    assert any(line.startswith("NET CLOSED uid=1 ") and " code=" in line for line in closed), closed[-5:]

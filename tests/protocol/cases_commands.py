@@ -55,16 +55,16 @@ class Commander:
         await self.client.none_of("command_result", within=within)
 
 
-async def commander(env):
+async def commander(env, account=1):
     room = env.room
     if not getattr(room, "running", False):
-        room.config.approve(1)
+        room.config.approve(1, *range(20, 60))
         creator, _ = await room.join(1)
         await creator.send({"type": "start"})
         await creator.next("state", timeout=10)
         room.running = True
         await room.close_clients()
-    client, welcome = await room.join(1, auto_ack=True)
+    client, welcome = await room.join(account, auto_ack=True)
     await client.next("state", timeout=3)
     return Commander(client, welcome)
 
@@ -322,3 +322,61 @@ async def accepted_view_of_home_restarts_the_stream(env):
     assert (await cmd.client.next("view_result")) == {"type": "view_result", "ok": True, "planet": -1}
     keyframe = await cmd.client.next("state", timeout=1)
     assert keyframe["sequence"] == 1 and "full" in keyframe, str(keyframe)[:200]
+
+
+HUGE = 1e300
+OUT_OF_RANGE = {
+    "sequence_huge": {"type": "command", "sequence": HUGE, "command": {"op": "orbit_refuel", "planet": -1}},
+    "sequence_minus_huge": {"type": "command", "sequence": -HUGE, "command": {"op": "orbit_refuel"}},
+    "sequence_2_pow_63": {"type": "command", "sequence": 2**63, "command": {"op": "orbit_refuel", "planet": -1}},
+    "sequence_2_pow_64": {"type": "command", "sequence": 2**64, "command": {"op": "orbit_refuel", "planet": -1}},
+    "sequence_real": {"type": "command", "sequence": 1.5, "command": {"op": "orbit_refuel", "planet": -1}},
+    "command_planet_huge": {"type": "command", "sequence": 1, "command": {"op": "orbit_refuel", "planet": HUGE}},
+    "command_not_object": {"type": "command", "sequence": 1, "command": [1, 2]},
+    "command_absent": {"type": "command", "sequence": 1},
+    "view_huge": {"type": "view", "planet": HUGE},
+    "view_minus_huge": {"type": "view", "planet": -HUGE},
+    "preview_huge": {"type": "landing_preview", "target": HUGE},
+    "preview_minus_huge": {"type": "landing_preview", "target": -HUGE},
+    "visibility_text": {"type": "visibility", "hidden": "yes"},
+    "visibility_number": {"type": "visibility", "hidden": HUGE},
+    "selection_ids_huge": {"type": "command", "sequence": 1, "command": {
+        "op": "cargo", "planet": -1, "mode": "all", "key": "iron", "amount": 0,
+        "selection": {"people": [HUGE], "ships": [-HUGE], "building": HUGE, "village": -HUGE,
+                      "deposit": [HUGE, HUGE]}}},
+    "selection_not_lists": {"type": "command", "sequence": 1, "command": {
+        "op": "cargo", "planet": -1, "mode": "all", "key": "iron", "amount": 0,
+        "selection": {"people": "all", "ships": {"1": 1}, "deposit": 7}}},
+    "land_fleet_huge": {"type": "command", "sequence": 1, "command": {
+        "op": "land_fleet", "planet": -1, "group": HUGE, "x": HUGE, "y": -HUGE}},
+    "flight_huge": {"type": "command", "sequence": 1, "command": {
+        "op": "flight", "planet": -1, "target": HUGE, "x": HUGE, "y": HUGE,
+        "selection": {"ships": [1]}}},
+    "map_target_huge": {"type": "command", "sequence": 1, "command": {
+        "op": "map", "planet": -1, "point": [1, 1], "button": 2, "placement": "",
+        "target": {"kind": "building", "id": HUGE, "key": ""}, "selection": {"ships": [1]}}},
+    "map_ground_order_huge": {"type": "command", "sequence": 1, "command": {
+        "op": "map", "planet": -1, "point": [2, 2], "button": 2, "placement": "",
+        "target": {"kind": "ground", "id": -HUGE}, "selection": {"people": [HUGE]}}},
+}
+
+
+@case("commands", room=ROOM, table={k: {"message": v, "account": 20 + i}
+                                    for i, (k, v) in enumerate(OUT_OF_RANGE.items())})
+async def out_of_range_values_are_survived(env, message, account):
+    # Each case has an account of its own, since a clamped huge number would end its numbering.
+    cmd = await commander(env, account)
+    await cmd.client.send(message)
+    await cmd.client.send({"type": "visibility", "hidden": False})
+    await cmd.client.send({"type": "ping"})
+    await cmd.client.next("pong")
+
+
+@case("commands", room=ROOM)
+async def a_new_connection_after_save_leave_is_served(env):
+    cmd = await commander(env)
+    await cmd.client.send({"type": "save_leave"})
+    await cmd.client.next("save_leave_result")
+    again = await commander(env)
+    result = await again.run("orbit_refuel")
+    assert result["ok"] is False and result["sequence"] == again.last, result

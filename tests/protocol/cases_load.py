@@ -140,3 +140,40 @@ async def rush_of_hellos_for_more_accounts_than_seats(env):
     assert outcomes.count((1008, "full")) == 55, [o for o in outcomes if o != "welcome"][:5]
     status = room.status()
     assert len(status["members"]) == 5, status["members"]
+
+
+BROKEN_HANDSHAKES = {
+    "plain_http": b"GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+    "no_key": b"GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+              b"Sec-WebSocket-Version: 13\r\n\r\n",
+    "half_request": b"GET / HTTP/1.1\r\nHost: x\r\nUpg",
+    "random_bytes": bytes(random.Random(3).randrange(256) for _ in range(3000)),
+    "silent": b"",
+    "huge_header": b"GET / HTTP/1.1\r\nHost: x\r\nX-Pad: " + b"a" * 200000 + b"\r\n\r\n",
+}
+
+
+@case("load", timeout=40)
+async def broken_handshakes_do_not_disturb_the_room(env):
+    import socket
+    room = env.new_room(slots=2, creator=1)
+    player, _ = await room.join(1)
+    beat = Heartbeat(player)
+    sockets = []
+    for payload in BROKEN_HANDSHAKES.values():
+        for _ in range(8):
+            s = socket.socket()
+            s.setblocking(False)
+            await asyncio.get_running_loop().sock_connect(s, ("127.0.0.1", room.port))
+            try:
+                await asyncio.wait_for(asyncio.get_running_loop().sock_sendall(s, payload), 2)
+            except (OSError, asyncio.TimeoutError):
+                pass
+            sockets.append(s)
+    await asyncio.sleep(2.0)
+    # A proper client is still admitted while the broken ones hang around.
+    late, welcome = await room.join(2)
+    assert welcome["members"][1]["id"] == 2, welcome
+    beat.check()
+    for s in sockets:
+        s.close()

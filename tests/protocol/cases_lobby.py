@@ -159,3 +159,31 @@ async def status_file_describes_the_lobby(env):
     assert status["members"] == [{"name": "Ayla", "id": 1, "connected": True}], status
     assert not __import__("os").path.exists(room.config.data["checkpoint"]), \
         "a checkpoint was written before the start"
+
+
+@case("lobby")
+async def save_leave_before_the_start_writes_only_the_status(env):
+    room = env.new_room(**RIVAL)
+    client, _ = await room.join(1)
+    await client.send({"type": "save_leave"})
+    result = await client.next("save_leave_result")
+    assert result == {"type": "save_leave_result", "ok": True, "paused": False}, result
+    assert not __import__("os").path.exists(room.config.data["checkpoint"])
+    assert room.status()["started"] is False
+
+
+@case("lobby")
+async def game_messages_before_the_start_are_ignored(env):
+    room = env.new_room(**RIVAL)
+    client, _ = await room.join(1)
+    for message in ({"type": "command", "sequence": 1, "command": {"op": "orbit_refuel", "planet": -1}},
+                    {"type": "view", "planet": -1}, {"type": "landing_preview", "target": -1}):
+        await client.send(message)
+    await client.none_of("command_result", "view_result", "landing_preview", "state", within=0.6)
+    # The unanswered command was not numbered either.
+    room.config.approve(1, 2)
+    await room.join(2)
+    await client.send({"type": "start"})
+    await client.next("state", timeout=10)
+    again, welcome = await room.join(1)
+    assert welcome["sequence"] == 0, welcome
