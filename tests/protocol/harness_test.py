@@ -111,14 +111,16 @@ class HarnessTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             config = RoomConfig(folder, port=28501)
             ticket = config.ticket(5, name="Ayla", expires_in=60)
-            stored = json.load(open(config.path))
+            with open(config.path) as f:
+                stored = json.load(f)
             self.assertEqual(len(ticket), 64)
             permit = stored["tickets"][hashlib.sha256(ticket.encode()).hexdigest()]
             self.assertEqual((permit["id"], permit["name"]), (5, "Ayla"))
             self.assertAlmostEqual(permit["expires"], time.time() + 60, delta=2)
             self.assertNotIn(ticket, json.dumps(stored))
             config.approve(5)
-            self.assertEqual(json.load(open(config.path))["approved"], {"5": True})
+            with open(config.path) as f:
+                self.assertEqual(json.load(f)["approved"], {"5": True})
 
     def test_raw_frames_are_masked_and_sized(self):
         for size in (5, 200, 70000):
@@ -143,7 +145,10 @@ class HarnessTest(unittest.TestCase):
                 f.write(f"#!{sys.executable}\nimport sys, time, json, socket\n"
                         "cfg = json.load(open(sys.argv[2]))\n"
                         "if cfg.get('fail'): sys.exit(2)\n"
-                        "s = socket.socket(); s.bind(('127.0.0.1', cfg['port'])); s.listen()\n"
+                        "s = socket.socket()\n"
+                        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                        "try: s.bind(('127.0.0.1', cfg['port'])); s.listen()\n"
+                        "except OSError: sys.exit(2)\n"
                         f"print({READY_LINE!r}, flush=True)\ntime.sleep(60)\n")
             os.chmod(stub, 0o755)
             config = RoomConfig(folder)

@@ -146,6 +146,7 @@ class RoomProcess:
         args = self.args if self.args is not None else ["--config", self.config.path]
         env = dict(os.environ)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        self._close_files()
         self.stderr_file = open(self.stderr_path, "ab")
         self.proc = subprocess.Popen([self.binary] + args, stdout=subprocess.PIPE,
                                      stderr=self.stderr_file, stdin=subprocess.DEVNULL, env=env)
@@ -166,6 +167,7 @@ class RoomProcess:
             self.lines.append(line)
             if line.strip() == READY_LINE:
                 self.ready.set()
+        proc.stdout.close()
 
     @property
     def port(self):
@@ -198,8 +200,9 @@ class RoomProcess:
         self._close_files()
 
     def _close_files(self):
-        with contextlib.suppress(Exception):
+        if getattr(self, "stderr_file", None) is not None:
             self.stderr_file.close()
+            self.stderr_file = None
 
     def stderr_tail(self, size=2000):
         with contextlib.suppress(OSError), open(self.stderr_path, "rb") as f:
