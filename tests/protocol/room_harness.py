@@ -8,6 +8,7 @@ import contextlib
 import hashlib
 import json
 import os
+import random
 import secrets
 import signal
 import socket
@@ -120,6 +121,7 @@ class RoomProcess:
 
     def start(self, timeout=30.0, pick_port=True):
         deadline = time.monotonic() + 90.0
+        attempts = 0
         while True:
             if pick_port:
                 free = [p for p in port_range() if port_is_free(p)]
@@ -133,9 +135,11 @@ class RoomProcess:
             code = self.launch(timeout)
             if code is None:
                 return self
-            # Another process took the port between the probe and the listen: try another.
-            if pick_port and code == 2 and not port_is_free(self.config.data["port"]) \
-                    and time.monotonic() < deadline:
+            # With a configuration of ours, exit 2 means another process took the port between
+            # the probe and the listen (and may have let it go again since): try again.
+            attempts += 1
+            if pick_port and code == 2 and attempts < 20 and time.monotonic() < deadline:
+                time.sleep(random.uniform(0.05, 0.3))
                 continue
             raise AssertionError(f"room exited with {code} before its ready line; "
                                  f"stdout {self.lines[-5:]!r}; stderr {self.stderr_tail()!r}")
