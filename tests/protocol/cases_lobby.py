@@ -187,3 +187,12 @@ async def game_messages_before_the_start_are_ignored(env):
     await client.next("state", timeout=10)
     again, welcome = await room.join(1)
     assert welcome["sequence"] == 0, welcome
+
+
+@case("lobby")
+async def connection_not_yet_admitted_gets_no_lobby(env):
+    room = env.new_room(**RIVAL)
+    await room.join(1)
+    waiting = await room.connect()
+    await waiting.none_of(within=0.6)
+    assert waiting.open_now

@@ -177,3 +177,61 @@ async def ranked_save_leave_pauses(env):
     assert result == {"type": "save_leave_result", "ok": True, "paused": True}, result
     assert room.checkpoint()["solo_paused"] is True
     assert room.status()["paused"] is True
+
+
+# A cooperative room without bots holds one team, which is the winner as soon as it starts.
+WON = {"slots": 3, "cooperative": True, "bots": 0, "creator": 1, "room_id": "won-1"}
+
+
+async def won_room(env, start=True):
+    room = env.new_room(start=start, **WON)
+    return room
+
+
+async def start_won(room):
+    room.config.approve(1, 2)
+    first, _ = await room.join(1, name="Ayla")
+    await room.join(2, name="Deniz")
+    await first.send({"type": "start"})
+    await first.next("state", timeout=10)
+    return first
+
+
+@case("persistence", timeout=30)
+async def winner_writes_the_result_with_a_row_per_member(env):
+    room = await won_room(env)
+    await start_won(room)
+    result = await poll(lambda: room.config.read_json("result"), 5, "result file")
+    assert result["version"] == VERSION and result["room"] == "won-1", result
+    assert result["winner"] == 0 and result["cooperative"] is True, result
+    rows = result["rows"]
+    assert [(r["id"], r["name"], r["won"]) for r in rows] == [(1, "Ayla", True), (2, "Deniz", True)], rows
+    assert rows[0]["stats"] == rows[1]["stats"] and isinstance(rows[0]["stats"], dict), rows
+    status = room.status()
+    assert status["finished"] is True, status
+
+
+@case("persistence", timeout=30)
+async def commands_after_the_winner_are_refused(env):
+    room = await won_room(env)
+    first = await start_won(room)
+    await poll(lambda: room.config.read_json("result"), 5, "result file")
+    await first.send({"type": "command", "sequence": 1,
+                      "command": {"op": "map", "planet": -1, "lang": "tr", "point": [0, 0], "button": 1,
+                                  "placement": "", "target": {}}})
+    result = await first.next("command_result")
+    assert result["ok"] is False, result
+
+
+@case("persistence", timeout=40)
+async def result_that_could_not_be_written_is_written_later(env):
+    room = await won_room(env, start=False)
+    folder = os.path.join(room.config.folder, "later")
+    room.config.data["result"] = os.path.join(folder, "result.json")
+    room.config.write()
+    room.start()
+    await start_won(room)
+    await asyncio.sleep(1.0)
+    assert not os.path.exists(room.config.data["result"])
+    os.mkdir(folder)
+    await poll(lambda: room.config.read_json("result")["winner"] == 0, 20, "result written once possible")
