@@ -74,8 +74,8 @@ std::optional<int> online_server::begin(const std::vector<std::string>& args) {
     }
     config = *d;
     const std::int64_t port = get_int(config, "port", 0);
-    if (port < proto::MIN_PORT || port > proto::MAX_PORT) {
-        log_error("vortana-room: the port must be 28501 to 28504");
+    if (!ports.contains(port)) {
+        log_error(format("vortana-room: the port must be %d to %d", ports.low, ports.high));
         return EXIT_BAD_START;
     }
     checkpoint_path = get_string(config, "checkpoint", "");

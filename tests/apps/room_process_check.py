@@ -12,9 +12,12 @@ READY = "VORTANA ROOM READY"
 DISPLAY_LIBRARIES = ("libSDL", "libGL", "libEGL", "libepoxy", "libX11", "libwayland", "libgbm")
 
 
-def run(args):
+def run(args, ports=None):
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
     env.pop("DISPLAY", None)
+    env.pop("VORTANA_ROOM_PORTS", None)
+    if ports is not None:
+        env["VORTANA_ROOM_PORTS"] = ports
     done = subprocess.run([ROOM] + args, capture_output=True, text=True, timeout=60, env=env)
     return done.returncode, done.stdout
 
@@ -36,8 +39,13 @@ def main():
             ("an empty object", lambda: ["--config", config("{}")]),
             ("port 28505", lambda: ["--config", config(json.dumps({"port": 28505}))]),
         ]
-        for what, args in cases:
-            code, out = run(args())
+        good = json.dumps({"port": 28501, "id": "x"})
+        cases += [
+            ("a port outside the operator's range", lambda: ["--config", config(good)], "28601-28604"),
+            ("an unreadable port range", lambda: ["--config", config(good)], "28501-"),
+        ]
+        for what, args, *ports in cases:
+            code, out = run(args(), *ports)
             if code != 2 or READY in out:
                 failures.append(f"{what}: exit {code}, output {out!r}")
 

@@ -185,6 +185,15 @@ TEST_F(Room, BadStartsExitWithTwoAndPrintNoReadyLine) {
     }
 }
 
+TEST_F(Room, TheOperatorsPortRangeReplacesTheDefault) {
+    config.set("port", 28601);
+    EXPECT_EQ(boot(), online_server::EXIT_BAD_START);
+    room = std::make_unique<online_server>(net, clock);
+    room->ports = {28600, 28610};
+    EXPECT_EQ(room->begin({"--config", at("room.json")}), std::nullopt);
+    EXPECT_EQ(net.port, 28601);
+}
+
 TEST_F(Room, ReadyLineAfterListeningOnTheLoopbackPort) {
     boot_ok();
     EXPECT_EQ(net.port, 28501);
