@@ -21,7 +21,8 @@ if(VORTANA_TESTS)
     add_executable(net_tests ${PROJECT_SOURCE_DIR}/tests/support/fault_server.cpp
                              ${PROJECT_SOURCE_DIR}/tests/backends/curl_http_test.cpp
                              ${PROJECT_SOURCE_DIR}/tests/backends/curl_download_test.cpp
-                             ${PROJECT_SOURCE_DIR}/tests/backends/curl_tls_test.cpp)
+                             ${PROJECT_SOURCE_DIR}/tests/backends/curl_tls_test.cpp
+                             ${PROJECT_SOURCE_DIR}/tests/backends/beast_websocket_server_test.cpp)
     target_link_libraries(net_tests PRIVATE vortana_engine_net Boost::headers OpenSSL::SSL
                           GTest::gtest GTest::gtest_main)
     target_include_directories(net_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

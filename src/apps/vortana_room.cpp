@@ -1,6 +1,7 @@
 // The room server program: one online room, headless, from `--config <path>` until it is idle
 // long enough to end. Frames are capped at 60 a second; the frame time drives every timer.
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,14 @@ int main(int argc, char** argv) {
     BeastWebSocketServer transport(room_protocol::LIMITS);
     const Clock& clock = SystemClock::instance();
     online_server room(transport, clock);
+    if (const char* setting = std::getenv(room_protocol::PORTS_SETTING)) {
+        const auto range = room_protocol::parse_port_range(setting);
+        if (!range) {
+            log_error("vortana-room: VORTANA_ROOM_PORTS must read LOW-HIGH");
+            return online_server::EXIT_BAD_START;
+        }
+        room.ports = *range;
+    }
     if (const auto code = room.begin(args)) return *code;
 
     const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(

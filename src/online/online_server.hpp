@@ -19,6 +19,7 @@
 #include "online/online_commands.hpp"
 #include "online/online_delta.hpp"
 #include "online/online_match.hpp"
+#include "online/room_protocol.hpp"
 
 namespace vortana {
 
@@ -99,6 +100,9 @@ class online_server {
     std::map<std::int64_t, std::int64_t> sequences;
     bool result_written = false;
     bool solo_paused = false;
+
+    // The ports the configuration may name; the program sets them from its environment.
+    room_protocol::PortRange ports;
 
     // Start-up values of the configuration.
     std::string checkpoint_path;

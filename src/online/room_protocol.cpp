@@ -1,10 +1,26 @@
 #include "online/room_protocol.hpp"
 
+#include <charconv>
 #include <utility>
 
 #include "core/json.hpp"
 
 namespace vortana::room_protocol {
+
+std::optional<PortRange> parse_port_range(std::string_view text) {
+    const auto number = [](std::string_view piece) -> std::optional<std::int64_t> {
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), n);
+        if (piece.empty() || ec != std::errc() || end != piece.data() + piece.size()) return {};
+        if (n < 1 || n > 65535) return {};
+        return n;
+    };
+    const std::size_t dash = text.find('-');
+    const auto low = number(text.substr(0, dash));
+    const auto high = dash == std::string_view::npos ? low : number(text.substr(dash + 1));
+    if (!low || !high || *low > *high) return std::nullopt;
+    return PortRange{*low, *high};
+}
 
 Incoming read_frame(const InboundFrame& frame) {
     if (frame.oversized || frame.bytes > MAX_FRAME_BYTES || frame.text.size() > MAX_FRAME_BYTES)
@@ -17,6 +33,13 @@ Incoming read_frame(const InboundFrame& frame) {
 
 std::string_view type_of(const Dict& message) {
     return get_string_view(message, "type", "");
+}
+
+std::size_t character_count(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+    return n;
 }
 
 std::string cut_reason(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,17 @@ inline constexpr double STEP = 0.05;
 inline constexpr double MAX_FRAME_TIME = 0.25;
 inline constexpr double MAX_FPS = 60.0;
 
-inline constexpr std::int64_t MIN_PORT = 28501;
-inline constexpr std::int64_t MAX_PORT = 28504;
+// The ports a room may listen on; the operator's setting VORTANA_ROOM_PORTS ("LOW-HIGH")
+// gives another range for tests and larger hosts.
+struct PortRange {
+    std::int64_t low = 28501;
+    std::int64_t high = 28504;
+    bool contains(std::int64_t port) const { return port >= low && port <= high; }
+};
+inline constexpr const char* PORTS_SETTING = "VORTANA_ROOM_PORTS";
+// "LOW-HIGH" (or one port) of whole numbers within 1 to 65535, LOW not above HIGH; none
+// otherwise.
+std::optional<PortRange> parse_port_range(std::string_view text);
 
 // The room's side of every connection.
 inline constexpr WebSocketLimits LIMITS{65536, 524288, 32, 15.0};
@@ -80,6 +90,9 @@ Incoming read_frame(const InboundFrame& frame);
 
 // The message's `type`, empty when it has none or it is not text.
 std::string_view type_of(const Dict& message);
+
+// Characters (code points) of valid UTF-8 text, as ticket lengths are counted.
+std::size_t character_count(std::string_view text);
 
 // The reason as sent: at most MAX_REASON bytes, never splitting a UTF-8 sequence.
 std::string cut_reason(std::string_view reason);

@@ -31,8 +31,10 @@ constexpr std::size_t READ_PIECE = 16384;
 class BeastConnection final : public WebSocketConnection,
                               public std::enable_shared_from_this<BeastConnection> {
   public:
-    BeastConnection(tcp::socket socket, const WebSocketLimits& limits)
-        : ws_(std::move(socket)),
+    BeastConnection(std::shared_ptr<asio::io_context> io, tcp::socket socket,
+                    const WebSocketLimits& limits)
+        : io_(std::move(io)),
+          ws_(std::move(socket)),
           limits_(limits),
           heartbeat_(ws_.get_executor()),
           close_timer_(ws_.get_executor()) {}
@@ -205,6 +207,8 @@ class BeastConnection final : public WebSocketConnection,
         beast::get_lowest_layer(ws_).close(ignored);
     }
 
+    // Kept alive while the connection lives, so the room may drop it after the server.
+    std::shared_ptr<asio::io_context> io_;
     ws::stream<tcp::socket> ws_;
     WebSocketLimits limits_;
     asio::steady_timer heartbeat_;
@@ -227,13 +231,14 @@ class BeastConnection final : public WebSocketConnection,
 }  // namespace
 
 struct BeastWebSocketServer::Impl {
-    explicit Impl(WebSocketLimits l) : limits(l), acceptor(io) {}
+    explicit Impl(WebSocketLimits l)
+        : limits(l), io(std::make_shared<asio::io_context>()), acceptor(*io) {}
 
     void accept_next() {
         acceptor.async_accept([this](error_code ec, tcp::socket socket) {
             if (!acceptor.is_open()) return;
             if (!ec) {
-                auto peer = std::make_shared<BeastConnection>(std::move(socket), limits);
+                auto peer = std::make_shared<BeastConnection>(io, std::move(socket), limits);
                 peer->start();
                 live.push_back(peer);
                 accepted.push_back(std::move(peer));
@@ -243,7 +248,7 @@ struct BeastWebSocketServer::Impl {
     }
 
     WebSocketLimits limits;
-    asio::io_context io;
+    std::shared_ptr<asio::io_context> io;
     tcp::acceptor acceptor;
     std::vector<std::shared_ptr<WebSocketConnection>> accepted;
     // Every connection made, so shutting down can end the ones still open.
@@ -260,8 +265,8 @@ BeastWebSocketServer::~BeastWebSocketServer() {
     for (const auto& weak : impl_->live)
         if (auto peer = weak.lock()) peer->abort();
     // Lets the aborted operations end, so no handler outlives the connections it holds.
-    impl_->io.restart();
-    impl_->io.poll();
+    impl_->io->restart();
+    impl_->io->poll();
 }
 
 bool BeastWebSocketServer::listen(std::string_view address, std::uint16_t port,
@@ -284,9 +289,15 @@ bool BeastWebSocketServer::listen(std::string_view address, std::uint16_t port,
 }
 
 void BeastWebSocketServer::poll() {
-    impl_->io.poll();
-    if (impl_->io.stopped()) impl_->io.restart();
+    impl_->io->poll();
+    if (impl_->io->stopped()) impl_->io->restart();
     std::erase_if(impl_->live, [](const auto& weak) { return weak.expired(); });
+}
+
+std::uint16_t BeastWebSocketServer::local_port() const {
+    error_code ec;
+    const tcp::endpoint at = impl_->acceptor.local_endpoint(ec);
+    return ec ? 0 : at.port();
 }
 
 std::vector<std::shared_ptr<WebSocketConnection>> BeastWebSocketServer::accept() {

@@ -19,6 +19,8 @@ class BeastWebSocketServer final : public WebSocketServer {
     bool listen(std::string_view address, std::uint16_t port, std::string* error) override;
     void poll() override;
     std::vector<std::shared_ptr<WebSocketConnection>> accept() override;
+    // The port listened on (the one the system chose for port 0); 0 before listen.
+    std::uint16_t local_port() const;
 
     struct Impl;
 
