@@ -16,7 +16,7 @@ def free_port():
     raise AssertionError("no free room port")
 
 
-def expect_exit_2(env, args=None, content=None, port=None):
+def expect_exit_2(env, args=None, content=None, port=None, environment=None):
     room = Room(env.binary, env.folder())
     if content is not None:
         text = content if isinstance(content, str) else json.dumps(content)
@@ -24,7 +24,7 @@ def expect_exit_2(env, args=None, content=None, port=None):
     process = RoomProcess(env.binary, room.config,
                           args=[a.replace("@CONFIG@", room.config.path).replace("@FOLDER@", room.config.folder)
                                 for a in args]
-                          if args is not None else None)
+                          if args is not None else None, environment=environment)
     env.own.append(room)
     room.process = process
     code = process.launch(timeout=20.0)
@@ -121,3 +121,13 @@ async def unknown_keys_are_ignored(env):
             break
         await asyncio.sleep(0.025)
     assert room.status()["members"][0]["id"] == 1, room.status()
+
+
+@case("startup", table={"28505_by_default": {"port": 28505, "setting": None},
+                        "28500_by_default": {"port": 28500, "setting": None},
+                        "outside_the_setting": {"port": 28504, "setting": "28700-28739"},
+                        "setting_unreadable": {"port": 28501, "setting": "many"},
+                        "setting_reversed": {"port": 28501, "setting": "28504-28501"}})
+async def port_outside_the_allowed_range_exits_2(env, port, setting):
+    expect_exit_2(env, args=["--config", "@CONFIG@"], content=config(port=port), port=port,
+                  environment={"VORTANA_ROOM_PORTS": setting})

@@ -110,7 +110,8 @@ class RoomConfig:
 class RoomProcess:
     """One vortana-room process; stdout is drained by a thread so the room never blocks on it."""
 
-    def __init__(self, binary, config, args=None):
+    def __init__(self, binary, config, args=None, environment=None):
+        self.environment = environment or {}  # None as a value removes the variable
         self.binary = binary
         self.config = config
         self.args = args
@@ -150,6 +151,11 @@ class RoomProcess:
         args = self.args if self.args is not None else ["--config", self.config.path]
         env = dict(os.environ)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        for key, value in self.environment.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
         self._close_files()
         self.stderr_file = open(self.stderr_path, "ab")
         self.proc = subprocess.Popen([self.binary] + args, stdout=subprocess.PIPE,
