@@ -3,6 +3,7 @@ view at the same match time, fresh keyframes equal the views built from deltas, 
 holds exactly the differences between the two states it joins."""
 import asyncio
 import json
+import time
 
 from registry import case
 from state_codec import Decoder, difference, same
@@ -125,3 +126,28 @@ async def match_clock_runs_in_the_stream(env):
     clocks = [v["elapsed"] for v in client.views]
     assert clocks == sorted(clocks), clocks
     assert 1.0 <= clocks[-1] - clocks[0] <= 3.0, f"match clock moved {clocks[-1] - clocks[0]} s in 2 s"
+
+
+@case("codec", timeout=90)
+async def closed_rival_is_taken_over_by_the_ai_after_60_seconds(env):
+    room = env.new_room(slots=2, creator=1)
+    first, _ = await room.join(1, auto_ack=True)
+    second, _ = await room.join(2)
+    await first.send({"type": "start"})
+    await first.next("state", timeout=10)
+    await second.close()
+    closed = time.monotonic()
+
+    def rival():
+        return first.views[-1]["factions"][1]
+
+    while time.monotonic() - closed < 55:
+        await asyncio.sleep(1)
+        assert not rival().get("ai_controlled", False), f"taken over after {time.monotonic() - closed:.0f} s"
+    assert rival().get("offline_seconds", 0) > 45, rival()
+    while not rival().get("ai_controlled", False):
+        assert time.monotonic() - closed < 66, f"no takeover after 66 s: {rival()}"
+        await asyncio.sleep(0.2)
+    clock = first.views[-1]["elapsed"]
+    await asyncio.sleep(1)
+    assert first.views[-1]["elapsed"] > clock, "the match stopped"

@@ -296,9 +296,13 @@ async def landing_preview_describes_the_world(env, target, colonized):
     pads = [b for b in record["model"].get("buildings", []) if "landing_reserved" in b]
     if target == -1:
         assert pads, "the home's launch pad carries no landing_reserved"
-    # Looking at another world did not move the connection's own view.
+    # Looking at another world did not move the connection's own view; the record it made is
+    # the team's now, but not a world it may watch.
     await cmd.client.next("state", timeout=1)
-    assert cmd.client.views[-1]["planet"] == -1
+    view = cmd.client.views[-1]
+    assert view["planet"] == -1
+    assert target in view["planets"], view["planets"]
+    assert target == -1 or target not in view["viewable_planets"], view["viewable_planets"]
 
 
 @case("commands", room=ROOM)
@@ -380,3 +384,23 @@ async def a_new_connection_after_save_leave_is_served(env):
     again = await commander(env)
     result = await again.run("orbit_refuel")
     assert result["ok"] is False and result["sequence"] == again.last, result
+
+
+@case("commands", room=ROOM, timeout=20)
+async def an_applied_command_publishes_at_once(env):
+    # The regular beat is every 0.1 s, so after answers at random moments it would come after
+    # lags spread over 0 to 0.1 s; the publication that follows an applied command comes after
+    # the same short lag (the time to build the view) every time.
+    import random
+    import time
+    cmd = await commander(env)
+    lags = []
+    for _ in range(8):
+        await asyncio.sleep(random.uniform(0.12, 0.25))
+        packet = cmd.envelope("map", point=[0, 0], button=1, placement="", target={})
+        await cmd.client.send(packet)
+        await cmd.result(packet["sequence"])
+        answered = time.monotonic()
+        await cmd.client.next("state", timeout=1)
+        lags.append(time.monotonic() - answered)
+    assert max(lags) - min(lags) < 0.04 and max(lags) < 0.1, [round(x, 3) for x in lags]
