@@ -235,3 +235,38 @@ async def result_that_could_not_be_written_is_written_later(env):
     assert not os.path.exists(room.config.data["result"])
     os.mkdir(folder)
     await poll(lambda: room.config.read_json("result")["winner"] == 0, 20, "result written once possible")
+
+
+@case("persistence", timeout=90)
+async def kill_9_during_saves_leaves_a_whole_checkpoint(env):
+    import random
+    room, client = await started_room(env)
+    rng = random.Random(11)
+    for round_ in range(4):
+        async def hellos():
+            # Every admitted hello saves the checkpoint.
+            while True:
+                await room.join(1)
+                await asyncio.sleep(0.01)
+
+        task = asyncio.ensure_future(hellos())
+        await asyncio.sleep(rng.uniform(0.3, 0.8))
+        room.process.kill()
+        task.cancel()
+        await asyncio.gather(task, return_exceptions=True)
+        await room.close_clients()
+        checkpoint = room.checkpoint()
+        assert isinstance(checkpoint, dict) and "command_sequences" in checkpoint, \
+            f"round {round_}: {str(checkpoint)[:200]}"
+        room.start()
+        again, welcome = await room.join(1)
+        assert welcome["started"] is True, f"round {round_}: {welcome}"
+
+
+@case("persistence", timeout=30)
+async def every_save_leave_is_answered(env):
+    room, client = await started_room(env)
+    for _ in range(3):
+        await client.send({"type": "save_leave"})
+        result = await client.next("save_leave_result")
+        assert result["ok"] is True, result
