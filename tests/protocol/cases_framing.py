@@ -199,3 +199,34 @@ async def a_bad_frame_affects_only_its_own_connection(env):
     await asyncio.to_thread(expect_format_close, raw)
     await other.send({"type": "ping"})
     await other.next("pong")
+
+
+ODD_OBJECTS = {
+    # (text, whether the room may refuse it as "format" instead of answering)
+    "escaped_type": ('{"type": "p\\u0069ng"}', False),
+    "nul_in_a_string": ('{"type": "ping", "x": "a\\u0000b"}', False),
+    "deep_arrays": ('{"type": "ping", "x": ' + "[" * 8000 + "]" * 8000 + "}", True),
+    "deep_objects": ('{"type": "ping", "x": ' + '{"a":' * 2600 + "1" + "}" * 2600 + "}", True),
+    "lone_surrogate_escape": ('{"type": "ping", "x": "\\ud800"}', True),
+    "many_keys": ("{" + ", ".join(f'"k{i}": {i}' for i in range(1200)) + ', "type": "ping"}', False),
+    "huge_exponent": ('{"type": "ping", "x": 1e999999}', True),
+}
+
+
+@case("framing", room=ROOM, table={k: {"text": t, "may_refuse": r} for k, (t, r) in ODD_OBJECTS.items()})
+async def unusual_json_object_is_answered_or_refused_cleanly(env, text, may_refuse):
+    raw = await admitted_raw(env.room)
+    assert len(text.encode()) <= LIMIT, len(text.encode())
+    raw.send(0x1, text.encode())
+
+    def outcome():
+        while True:
+            opcode, payload = raw.read_frame(__import__("time").monotonic() + 3)
+            if opcode == 0x8:
+                return int.from_bytes(payload[:2], "big"), payload[2:].decode()
+            if opcode == 0x1 and json.loads(payload).get("type") == "pong":
+                return "pong"
+
+    got = await asyncio.to_thread(outcome)
+    allowed = {"pong", (1008, "format")} if may_refuse else {"pong"}
+    assert got in allowed, f"got {got}, expected one of {allowed}"
