@@ -77,6 +77,9 @@ async def ticket_used_before_a_restart_is_refused_after_it(env):
     await asyncio.sleep(0.3)
     await room.close_clients()
     room.process.kill()
+    for key in ("checkpoint", "status"):
+        with open(room.config.data[key], encoding="utf-8") as f:
+            assert used not in f.read(), f"the plain ticket is in the {key} file"
     room.start()
     late = await room.connect()
     await late.send({"type": "hello", "version": VERSION, "ticket": used})
