@@ -2,7 +2,8 @@
 // and every team on every home) with all seats connected through the in-process transport,
 // each client acknowledging every state and pinging every frame. Counters: the frame time's
 // median and 99th percentile, and the bytes the room sends each player per second (states,
-// lobby and answers as JSON text, before any compression).
+// lobby and answers as JSON text, before any compression). With the argument 1 every page is
+// hidden, so the same frame runs without publication: the difference is what the states cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -118,6 +119,11 @@ struct Room {
 void BM_RoomFiveSeatsAt20Hz(benchmark::State& state) {
     const LogSink previous = set_log_sink([](LogLevel, std::string_view) {});
     Room room;
+    if (state.range(0) == 1) {
+        for (auto& c : room.seats)
+            c->push(Dict{{"type", "visibility"}, {"hidden", true}});
+        room.frame();
+    }
     std::fill(room.bytes.begin(), room.bytes.end(), 0);
     std::vector<double> frame_ms;
     for (auto _ : state) {
@@ -144,7 +150,7 @@ void BM_RoomFiveSeatsAt20Hz(benchmark::State& state) {
         static_cast<double>(sent) / seconds / static_cast<double>(SEATS);
     set_log_sink(previous);
 }
-BENCHMARK(BM_RoomFiveSeatsAt20Hz)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomFiveSeatsAt20Hz)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vortana
