@@ -20,24 +20,29 @@ class Heartbeat:
         self.task = asyncio.ensure_future(self._run())
 
     async def _run(self):
-        while True:
-            sent = time.monotonic()
-            await self.client.send({"type": "ping"})
-            await self.client.next("pong", timeout=10)
-            self.worst = max(self.worst, time.monotonic() - sent)
-            await asyncio.sleep(0.25)
+        self.error = None
+        try:
+            while True:
+                sent = time.monotonic()
+                await self.client.send({"type": "ping"})
+                await self.client.next("pong", timeout=10)
+                self.worst = max(self.worst, time.monotonic() - sent)
+                await asyncio.sleep(0.25)
+        except Exception as error:  # kept for check(); the case may have ended first
+            self.error = error
 
     def check(self, limit=1.0):
-        if self.task.done() and self.task.exception():
-            raise AssertionError(f"the ordinary player lost its pongs: {self.task.exception()}")
+        if self.task.done() and self.error is not None:
+            raise AssertionError(f"the ordinary player lost its pongs: {self.error}")
         self.task.cancel()
         assert self.worst < limit, f"a pong took {self.worst:.2f} s"
 
 
 async def quiet_connection(url):
+    # Timed from before the connection is made, so the time is never shorter than the room's.
+    opened = time.monotonic()
     ws = await websockets.connect(url, ping_interval=None, compression=None, open_timeout=20,
                                   close_timeout=1)
-    opened = time.monotonic()
     try:
         async for _ in ws:
             pass
@@ -47,21 +52,44 @@ async def quiet_connection(url):
     return ws.close_code, ws.close_reason, time.monotonic() - opened
 
 
+def stalling_until_close(room, kind):
+    """A raw connection that never completes a message: it sends protocol pings every second,
+    or the first bytes of a frame and nothing more. Returns the close and the time it took."""
+    opened = time.monotonic()
+    raw = room.raw_client()
+    if kind == "half_frame":
+        raw.sock.sendall(raw.frame(0x1, b"x" * 100)[:20])
+    while time.monotonic() - opened < 25:
+        try:
+            opcode, payload = raw.read_frame(time.monotonic() + 1)
+        except AssertionError as error:
+            if "in time" not in str(error):
+                raise
+            if kind == "pinging":
+                raw.send(0x9, b"still here")
+            continue
+        if opcode == 0x8:
+            return int.from_bytes(payload[:2], "big"), payload[2:].decode(), time.monotonic() - opened
+    raise AssertionError(f"{kind} connection not closed after 25 s")
+
+
 @case("load", timeout=60)
 async def five_hundred_connections_that_never_say_hello(env):
     room = env.new_room(slots=2, creator=1)
     player, _ = await room.join(1)
     beat = Heartbeat(player)
+    stalls = [asyncio.ensure_future(asyncio.to_thread(stalling_until_close, room, kind))
+              for kind in ("pinging", "half_frame") for _ in range(5)]
     tasks = []
     for _ in range(5):
         tasks += [asyncio.ensure_future(quiet_connection(room.url())) for _ in range(100)]
         await asyncio.sleep(0.05)
-    results = await asyncio.gather(*tasks, return_exceptions=True)
+    results = await asyncio.gather(*tasks, *stalls, return_exceptions=True)
     failures = [r for r in results if isinstance(r, BaseException)]
     assert not failures, f"{len(failures)} connections failed: {failures[:3]}"
     wrong = [r for r in results if (r[0], r[1]) != (1008, "timeout")]
     assert not wrong, f"{len(wrong)} closed otherwise, e.g. {wrong[:3]}"
-    early = [r[2] for r in results if r[2] < 14.5]
+    early = [r[2] for r in results if r[2] < 14.9]
     late = [r[2] for r in results if r[2] > 19.0]
     assert not early and not late, f"closed after {min(r[2] for r in results):.1f} to " \
                                    f"{max(r[2] for r in results):.1f} s, expected 15 s"
