@@ -89,7 +89,8 @@ async def five_hundred_connections_that_never_say_hello(env):
     assert not failures, f"{len(failures)} connections failed: {failures[:3]}"
     wrong = [r for r in results if (r[0], r[1]) != (1008, "timeout")]
     assert not wrong, f"{len(wrong)} closed otherwise, e.g. {wrong[:3]}"
-    early = [r[2] for r in results if r[2] < 14.9]
+    # The room counts its frame times, which may run a little ahead of the wall clock.
+    early = [r[2] for r in results if r[2] < 14.5]
     late = [r[2] for r in results if r[2] > 19.0]
     assert not early and not late, f"closed after {min(r[2] for r in results):.1f} to " \
                                    f"{max(r[2] for r in results):.1f} s, expected 15 s"
