@@ -196,3 +196,17 @@ async def connection_not_yet_admitted_gets_no_lobby(env):
     waiting = await room.connect()
     await waiting.none_of(within=0.6)
     assert waiting.open_now
+
+
+@case("lobby")
+async def member_whose_connection_closed_still_takes_a_seat(env):
+    room = env.new_room(**RIVAL)
+    creator, _ = await room.join(1, auto_ack=True)
+    gone, _ = await room.join(2, name="Deniz")
+    await gone.close()
+    await asyncio.sleep(0.3)
+    await creator.send({"type": "start"})
+    state = await creator.next("state", timeout=10)
+    factions = state["full"]["factions"]
+    assert [(f["name"], f["home"], bool(f["bot"])) for f in factions] == \
+        [("Oyuncu 1", -1, False), ("Deniz", 0, False)], factions

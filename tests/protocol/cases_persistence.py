@@ -273,3 +273,20 @@ async def every_save_leave_is_answered(env):
         await client.send({"type": "save_leave"})
         result = await client.next("save_leave_result")
         assert result["ok"] is True, result
+
+
+@case("persistence", timeout=40)
+async def restart_after_a_winner_writes_the_result_again(env):
+    room = await won_room(env)
+    await start_won(room)
+    await poll(lambda: room.config.read_json("result"), 5, "result file")
+    await room.join(1)  # a save after the winner is known
+    await asyncio.sleep(0.3)
+    await room.close_clients()
+    room.process.kill()
+    os.remove(room.config.data["result"])
+    room.start()
+    result = await poll(lambda: room.config.read_json("result"), 5, "result written after the restart")
+    assert result["winner"] == 0, result
+    again, welcome = await room.join(1)
+    assert welcome["started"] is True, welcome
