@@ -4,6 +4,7 @@ import asyncio
 import json
 import os
 import random
+import time
 
 from registry import case
 from room_harness import VERSION
@@ -149,14 +150,12 @@ async def fragments_adding_up_past_the_limit_close_with_size(env):
 async def protocol_ping_gets_a_protocol_pong(env):
     raw = await admitted_raw(env.room)
     raw.send(0x9, b"beat")
-    deadline = asyncio.get_running_loop().time() + 3
+    deadline = time.monotonic() + 3
     while True:
-        opcode, payload = await asyncio.to_thread(raw.read_frame,
-                                                  __import__("time").monotonic() + 3)
+        opcode, payload = await asyncio.to_thread(raw.read_frame, deadline)
         if opcode == 0xA:
             assert payload == b"beat", payload
             return
-        assert asyncio.get_running_loop().time() < deadline, "no pong frame"
 
 
 @case("framing", room=ROOM)
@@ -165,7 +164,7 @@ async def frames_after_a_bad_one_in_the_same_write_are_not_read(env):
     raw.sock.sendall(raw.frame(0x1, b"[]") + raw.frame(0x1, json.dumps({"type": "ping"}).encode()))
     got = []
     while True:
-        opcode, payload = await asyncio.to_thread(raw.read_frame, __import__("time").monotonic() + 3)
+        opcode, payload = await asyncio.to_thread(raw.read_frame, time.monotonic() + 3)
         if opcode == 0x8:
             break
         if opcode == 0x1:
@@ -180,7 +179,7 @@ async def good_frame_before_a_bad_one_is_answered(env):
     raw.sock.sendall(raw.frame(0x1, json.dumps({"type": "ping"}).encode()) + raw.frame(0x1, b"7"))
     types = []
     while True:
-        opcode, payload = await asyncio.to_thread(raw.read_frame, __import__("time").monotonic() + 3)
+        opcode, payload = await asyncio.to_thread(raw.read_frame, time.monotonic() + 3)
         if opcode == 0x8:
             break
         if opcode == 0x1:
@@ -221,7 +220,7 @@ async def unusual_json_object_is_answered_or_refused_cleanly(env, text, may_refu
 
     def outcome():
         while True:
-            opcode, payload = raw.read_frame(__import__("time").monotonic() + 3)
+            opcode, payload = raw.read_frame(time.monotonic() + 3)
             if opcode == 0x8:
                 return int.from_bytes(payload[:2], "big"), payload[2:].decode()
             if opcode == 0x1 and json.loads(payload).get("type") == "pong":

@@ -1,6 +1,7 @@
 """Lobby and start: welcome and lobby contents, the 0.1 s lobby beat, who may start which room,
 and the teams and worlds the connections get at the start."""
 import asyncio
+import os
 import time
 
 from registry import case
@@ -157,7 +158,7 @@ async def status_file_describes_the_lobby(env):
     assert status["version"] == "0.21.0" and status["id"] == "oda-77", status
     assert (status["started"], status["finished"], status["paused"]) == (False, False, False), status
     assert status["members"] == [{"name": "Ayla", "id": 1, "connected": True}], status
-    assert not __import__("os").path.exists(room.config.data["checkpoint"]), \
+    assert not os.path.exists(room.config.data["checkpoint"]), \
         "a checkpoint was written before the start"
 
 
@@ -168,7 +169,7 @@ async def save_leave_before_the_start_writes_only_the_status(env):
     await client.send({"type": "save_leave"})
     result = await client.next("save_leave_result")
     assert result == {"type": "save_leave_result", "ok": True, "paused": False}, result
-    assert not __import__("os").path.exists(room.config.data["checkpoint"])
+    assert not os.path.exists(room.config.data["checkpoint"])
     assert room.status()["started"] is False
 
 

@@ -2,7 +2,6 @@
 keeping `started` and the command numbers, a ticket used before the restart refused, a failed
 write reported as such, the 15 s save, and the ranked pause."""
 import asyncio
-import json
 import os
 import time
 
