@@ -289,3 +289,18 @@ async def restart_after_a_winner_writes_the_result_again(env):
     assert result["winner"] == 0, result
     again, welcome = await room.join(1)
     assert welcome["started"] is True, welcome
+
+
+@case("persistence", timeout=30)
+async def ranked_match_runs_on_while_a_hidden_page_still_sends(env):
+    room, client = await started_room(env, RANKED)
+    await asyncio.sleep(0.3)
+    clock = client.views[-1]["elapsed"]
+    for _ in range(12):
+        await client.send({"type": "visibility", "hidden": True})
+        await asyncio.sleep(0.25)
+    assert room.status()["paused"] is False, room.status()
+    await client.send({"type": "visibility", "hidden": False})
+    await client.next("state", timeout=2)
+    await asyncio.sleep(0.3)
+    assert client.views[-1]["elapsed"] - clock > 2.5, (clock, client.views[-1]["elapsed"])
