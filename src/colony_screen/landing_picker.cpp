@@ -11,6 +11,8 @@
 #include "campaign/colony_worlds.hpp"
 #include "campaign/landing_ops.hpp"
 #include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/mobile_colony_controls.hpp"
 #include "core/translation.hpp"
 #include "engine/canvas.hpp"
 #include "engine/containers.hpp"
@@ -104,6 +106,11 @@ void landing_picker::initialize(vortana::campaign& c, std::int64_t index) {
         }
     }
     preview.preview_tap = [this](Point q) { click_at(q); };
+    if (touch_build) {
+        // The gestures without their add-to-selection toggle: nothing is selected here.
+        mobile_colony_controls& touch = preview.links().attach_touch();
+        if (touch.toggle()) touch.toggle()->set_visible(false);
+    }
 
     zones = &emplace_child<ZoneOverlay>(*this);
 

@@ -59,6 +59,9 @@ class landing_picker : public Control {
     Button* confirm_button = nullptr;
     Button* cancel_button = nullptr;
     bool submitting = false;
+    // Set before initialize on touch screens: the preview map's gestures pan and zoom it and
+    // its taps arrive as clicks.
+    bool touch_build = false;
 
     // The cell whose plan succeeded.
     Signal<Cell> confirmed;

@@ -567,6 +567,23 @@ TEST(LandingPickerZones, TowerRangesAreProjectedEllipsesThatFollowTheCamera) {
     EXPECT_EQ(canvas.of(CanvasOp::arc)[0]->color, (Color{1.0F, 0.2F, 0.1F, 1.0F}));
 }
 
+TEST(LandingPickerInput, ATapOnATouchScreenIsAClick) {
+    PickerScene s;
+    StandInRules& rules = s.stand_in();
+    const Cell at{64, 64};
+    rules.free.insert(at);
+    s.picker = &s.tree.root().emplace_child<landing_picker>();
+    s.picker->touch_build = true;
+    s.picker->set_rect({{0, 0}, {1280, 720}});
+    s.picker->initialize(s.c, TARGET);
+    s.picker->layout();
+    s.picker->map->center_on(to_point(at));
+    s.tree.push_input(TouchEvent{.finger = 0, .pressed = true, .position = s.screen(at)});
+    s.tree.push_input(TouchEvent{.finger = 0, .pressed = false, .position = s.screen(at)});
+    EXPECT_EQ(s.picker->chosen, at);
+    EXPECT_TRUE(s.picker->chosen_valid);
+}
+
 TEST(LandingPickerInput, ThePickerTakesTheMouseAndMovesOnlyThePreview) {
     PickerScene s;
     StandInRules& rules = s.stand_in();
