@@ -1,6 +1,8 @@
-// The landing picker over a rival colony's world through the OpenGL canvas offscreen with the
-// generated art: the review picture <build>/art-review/landing-picker.png, with the towers'
-// ranges shaded, the destination list and a landing point marked near the rival colony.
+// The landing picker through the OpenGL canvas offscreen with the generated art: the review
+// pictures <build>/art-review/landing-picker.png (a rival colony's world with the towers'
+// ranges shaded, the destination list and a landing point marked near the colony) and
+// landing-picker-pads-en.png (in English, over a settled world whose pads are all taken, with
+// the long status line and a refused choice).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,6 +78,48 @@ TEST(LandingPickerRender, RivalWorldReviewPicture) {
         picker.layout();
         rig.draw(picker);
         ASSERT_NO_FATAL_FAILURE(rig.save("landing-picker.png"));
+    }
+    {
+        ScopedTranslations keep;
+        ASSERT_TRUE(
+            load_catalogue_file("en", VORTANA_SOURCE_DIR "/assets/i18n/en.json", &rig.error))
+            << rig.error;
+        set_locale("en");
+        campaign c{campaign::Options{81021, false, &test::test_clock()}};
+        c.worlds->ensure_home(c);
+        WorldRecord& world = c.worlds->ensure_world(c, 1);
+        colony_model& m = *world.model;
+        m.add_building("habitat", {24, 22}, true);
+        m.add_building("house", {19, 19}, true);
+        m.add_building("farm", {28, 18}, true);
+        const Dict second = m.add_building("launch_pad", {17, 25}, true);
+        world.ships.push_back(Dict{{"id", 8},
+                                   {"type", "scout"},
+                                   {"fuel", 0.0},
+                                   {"pad_id", get_int(m.building_at({10, 13}), "id", -1)}});
+        world.ships.push_back(Dict{
+            {"id", 9}, {"type", "cargo"}, {"fuel", 0.0}, {"pad_id", get_int(second, "id", -1)}});
+        c.mission_active = true;
+        c.current_location = 1;
+
+        auto art = std::make_shared<colony_art>(*rig.textures, rig.root);
+        SceneTree tree;
+        landing_picker& picker = tree.root().emplace_child<landing_picker>(art);
+        picker.set_rect({{0, 0}, {ReviewRig::W, ReviewRig::H}});
+        picker.initialize(c, 1);
+        picker.map->build_atlas(*rig.textures);
+        picker.layout();
+        picker.map->center_on({18.0, 20.0});
+        picker.click_at(picker.map->project({21.0, 26.0}));
+        ASSERT_FALSE(picker.chosen_valid);
+        // The world's longest refusal, as the destination list first showed it.
+        picker.label->set_text(
+            tr("Boş platform yok. Bir gemiyi havalandırın veya yeni platform kurun; filonuz "
+               "yörüngede bekler."));
+        picker.layout();
+        picker.layout();
+        rig.draw(picker);
+        ASSERT_NO_FATAL_FAILURE(rig.save("landing-picker-pads-en.png"));
     }
     Control::set_default_font(nullptr);
 }
