@@ -18,7 +18,9 @@ namespace {
 constexpr Color STATS_CALM{0.9F, 0.94F, 1.0F, 1.0F};
 constexpr Color STATS_WARNING{1.0F, 0.35F, 0.3F, 1.0F};
 constexpr Color NOTE_GREY{0.68F, 0.74F, 0.84F, 1.0F};
-constexpr Color PANEL_COLOR{0.035F, 0.05F, 0.09F, 0.95F};
+constexpr Color PANEL_COLOR{0.035F, 0.05F, 0.09F, 1.0F};
+constexpr Color SHADE_COLOR{0.0F, 0.0F, 0.0F, 0.6F};
+constexpr Color DIALOG_COLOR{0.16F, 0.07F, 0.07F, 1.0F};
 constexpr float MARGIN = 14.0F;
 constexpr float SEPARATION = 6.0F;
 
@@ -68,12 +70,13 @@ void planet_planner::place_on(Point screen_size) {
 
 void planet_planner::layout() {
     if (scroll_) scroll_->set_rect(rect());
+    if (shade_) shade_->set_rect(rect());
     Control::layout();
 }
 
 void planet_planner::process(double dt) {
     (void)dt;
-    if (is_visible() && campaign_ref) refresh();
+    if (campaign_ref && is_shown_in_tree()) refresh();
 }
 
 std::int64_t planet_planner::origin() const {
@@ -199,6 +202,9 @@ void planet_planner::build() {
     note.set_font_size(12.0F);
     note.set_color(NOTE_GREY);
 
+    // While the confirmation is open the panel behind it is dimmed and takes no clicks.
+    shade_ = &emplace_child<Panel>("Shade", SHADE_COLOR);
+    shade_->set_visible(false);
     dialog_ = &emplace_child<Dialog>("ShortFuel");
     dialog_->set_title(tr("YAKIT YETERSİZ"));
     dialog_->title_label().set_color(STATS_WARNING);
@@ -208,14 +214,20 @@ void planet_planner::build() {
            "istiyor musunuz? Yakıt biterse hedefe ulaşamadan uzayda kalabilirsiniz."));
     dialog_->text_label().set_wrap(true);
     dialog_->text_label().set_custom_minimum_size({420.0F, 0.0F});
-    dialog_->set_color({0.08F, 0.06F, 0.08F, 0.98F});
+    dialog_->set_color(DIALOG_COLOR);
+    for (Button* b : {&dialog_->ok_button(), &dialog_->cancel_button()})
+        b->set_custom_minimum_size({140.0F, BUTTON_HEIGHT});
     dialog_->confirmed.connect(dialog_->lifetime(), [this] {
+        shade_->set_visible(false);
         if (!pending_order) return;
         const FlightOrder order = std::move(*pending_order);
         pending_order.reset();
         unsafe_order_requested.emit(order);
     });
-    dialog_->cancelled.connect(dialog_->lifetime(), [this] { pending_order.reset(); });
+    dialog_->cancelled.connect(dialog_->lifetime(), [this] {
+        shade_->set_visible(false);
+        pending_order.reset();
+    });
     queue_layout();
 }
 
@@ -355,6 +367,8 @@ void planet_planner::request_order(std::string_view mode) {
     const Dict quote = quote_for(selected, mode);
     if (get_bool(quote, "can_force", false)) {
         pending_order = std::move(order);
+        shade_->set_rect(rect());
+        shade_->set_visible(true);
         dialog_->popup(rect());
         // The wrapped text settles its height at the dialog's width: lay it out once more.
         dialog_->popup(rect());

@@ -106,7 +106,8 @@ class planet_planner : public Panel {
     void initialize(std::shared_ptr<campaign> c);
     // Answers the language switch from now on (connected once; later calls do nothing).
     void listen_language(Signal<std::string>& language_changed);
-    // Every text, visibility and enabled state from the campaign; each frame while shown.
+    // Every text, visibility and enabled state from the campaign; each frame while it shows
+    // (its holder's layer shown too).
     void refresh();
     // The quote the panel shows and orders by: the online plan for online travel, else the
     // sector's. Changes nothing.
@@ -154,6 +155,7 @@ class planet_planner : public Panel {
     std::array<Control*, ROW_COUNT> rows_{};
     OptionButton* cargo_list_ = nullptr;
     SpinBox* amount_ = nullptr;
+    Panel* shade_ = nullptr;
     Dialog* dialog_ = nullptr;
     bool listening_ = false;
 };

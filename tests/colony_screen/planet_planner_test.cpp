@@ -310,6 +310,13 @@ TEST_F(PlanetPlanner, RefreshesEveryFrameOnlyWhileShown) {
     planner_->set_visible(true);
     tree_.step(0.016);
     EXPECT_EQ(stats_lines().at(1), "Gemide 2.0 / 10 • Menzil: Menzil uygun");
+    // Inside its holder's hidden layer it does not show either.
+    auto& layer = tree_.root().emplace_child<Control>("PlannerLayer");
+    layer.set_visible(false);
+    ASSERT_TRUE(planner_->reparent(layer));
+    c().ship_fuel = 3.0;
+    tree_.step(0.016);
+    EXPECT_EQ(stats_lines().at(1), "Gemide 2.0 / 10 • Menzil: Menzil uygun");
 }
 
 TEST_F(PlanetPlanner, TargetsAreClampedToTheWorlds) {
@@ -479,8 +486,8 @@ TEST_F(PlanetPlanner, ALanguageSwitchKeepsTheStateAndTheVisibility) {
         EXPECT_EQ(planner_->server_error, "Pist dolu.");
         EXPECT_TRUE(planner_->pending_order.has_value());
         EXPECT_EQ(button(Row::travel).caption(), tr("SEÇİLİ GEZEGENE UÇ"));
-        // One scroll box and one dialog: the old children are gone.
-        EXPECT_EQ(planner_->child_count(), 2U);
+        // The scroll box, the dialog's shade and the dialog: the old children are gone.
+        EXPECT_EQ(planner_->child_count(), 3U);
     }
     EXPECT_EQ(button(Row::travel).caption(), "SEÇİLİ GEZEGENE UÇ");
     set_locale("en");
