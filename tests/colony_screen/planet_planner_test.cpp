@@ -202,6 +202,26 @@ TEST_F(PlanetPlanner, RowsShowAndEnableByTheTable) {
     }
 }
 
+// A refusing order carries its quote's reason as tooltip, a ready one the take-off hint; the
+// landing carries the landing reason.
+TEST_F(PlanetPlanner, TooltipsCarryTheReasons) {
+    open(3);
+    const std::string range = get_string(c().sector_state.quote(c(), 3, "travel"), "reason", "");
+    EXPECT_TRUE(range.starts_with("Uçuş için Motor teknolojisi seviye 5 gerekiyor.")) << range;
+    EXPECT_EQ(button(Row::travel).tooltip(), range);
+    planner_->selected = 0;
+    planner_->refresh();
+    EXPECT_EQ(button(Row::travel).tooltip(), READY_TIP);
+    EXPECT_EQ(button(Row::attack).tooltip(), "Savunma için silah 2 / zırh 2 gerekli.");
+
+    in_orbit(1);
+    planner_->selected = 1;
+    planner_->refresh();
+    EXPECT_EQ(button(Row::land).tooltip(), "İniş için önce yörüngedeki düşman gemilerini yok edin.");
+    EXPECT_TRUE(button(Row::land).is_disabled());
+    EXPECT_GE(button(Row::land).custom_minimum_size().y, 40.0F);
+}
+
 // Online travel asks the online plan for the selected ships, or the active ship alone; every
 // other quote, and every offline one, is the sector's.
 TEST_F(PlanetPlanner, QuotesComeFromTheOnlinePlanOnlyForOnlineTravel) {
