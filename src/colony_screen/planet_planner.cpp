@@ -56,6 +56,11 @@ void planet_planner::initialize(std::shared_ptr<campaign> c) {
     refresh();
 }
 
+void planet_planner::replace_campaign(std::shared_ptr<campaign> c) {
+    campaign_ref = std::move(c);
+    if (chart_) chart_->campaign_ref = campaign_ref;
+}
+
 void planet_planner::listen_language(Signal<std::string>& language_changed) {
     if (listening_) return;
     listening_ = true;

@@ -104,6 +104,9 @@ class planet_planner : public Panel {
 
     // Keeps the campaign, builds the panel and refreshes it.
     void initialize(std::shared_ptr<campaign> c);
+    // Points the panel and its chart at another campaign without rebuilding (the room swaps
+    // a team's campaign in before each command); the next refresh shows it.
+    void replace_campaign(std::shared_ptr<campaign> c);
     // Answers the language switch from now on (connected once; later calls do nothing).
     void listen_language(Signal<std::string>& language_changed);
     // Every text, visibility and enabled state from the campaign; each frame while it shows

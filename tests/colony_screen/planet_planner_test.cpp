@@ -339,6 +339,18 @@ TEST_F(PlanetPlanner, RefreshesEveryFrameOnlyWhileShown) {
     EXPECT_EQ(stats_lines().at(1), "Gemide 2.0 / 10 • Menzil: Menzil uygun");
 }
 
+// A holder that swaps the campaign swaps the chart's with it; the next refresh shows it.
+TEST_F(PlanetPlanner, AReplacedCampaignIsTheOneShown) {
+    open(0);
+    test::SurfaceShips other;
+    other.c.ship_fuel = 1.5;
+    planner_->replace_campaign({std::shared_ptr<campaign>{}, &other.c});
+    EXPECT_EQ(planner_->chart()->campaign_ref.get(), &other.c);
+    planner_->refresh();
+    EXPECT_EQ(stats_lines().at(1), "Gemide 1.5 / 10 • Menzil: Menzil uygun");
+    planner_->replace_campaign(shared());
+}
+
 TEST_F(PlanetPlanner, TargetsAreClampedToTheWorlds) {
     for (const auto& [set, shown] : {std::pair{7, 3}, std::pair{-3, -1}, std::pair{2, 2}}) {
         open(0);
