@@ -360,7 +360,7 @@ void planet_planner::refresh() {
 }
 
 void planet_planner::request_order(std::string_view mode) {
-    if (!campaign_ref) return;
+    if (!campaign_ref || !column_) return;
     server_error.clear();
     FlightOrder order{selected, std::string(mode), Dict{}};
     if (mode == "supply" || mode == "rescue") {
