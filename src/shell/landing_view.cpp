@@ -82,8 +82,16 @@ std::unique_ptr<campaign> landing_view::make_proxy(campaign& c, std::int64_t ind
     for (const Value& v : view.ships) {
         if (const Dict* s = v.dict_ptr()) used.push_back(get_int(*s, "pad_id", -1));
     }
+    // Over the origin the escorts go back to their own pads, which the ship must not take.
+    std::vector<std::int64_t> taken = used;
+    if (index == c.flight_origin) {
+        for (const Value& v : c.convoy_flights) {
+            if (const Dict* e = v.dict_ptr()) taken.push_back(get_int(*e, "pad_id", -1));
+        }
+    }
     std::int64_t pad = landing_ops::pad_for(c, *model, c.active_ship_id);
-    if (pad < 0) pad = first_pad(*model, [&](const Dict& b) { return !contains(used, get_int(b, "id", -1)); });
+    if (pad < 0)
+        pad = first_pad(*model, [&](const Dict& b) { return !contains(taken, get_int(b, "id", -1)); });
     if (pad < 0 && phase == "holding") pad = first_pad(*model, [](const Dict&) { return true; });
     if (pad < 0) pad = new_pad(*model, {SHIP_CELL_X, SHIP_CELL_Y});
     proxy->ship_pad_id = pad;
