@@ -133,6 +133,9 @@ landing_view::landing_view(campaign& c, std::int64_t index, std::string_view pha
     if (map.minimap) map.minimap->set_visible(false);
     const Dict pad = proxy_->colony().get_building(proxy_->ship_pad_id);
     map.center_on(pad.empty() ? proxy_->colony().home_position() : point_of(pad));
+    // The fleet is drawn up to FLEET_LIFT px above its pads: the pad sits low enough on the
+    // screen for the ship at its full height to stay in view under the caption.
+    map.pan.y += static_cast<float>(FLEET_LIFT * 0.5 * map.scale_factor());
     // Keeps that centre through the map's first frame, which would centre on the colony.
     map.restore_camera(map.pan, map.zoom, screen);
 

@@ -23,6 +23,8 @@ class landing_view : public CanvasLayer {
     static constexpr int LAYER = 5;
     static constexpr float CAPTION_WIDTH = 600.0F;
     static constexpr float CAPTION_TOP = 24.0F;
+    // How far above its pad the map draws a ship at its full height, in unscaled pixels.
+    static constexpr double FLEET_LIFT = 360.0;
     // Where the ship and an escort without any pad are drawn.
     static constexpr std::int64_t SHIP_CELL_X = 10, SHIP_CELL_Y = 13;
     static constexpr std::int64_t ESCORT_CELL_X = 13, ESCORT_CELL_Y = 16;
