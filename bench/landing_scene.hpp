@@ -77,10 +77,13 @@ inline Fleet make(const Clock& clock) {
     return f;
 }
 
-// One frame of the descent at `height`: the towers' new budget (the world's own step renews
-// it), then the fire.
+// One frame of the descent at `height`: what the world's own step does first (the towers' new
+// budget, the last step's beams gone), then the fire.
 inline atmospheric_combat::Outcome frame(campaign& c, double height, double dt) {
-    for (const Value& v : c.worlds->find(TARGET)->model->buildings) {
+    colony_model& m = *c.worlds->find(TARGET)->model;
+    m.defense.beams.clear();
+    m.air.beams.clear();
+    for (const Value& v : m.buildings) {
         if (const Dict* b = v.dict_ptr(); b && b->has("aa_budget")) Dict(*b).erase("aa_budget");
     }
     return atmospheric_combat::step(c, TARGET, height, dt, false);
