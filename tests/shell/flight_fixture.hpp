@@ -30,7 +30,6 @@ struct FlightFixture {
         c = std::make_unique<campaign>(campaign::Options{81021, false, &test_clock()});
         c->worlds->ensure_home(*c);
         c->bots.initialized = true;
-        home = c->worlds->find(-1);
         target = &c->worlds->ensure_world(*c, TARGET);
         home = c->worlds->find(-1);
         c->mission_active = true;

@@ -8,6 +8,7 @@
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "core/clock.hpp"
 #include "engine/scene_tree.hpp"
@@ -227,6 +228,66 @@ TEST_F(MainParked, AnotherWorldsOrderMeetsTheCommandShipInFlight) {
     scene._setup_orbit();
     EXPECT_EQ(scene.arena.mission_choice, 2);
     EXPECT_FALSE(orbit_combat::spawn_enemy(scene.arena, *scene.campaign, true).station_form);
+}
+
+}  // namespace
+}  // namespace vortana
+
+namespace vortana {
+namespace {
+
+TEST_F(MainParked, TakingAnotherShipFirstFreezesTheOneInOrbitBehindIt) {
+    main& scene = start();
+    in_orbit(scene);
+    scene.campaign->park_ship(55.0, 0.0, false);  // the ship waiting at the first world
+    // Another ship fights above the second world.
+    in_orbit(scene);
+    scene.campaign->mission_target = scene.campaign->current_location = 1;
+    scene._setup_orbit();
+    scene._suspend_orbit_view();
+    ASSERT_EQ(scene.campaign->stranded_ships.size(), 2U);
+    scene._resume_remote(0);
+    ASSERT_TRUE(scene.campaign->mission_active);
+    EXPECT_EQ(scene.campaign->current_location, 0);
+    EXPECT_DOUBLE_EQ(scene.arena.hull, 55.0);
+    ASSERT_EQ(scene.campaign->stranded_ships.size(), 1U);
+    const Dict frozen = scene.campaign->stranded_ships[0].as_dict();
+    EXPECT_EQ(get_int(frozen, "location", -1), 1);
+    EXPECT_TRUE(get_bool(frozen, "observation", false));
+}
+
+TEST_F(MainParked, AShipShotDownOnTheWayIsParkedCaptured) {
+    main& scene = start();
+    in_orbit(scene);
+    scene.travel_phase = "landing";
+    scene.campaign->in_transit = true;
+    scene.campaign->mission_hull = 0.0;
+    scene.arena.hull = 90.0;  // an arena left from an earlier orbit means nothing now
+    scene._park_current_ship();
+    EXPECT_EQ(scene.travel_phase, "");
+    EXPECT_TRUE(scene.campaign->transit_snapshot.empty());
+    ASSERT_EQ(scene.campaign->stranded_ships.size(), 1U);
+    EXPECT_TRUE(get_bool(scene.campaign->stranded_ships[0].as_dict(), "captured", false));
+}
+
+TEST_F(MainParked, ASurfaceShipOfTheWorldInViewBecomesTheActiveOne) {
+    main& scene = start();
+    campaign& c = *scene.campaign;
+    WorldRecord& home = *c.worlds->find(-1);
+    const Dict pad = home.model->add_building("launch_pad", {44, 40}, true, 1);
+    home.ships.push_back(Dict{{"id", 31}, {"type", "cargo"}, {"hp", 70.0}, {"max_hp", 90.0},
+                              {"pad_id", get_int(pad, "id", -1)}});
+    scene._navigate_ship(-1, 31);
+    EXPECT_EQ(c.active_ship_id, 31);
+    EXPECT_EQ(c.ship_type, "cargo");
+    EXPECT_EQ(scene.hangar.usable()->map_view->selected_ship_id, 31);
+
+    // Not while a mission flies, and not on a world the view did not reach.
+    scene._navigate_ship(2, 1);
+    EXPECT_EQ(c.active_ship_id, 31);
+    c.mission_active = true;
+    scene._navigate_ship(-1, 1);
+    EXPECT_EQ(c.active_ship_id, 31);
 }
 
 }  // namespace
