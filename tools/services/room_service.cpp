@@ -240,8 +240,21 @@ std::string RoomService::ensure_running(const RoomRow& room) {
         {
             std::lock_guard lock(mutex_);
             const auto it = processes_.find(room.code);
+            if (it != processes_.end() && it->second.starting) {
+                return "room_busy";
+            }
             if (it != processes_.end()) {
-                return it->second.starting ? "room_busy" : "";
+                // A room that died since the last watch is started again here, so a player's
+                // reconnect is never handed the port of a dead room.
+                const auto exit = poll_room_exit(it->second.pid);
+                if (!exit) {
+                    return "";
+                }
+                processes_.erase(it);
+                store_.set_process(room.code, 0, 0);
+                if (exit->crashed() && !crash_allowed(room.code)) {
+                    return "room_closed";
+                }
             }
             for (int p = config_.port_low; p <= config_.port_high && port == 0; ++p) {
                 bool taken = std::find(tried.begin(), tried.end(), p) != tried.end();
@@ -309,6 +322,9 @@ std::string RoomService::ensure_running(const RoomRow& room) {
 
 HttpResponse RoomService::admit(const RoomRow& room, const SessionUser& user) {
     if (const std::string error = ensure_running(room); !error.empty()) {
+        if (error == "room_closed") {
+            close_room(room, CloseReason::failed);
+        }
         return refuse(status_of(error), error);
     }
     const std::string ticket = new_token();
