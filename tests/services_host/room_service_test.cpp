@@ -10,9 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "core/files.hpp"
@@ -102,7 +105,7 @@ class RoomServiceTest : public test::TempFolderTest {
         r.peer = "127.0.0.1";
         r.headers = {{"content-type", "application/json"}, {"x-vg-client", "vortana"}};
         if (!who.empty()) {
-            r.headers.emplace_back("x-vg-session", tokens_[who]);
+            r.headers.emplace_back("x-vg-session", tokens_.at(who));
         }
         if (method == "POST") {
             Dict payload = body.duplicate();
@@ -238,6 +241,33 @@ TEST_F(RoomServiceTest, CreateListAndJoinWriteTheConfigurationTheRoomReads) {
     for (const std::string& t : {ticket, bora_ticket}) {
         EXPECT_EQ(bytes.find(t), std::string::npos);
     }
+}
+
+TEST_F(RoomServiceTest, CallsAtOnceGetTheLastSeatAndANewRoomOnlyOnce) {
+    const std::string code = get_string(create("Ayla").body, "code", "");
+    std::vector<std::string> errors(3);
+    std::vector<std::thread> joining;
+    const std::vector<std::string> who{"Bora", "Cem", "Deniz"};
+    for (std::size_t i = 0; i < who.size(); ++i) {
+        joining.emplace_back([&, i] { errors[i] = join(who[i], code).error(); });
+    }
+    for (auto& t : joining) {
+        t.join();
+    }
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, (std::vector<std::string>{"<none>", "room_full", "room_full"}));
+    EXPECT_EQ(get_dict(config_of(code), "approved").size(), 2u);
+
+    std::vector<int> statuses(2);
+    std::vector<std::thread> creating;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        creating.emplace_back([&, i] { statuses[i] = create("Deniz").status; });
+    }
+    for (auto& t : creating) {
+        t.join();
+    }
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{200, 409}));
 }
 
 TEST_F(RoomServiceTest, BadSessionsCodesAndSettingsAreRefusedAndMakeNoRoom) {

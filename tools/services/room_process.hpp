@@ -31,8 +31,10 @@ struct RoomExit {
 
 enum class ReadyWait { ready, exited, timed_out };
 
-// The child's pid, or -1 with a reason when it cannot be made (the log file cannot be opened,
-// fork fails). A binary that cannot be run shows as an exit with code 127.
+// The child's pid, or -1 with a reason (the log file cannot be opened, fork fails); a binary that
+// cannot be run shows as an exit with code 127. The parent-death signal follows the calling
+// thread, so call it from a thread that lives as long as the service (a pool worker, the
+// supervisor).
 pid_t start_room_process(const RoomLaunch& launch, std::string* error);
 
 // Watches the log file for the ready line until it appears, the process exits (its exit is then

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "core/files.hpp"
@@ -345,17 +346,25 @@ HttpResponse RoomService::admit(const RoomRow& room, const SessionUser& user) {
                   {"ticket", ticket}});
 }
 
-HttpResponse RoomService::open_room(const SessionUser& user, RoomRow room) {
+HttpResponse RoomService::open_room(const SessionUser& user, RoomRow room,
+                                    const std::function<std::optional<HttpResponse>()>& check) {
     room.creator = user.id;
     room.state = RoomState::open;
-    bool made = false;
-    for (int attempt = 0; attempt < 8 && !made; ++attempt) {
-        room.code = new_code();
-        room.room_id = new_token().substr(0, 16);
-        made = store_.create_room(room, now());
-    }
-    if (!made || !store_.add_member(room.code, user.id, user.username, now())) {
-        return refuse(500, "server_error");
+    {
+        // The check and the new room are one step, so two calls at once cannot both pass.
+        std::lock_guard decide(decide_mutex_);
+        if (auto refused = check()) {
+            return *refused;
+        }
+        bool made = false;
+        for (int attempt = 0; attempt < 8 && !made; ++attempt) {
+            room.code = new_code();
+            room.room_id = new_token().substr(0, 16);
+            made = store_.create_room(room, now());
+        }
+        if (!made || !store_.add_member(room.code, user.id, user.username, now())) {
+            return refuse(500, "server_error");
+        }
     }
     HttpResponse reply = admit(room, user);
     if (reply.status != 200) {
@@ -395,10 +404,12 @@ HttpResponse RoomService::create(const SessionUser& user, const Dict& body) {
         teams + room.bots > MAX_COLONIES || (room.cooperative && room.bots < 1)) {
         return refuse(400, "settings");
     }
-    if (!store_.live_rooms_of(user.id, false).empty()) {
-        return refuse(409, "existing_room");
-    }
-    return open_room(user, room);
+    return open_room(user, room, [&]() -> std::optional<HttpResponse> {
+        if (!store_.live_rooms_of(user.id, false).empty()) {
+            return refuse(409, "existing_room");
+        }
+        return std::nullopt;
+    });
 }
 
 HttpResponse RoomService::join(const SessionUser& user, const Dict& body) {
@@ -411,22 +422,26 @@ HttpResponse RoomService::join(const SessionUser& user, const Dict& body) {
         return refuse(404, "room_missing");
     }
     {
-        std::lock_guard lock(mutex_);
-        sync_status(*room, read_status(*room));
-    }
-    if (room->state == RoomState::finished || room->state == RoomState::closed) {
-        return refusal_of(*room);
-    }
-    if (!store_.is_member(room->code, user.id)) {
-        if (room->state == RoomState::started) {
-            return refuse(409, "already_started");
+        // The last seat goes to one caller only.
+        std::lock_guard decide(decide_mutex_);
+        {
+            std::lock_guard lock(mutex_);
+            sync_status(*room, read_status(*room));
         }
-        if (room->solo ||
-            static_cast<std::int64_t>(store_.members(room->code).size()) >= room->slots) {
-            return refuse(409, "room_full");
+        if (room->state == RoomState::finished || room->state == RoomState::closed) {
+            return refusal_of(*room);
         }
-        if (!store_.add_member(room->code, user.id, user.username, now())) {
-            return refuse(500, "server_error");
+        if (!store_.is_member(room->code, user.id)) {
+            if (room->state == RoomState::started) {
+                return refuse(409, "already_started");
+            }
+            if (room->solo ||
+                static_cast<std::int64_t>(store_.members(room->code).size()) >= room->slots) {
+                return refuse(409, "room_full");
+            }
+            if (!store_.add_member(room->code, user.id, user.username, now())) {
+                return refuse(500, "server_error");
+            }
         }
     }
     return admit(*room, user);
@@ -440,15 +455,17 @@ HttpResponse RoomService::solo_new(const SessionUser& user, const Dict& body) {
     if (!whole_number(bots)) {
         return refuse(400, "invalid_request");
     }
-    // One saved ranked match per account: a new one takes the place of the last.
-    for (const RoomRow& old : store_.live_rooms_of(user.id, true)) {
-        close_room(old, CloseReason::replaced);
-    }
     RoomRow room;
     room.solo = true;
     room.slots = 1;
     room.bots = std::clamp<std::int64_t>(bots.as_int(1), 1, MAX_SOLO_BOTS);
-    return open_room(user, room);
+    return open_room(user, room, [&]() -> std::optional<HttpResponse> {
+        // One saved ranked match per account: a new one takes the place of the last.
+        for (const RoomRow& old : store_.live_rooms_of(user.id, true)) {
+            close_room(old, CloseReason::replaced);
+        }
+        return std::nullopt;
+    });
 }
 
 HttpResponse RoomService::solo_resume(const SessionUser& user, const Dict& body) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,7 +39,8 @@ struct RoomServiceConfig {
     // host[:port] of the public HTTPS host, which the WebSocket addresses name.
     std::string public_host = "localhost:8443";
     std::int64_t ticket_seconds = 120;
-    std::chrono::milliseconds ready_timeout{15000};
+    // Below the client's 15 s call time-out, so a slow room is still answered.
+    std::chrono::milliseconds ready_timeout{10000};
     std::chrono::milliseconds stop_grace{3000};
     // A finished room's process is ended once nobody is connected, or after this long.
     std::int64_t finished_grace_seconds = 600;
@@ -101,7 +103,9 @@ class RoomService {
     };
 
     HttpResponse admit(const RoomRow& room, const SessionUser& user);
-    HttpResponse open_room(const SessionUser& user, RoomRow room);
+    // Makes the room when `check` (run under the decision lock) refuses nothing, then admits.
+    HttpResponse open_room(const SessionUser& user, RoomRow room,
+                           const std::function<std::optional<HttpResponse>()>& check);
     // "" when the room's process runs; else the error code for the caller.
     std::string ensure_running(const RoomRow& room);
     bool write_config(const RoomRow& room, int port);
@@ -117,6 +121,9 @@ class RoomService {
     RoomStore& store_;
     RoomServiceConfig config_;
     const Clock& clock_;
+    // Serialises what decides on seats and new rooms; taken before mutex_, never after.
+    std::mutex decide_mutex_;
+    // Guards the process table and the configuration writes.
     std::mutex mutex_;
     std::map<std::string, Process, std::less<>> processes_;
     std::map<std::string, std::deque<std::int64_t>, std::less<>> crashes_;
