@@ -4,8 +4,8 @@ local CA) and vortana-services with the fake room (tests/support/fake_room.py, o
 named as the third argument) as its room program. Two accounts create, list and join a room over
 verified HTTPS; their WebSocket upgrades through "/vortana/ws/<code>" reach the room and carry
 its frames both ways; a ticket is admitted once; an unknown code is refused before any room; a
-room that crashes is restarted from its checkpoint and taken again by a fresh join; and a stop
-leaves no process behind.
+started room killed with -9 is restarted from its checkpoint and taken again by a fresh join; no
+ticket is written in the clear; and a stop leaves no process behind.
 
 Usage: room_stack_test.py SCRIPTS_SERVICES VORTANA_SERVICES [ROOM_PROGRAM]
 """
@@ -98,8 +98,29 @@ class WebSocket:
             return 8, (struct.unpack(">H", payload[:2])[0], payload[2:].decode())
         return head[0] & 0x0F, payload
 
+    def receive_type(self, *wanted):
+        """The next close frame or text message of a wanted type; lobbies and states between
+        are passed over."""
+        for _ in range(1000):
+            opcode, payload = self.receive()
+            if opcode == 8:
+                return opcode, payload
+            if opcode == 1 and json.loads(payload).get("type") in wanted:
+                return opcode, json.loads(payload)
+        raise RuntimeError("no such message")
+
     def close(self):
         self.sock.close()
+
+
+def room_pid(data, code):
+    """The pid of the room's process, as the services logged it when they started it."""
+    pid = 0
+    with open(os.path.join(data, "stack", "services.log"), errors="replace") as f:
+        for line in f:
+            if line.startswith(f"room {code}: running on port") and "(pid " in line:
+                pid = int(line.rsplit("(pid ", 1)[1].rstrip(")\n"))
+    return pid
 
 
 def main(script, binary, room_program):
@@ -168,33 +189,35 @@ def main(script, binary, room_program):
         first = WebSocket("localhost", https_port, path, ca)
         check(first.status == 101, f"the upgrade through nginx reaches the room: {first.status}")
         first.send({"type": "hello", "version": "0.21.0", "ticket": made["ticket"]})
-        opcode, payload = first.receive()
-        welcome = json.loads(payload) if opcode == 1 else {}
-        check(welcome.get("type") == "welcome" and welcome.get("owner") is True,
-              f"welcome for the creator: {opcode} {payload}")
+        opcode, welcome = first.receive_type("welcome")
+        check(opcode == 1 and welcome.get("owner") is True, f"welcome for the creator: {welcome}")
         first.send({"type": "ping"})
-        check(first.receive() == (1, b'{"type": "pong"}'), "frames pass both ways unchanged")
+        check(first.receive_type("pong") == (1, {"type": "pong"}), "frames pass both ways unchanged")
 
         again = WebSocket("localhost", https_port, path, ca)
         again.send({"type": "hello", "version": "0.21.0", "ticket": made["ticket"]})
-        check(again.receive() == (8, (1008, "ticket")), "a ticket is admitted once")
+        check(again.receive_type() == (8, (1008, "ticket")), "a ticket is admitted once")
         again.close()
         second = WebSocket("localhost", https_port, path, ca)
         second.send({"type": "hello", "version": "0.21.0", "ticket": joined["ticket"]})
-        opcode, payload = second.receive()
-        check(opcode == 1 and json.loads(payload).get("owner") is False, f"Bora is welcomed: {payload}")
+        opcode, welcome = second.receive_type("welcome")
+        check(opcode == 1 and welcome.get("owner") is False, f"Bora is welcomed: {welcome}")
 
         missing = WebSocket("localhost", https_port, "/vortana/ws/ABCDEF", ca)
         check(missing.status == 404, f"an unknown room is refused: {missing.status}")
         missing.close()
 
-        # The creator starts (the room saves its checkpoint), then the room crashes.
+        # The creator starts (the room saves its checkpoint), then the room is killed.
         first.send({"type": "start"})
-        time.sleep(0.2)
-        first.send({"type": "crash"})
+        time.sleep(0.5)
+        pid = room_pid(data, code)
+        check(pid > 0, "the services logged the room's pid")
+        if pid > 0:
+            os.kill(pid, 9)
         for ws in (first, second):
             try:
-                ws.receive()
+                for _ in range(10000):
+                    ws.receive()
                 check(False, "the crash ends the connections")
             except (ConnectionError, OSError):
                 pass
@@ -210,9 +233,10 @@ def main(script, binary, room_program):
         check(status == 200, f"join after the crash: {status} {rejoined}")
         back = WebSocket("localhost", https_port, path, ca)
         back.send({"type": "hello", "version": "0.21.0", "ticket": rejoined.get("ticket", "")})
-        opcode, payload = back.receive()
-        check(opcode == 1 and json.loads(payload).get("started") is True,
-              f"the restarted room continues from its checkpoint: {payload}")
+        opcode, welcome = back.receive_type("welcome")
+        check(opcode == 1 and welcome.get("started") is True,
+              f"the restarted room continues from its checkpoint: {welcome}")
+        check(room_pid(data, code) not in (0, pid), "the room runs in a new process")
         back.close()
         with open(os.path.join(data, "rooms", code, "room.json")) as f:
             config_text = f.read()
