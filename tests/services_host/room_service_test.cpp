@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -532,19 +533,30 @@ TEST_F(RoomServiceTest, RankedBotMatchesAreSavedResumedAndReplaced) {
     EXPECT_TRUE(saved("Ayla").empty());
 }
 
-TEST_F(RoomServiceTest, StopAllEndsEveryRoomAndALaterRunEndsRoomsLeftBehind) {
+TEST_F(RoomServiceTest, ALaterRunEndsRoomsLeftBehindAndStopAllEndsEveryRoom) {
     const std::string code = get_string(create("Ayla").body, "code", "");
     const pid_t pid = *service_->pid_of(code);
-    // A second service over the same database (a later run) ends the stray before anything.
+    // Another service over the same database (a later run) ends the stray before anything.
     RoomService later(*rooms_store_, room_config_, clock_);
     later.recover();
-    EXPECT_FALSE(alive(pid) && ::waitpid(pid, nullptr, WNOHANG) == 0);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(rooms_store_->recorded_processes().empty());
-    // And the room comes back on the next join, on the same code.
-    service_->supervise();
-    const std::string other = get_string(create("Bora").body, "code", "");
+    // Its next join starts the room again, on the same code.
+    const Reply back = join("Ayla", code);
+    ASSERT_EQ(back.status, 200) << back.error();
+    const auto again = service_->pid_of(code);
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, pid);
+    ASSERT_EQ(create("Bora").status, 200);
+    EXPECT_EQ(rooms_store_->recorded_processes().size(), 2u);
     service_->stop_all();
-    EXPECT_FALSE(service_->pid_of(other));
+    EXPECT_FALSE(service_->pid_of(code));
+    EXPECT_FALSE(alive(*again));
     EXPECT_TRUE(rooms_store_->recorded_processes().empty());
 }
 
