@@ -255,6 +255,10 @@ TEST_F(RoomServiceTest, CallsAtOnceGetTheLastSeatAndANewRoomOnlyOnce) {
     for (auto& t : joining) {
         t.join();
     }
+    std::string seated;
+    for (std::size_t i = 0; i < who.size(); ++i) {
+        seated = errors[i] == "<none>" ? who[i] : seated;
+    }
     std::sort(errors.begin(), errors.end());
     EXPECT_EQ(errors, (std::vector<std::string>{"<none>", "room_full", "room_full"}));
     EXPECT_EQ(get_dict(config_of(code), "approved").size(), 2u);
@@ -269,6 +273,24 @@ TEST_F(RoomServiceTest, CallsAtOnceGetTheLastSeatAndANewRoomOnlyOnce) {
     }
     std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(statuses, (std::vector<int>{200, 409}));
+
+    // Both players of a crashed room rejoin at once: one start serves both.
+    const pid_t crashed = *service_->pid_of(code);
+    ::kill(crashed, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<int> rejoined(2);
+    std::vector<std::thread> back;
+    const std::vector<std::string> players{"Ayla", seated};
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        back.emplace_back([&, i] { rejoined[i] = join(players[i], code).status; });
+    }
+    for (auto& t : back) {
+        t.join();
+    }
+    EXPECT_EQ(rejoined, (std::vector<int>{200, 200}));
+    ASSERT_TRUE(service_->pid_of(code));
+    EXPECT_NE(*service_->pid_of(code), crashed);
+    EXPECT_EQ(get_dict(config_of(code), "tickets").size(), 2u);
 }
 
 TEST_F(RoomServiceTest, BadSessionsCodesAndSettingsAreRefusedAndMakeNoRoom) {

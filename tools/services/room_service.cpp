@@ -239,11 +239,23 @@ std::string RoomService::ensure_running(const RoomRow& room) {
     while (true) {
         int port = 0;
         {
-            std::lock_guard lock(mutex_);
-            const auto it = processes_.find(room.code);
-            if (it != processes_.end() && it->second.starting) {
-                return "room_busy";
+            std::unique_lock lock(mutex_);
+            const auto starting = [&] {
+                const auto found = processes_.find(room.code);
+                return found != processes_.end() && found->second.starting;
+            };
+            if (starting()) {
+                // Players reconnecting at once after a crash share the one start.
+                started_.wait_for(lock, config_.ready_timeout + std::chrono::seconds(1),
+                                  [&] { return !starting(); });
+                if (starting()) {
+                    return "room_busy";
+                }
+                if (processes_.find(room.code) == processes_.end()) {
+                    return "room_unavailable";
+                }
             }
+            const auto it = processes_.find(room.code);
             if (it != processes_.end()) {
                 // A room that died since the last watch is started again here, so a player's
                 // reconnect is never handed the port of a dead room.
@@ -297,6 +309,11 @@ std::string RoomService::ensure_running(const RoomRow& room) {
             stop_room_process(pid, std::chrono::milliseconds(0));
         }
         std::lock_guard lock(mutex_);
+        // Whatever came of it, nobody waits on this start any longer.
+        struct Tell {
+            std::condition_variable& cv;
+            ~Tell() { cv.notify_all(); }
+        } tell{started_};
         if (ready == ReadyWait::ready) {
             processes_[room.code] = Process{pid, port, false, 0};
             store_.set_process(room.code, port, pid);

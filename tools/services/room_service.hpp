@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -125,6 +126,8 @@ class RoomService {
     std::mutex decide_mutex_;
     // Guards the process table and the configuration writes.
     std::mutex mutex_;
+    // Told when a room's start has come to an end, either way.
+    std::condition_variable started_;
     std::map<std::string, Process, std::less<>> processes_;
     std::map<std::string, std::deque<std::int64_t>, std::less<>> crashes_;
 };
