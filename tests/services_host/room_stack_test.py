@@ -212,6 +212,7 @@ def main(script, binary, room_program):
         time.sleep(0.5)
         pid = room_pid(data, code)
         check(pid > 0, "the services logged the room's pid")
+        killed_at = time.time()
         if pid > 0:
             os.kill(pid, 9)
         for ws in (first, second):
@@ -231,6 +232,7 @@ def main(script, binary, room_program):
                 break
             time.sleep(0.2)
         check(status == 200, f"join after the crash: {status} {rejoined}")
+        print(f"kill -9 to an answered join on the restarted room: {time.time() - killed_at:.2f} s")
         back = WebSocket("localhost", https_port, path, ca)
         back.send({"type": "hello", "version": "0.21.0", "ticket": rejoined.get("ticket", "")})
         opcode, welcome = back.receive_type("welcome")
