@@ -233,6 +233,9 @@ bool online_server::service(std::uint64_t id, RoomConnection& entry, double dt) 
         }
         entry.silence = 0.0;
         message(entry, in.message);
+        // Lets what the message sent leave the send queue now: a burst of commands read in
+        // one frame would otherwise fill the queue with its answers and drop the last ones.
+        transport_->poll();
     }
     return true;
 }
@@ -355,7 +358,7 @@ void online_server::hello(RoomConnection& entry, const Dict& packet) {
     }
     const Value& ticket = packet.get("ticket");
     const std::string_view text = ticket.as_string_view("");
-    if (!ticket.is_string() || text.size() != proto::TICKET_LENGTH) {
+    if (!ticket.is_string() || proto::character_count(text) != proto::TICKET_LENGTH) {
         close_peer(entry, proto::reason::ticket);
         return;
     }

@@ -35,6 +35,13 @@ std::string_view type_of(const Dict& message) {
     return get_string_view(message, "type", "");
 }
 
+std::size_t character_count(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+    return n;
+}
+
 std::string cut_reason(std::string_view text) {
     if (text.size() <= MAX_REASON) return std::string(text);
     std::size_t end = MAX_REASON;

@@ -91,6 +91,9 @@ Incoming read_frame(const InboundFrame& frame);
 // The message's `type`, empty when it has none or it is not text.
 std::string_view type_of(const Dict& message);
 
+// Characters (code points) of valid UTF-8 text, as ticket lengths are counted.
+std::size_t character_count(std::string_view text);
+
 // The reason as sent: at most MAX_REASON bytes, never splitting a UTF-8 sequence.
 std::string cut_reason(std::string_view reason);
 

@@ -237,6 +237,14 @@ TEST_F(Room, HelloChecksRunInOrder) {
         {"no version", Dict{{"type", "hello"}, {"ticket", ticket_of(102)}},
          proto::reason::version},
         {"63 characters and unknown", hello(short_ticket), proto::reason::ticket},
+        {"32 two-byte characters", hello([] {
+             std::string t;
+             for (int i = 0; i < 32; ++i) t += "ş";
+             return t;
+         }()),
+         proto::reason::ticket},
+        {"64 characters in more bytes, unknown", hello("€" + std::string(63, 'x')),
+         proto::reason::expired},
         {"ticket not text", Dict{{"type", "hello"}, {"version", "0.21.0"}, {"ticket", 5}},
          proto::reason::ticket},
         {"reused ticket of a member", hello(ticket_of(100)), proto::reason::ticket},
@@ -569,6 +577,18 @@ TEST_F(Room, ThirtyOneCommandsASecondPassTheRateCheck) {
     frame(0.01);
     ASSERT_EQ(a->count("command_result"), 33U);
     EXPECT_NE(get_string(a->last("command_result"), "note", ""), proto::RATE_NOTE);
+}
+
+// Thirty-two commands read in one frame: their answers and the states after them are more
+// frames than the send queue holds, so the queue must drain between messages.
+TEST_F(Room, ABurstOfCommandsInOneFrameLosesNoAnswer) {
+    start_rival();
+    a->max_unflushed = proto::LIMITS.outbound_frames;
+    for (int i = 1; i <= 32; ++i)
+        a->push(command(i, -1));
+    frame(0.01);
+    EXPECT_EQ(a->count("command_result"), 32U);
+    EXPECT_EQ(a->dropped, 0U);
 }
 
 TEST_F(Room, AnAppliedCommandPublishesAtOnce) {

@@ -42,6 +42,16 @@ TEST(RoomProtocol, FramesAreMeasuredThenParsedAsObjects) {
     EXPECT_EQ(proto::type_of(proto::read_frame({R"({"type":7})", 10, false}).message), "");
 }
 
+TEST(RoomProtocol, TicketsAreMeasuredInCharacters) {
+    EXPECT_EQ(proto::character_count(std::string(64, 'a')), 64U);
+    std::string two_byte;
+    for (int i = 0; i < 32; ++i)
+        two_byte += "ş";
+    EXPECT_EQ(two_byte.size(), 64U);
+    EXPECT_EQ(proto::character_count(two_byte), 32U);
+    EXPECT_EQ(proto::character_count("€" + std::string(63, 'a')), 64U);
+}
+
 TEST(RoomProtocol, CloseReasonsAreCutBetweenCharacters) {
     EXPECT_EQ(proto::cut_reason("timeout"), "timeout");
     EXPECT_EQ(proto::cut_reason(std::string(150, 'r')).size(), proto::MAX_REASON);

@@ -24,6 +24,11 @@ class FakeConnection final : public WebSocketConnection {
     bool reading = true;
     std::size_t queued = 0;
     std::size_t max_queued = 524288;
+    // Frames sent since the server's last poll; with a limit, frames past it are dropped as a
+    // real queue of that many frames drops them (0: no limit).
+    std::size_t unflushed = 0;
+    std::size_t max_unflushed = 0;
+    std::size_t dropped = 0;
     int code = 1006;
     std::string reason;
     bool close_requested = false;
@@ -32,6 +37,11 @@ class FakeConnection final : public WebSocketConnection {
     std::vector<InboundFrame> take_frames() override { return std::exchange(inbox, {}); }
     bool send_text(std::string text) override {
         if (state_now != WebSocketState::open) return false;
+        if (max_unflushed > 0 && unflushed >= max_unflushed) {
+            ++dropped;
+            return false;
+        }
+        ++unflushed;
         if (!reading) {
             if (queued + text.size() > max_queued) return false;
             queued += text.size();
@@ -92,8 +102,10 @@ class FakeWebSocketServer final : public WebSocketServer {
     // A closing handshake finishes at the next poll, as a well-behaved peer answers it.
     void poll() override {
         ++polls;
-        for (const auto& c : all)
+        for (const auto& c : all) {
             if (c->state_now == WebSocketState::closing) c->state_now = WebSocketState::closed;
+            c->unflushed = 0;
+        }
     }
     std::vector<std::shared_ptr<WebSocketConnection>> accept() override {
         return std::exchange(waiting, {});
