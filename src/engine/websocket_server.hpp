@@ -1,0 +1,66 @@
+// A WebSocket server as the room process uses it, headless: a listener that hands over the
+// connections it accepts, and per connection the whole frames that arrived, a bounded send
+// queue that drops instead of blocking, and the close with a code and a reason. The Beast
+// backend is engine/net; tests use an in-process fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortana {
+
+enum class WebSocketState { connecting, open, closing, closed };
+
+// What one connection holds back and how often it proves the link alive.
+struct WebSocketLimits {
+    // A message longer than this is not kept; it arrives as an oversized frame.
+    std::size_t inbound_bytes = 65536;
+    // Frames that would take the send queue past either limit are dropped.
+    std::size_t outbound_bytes = 524288;
+    std::size_t outbound_frames = 32;
+    // A ping every this many seconds; a ping left unanswered until the next one drops the link.
+    double heartbeat_seconds = 15.0;
+};
+
+// One message from the peer. `bytes` is its length on the wire; an oversized one holds no text.
+struct InboundFrame {
+    std::string text;
+    std::size_t bytes = 0;
+    bool oversized = false;
+};
+
+class WebSocketConnection {
+  public:
+    virtual ~WebSocketConnection() = default;
+    virtual WebSocketState state() const = 0;
+    // The messages that arrived whole since the last call, in order.
+    virtual std::vector<InboundFrame> take_frames() = 0;
+    // Queues one text frame. False, queueing nothing, when the connection is not open or the
+    // frame would pass a queue limit. Never blocks.
+    virtual bool send_text(std::string text) = 0;
+    // Bytes queued and not yet handed to the network.
+    virtual std::size_t buffered_amount() const = 0;
+    // Starts the closing handshake; nothing when already closing or closed.
+    virtual void close(int code, std::string_view reason) = 0;
+    // Once closed: the code and reason the peer answered with, else the ones this side sent;
+    // 1006 and an empty reason when the link broke without a close.
+    virtual int close_code() const = 0;
+    virtual std::string close_reason() const = 0;
+};
+
+class WebSocketServer {
+  public:
+    virtual ~WebSocketServer() = default;
+    // False, with the cause in error, when the address cannot be listened on.
+    virtual bool listen(std::string_view address, std::uint16_t port, std::string* error) = 0;
+    // Moves every connection's network work on. Never blocks.
+    virtual void poll() = 0;
+    // The connections accepted since the last call (their handshake may still be running).
+    virtual std::vector<std::shared_ptr<WebSocketConnection>> accept() = 0;
+};
+
+}  // namespace vortana
