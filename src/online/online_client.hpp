@@ -153,6 +153,8 @@ class online_client : public Control {
     bool menu_shown() const;
     bool bot_error_shown() const;
     bool is_closed() const { return closed_; }
+    // Whether an admission ticket is still held: only between the admission and the hello.
+    bool holds_ticket() const { return !ticket_.empty(); }
     Button* start_button() const { return start_match_; }
     std::function<void(std::string_view)> state_probe;
 

@@ -262,7 +262,14 @@ TEST_F(OnlineClientTest, AnAddressOutsideTheRoomPathIsNeverOpened) {
 TEST_F(OnlineClientTest, HelloCarriesTheTicketOnceAndPingsFollowEveryTenSeconds) {
     make();
     const std::string t = ticket('k');
-    connect(t);
+    replies["join"].push_back(admitted(t));
+    client->join_room("R1");
+    run(0.2);
+    ASSERT_TRUE(sockets.current);
+    EXPECT_TRUE(client->holds_ticket());
+    socket().ready = WebSocketState::open;
+    run(0.1);
+    EXPECT_FALSE(client->holds_ticket());
     ASSERT_GE(sockets.sent.size(), 2U);
     EXPECT_EQ(parse_json(sockets.sent[0]).value,
               Value(Dict{{"type", "hello"}, {"version", "0.21.0"}, {"ticket", t}}));
@@ -616,8 +623,8 @@ TEST_F(OnlineClientTest, ARankedBotMatchStartsItselfOnceAndShowsRefusalsOnItsErr
 }
 
 TEST_F(OnlineClientTest, AHiddenWebPageKeepsPollingAndTellsTheRoom) {
-    make([this](online_client& c) {
-        c.request_override = [this](const std::string& action, const Dict&) {
+    make([](online_client& c) {
+        c.request_override = [](const std::string& action, const Dict&) {
             return action == "join" ? admitted(ticket('w')) : Dict{{"ok", true}, {"rooms", Array{}}};
         };
     }, true);
