@@ -1,14 +1,16 @@
 # The network backend: libcurl transports of the engine's HTTP interface, in a library of their
 # own so that the engine stays headless and the room server can link them without SDL or GL.
 # Debian: libcurl4-openssl-dev (libcurl with OpenSSL, whose TLS checks the tests rely on).
-# The WebSocket client transport is Boost.Beast (libboost-dev, header-only) over OpenSSL.
+# The WebSocket transports are Boost.Beast over Asio (Debian: libboost-dev, header-only).
 find_package(CURL 7.85 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 
 file(GLOB vortana_net_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine/net/*.cpp)
 add_library(vortana_engine_net STATIC ${vortana_net_sources})
-target_link_libraries(vortana_engine_net PUBLIC vortana_engine CURL::libcurl Threads::Threads)
-target_link_libraries(vortana_engine_net PRIVATE Boost::headers OpenSSL::SSL)
+target_link_libraries(vortana_engine_net PUBLIC vortana_engine CURL::libcurl Threads::Threads
+                      PRIVATE Boost::headers)
+# The client's WebSocket transport is the same over OpenSSL's TLS.
+target_link_libraries(vortana_engine_net PRIVATE OpenSSL::SSL)
 target_compile_options(vortana_engine_net PRIVATE ${VORTANA_WARNINGS})
 
 if(VORTANA_TESTS)

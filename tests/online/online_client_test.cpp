@@ -647,5 +647,39 @@ TEST_F(OnlineClientTest, AHiddenWebPageKeepsPollingAndTellsTheRoom) {
     EXPECT_FALSE(page.tick);
 }
 
+TEST_F(OnlineClientTest, HostileFramesAreReadTolerantly) {
+    make();
+    connect();
+    deliver_state();
+    const std::vector<std::string> frames = {
+        R"({"type":5})",
+        R"({"type":"state","full":[]})",
+        R"({"type":"state","sequence":"x","full":{"planet":"x","model":7}})",
+        R"({"type":"state","sequence":2,"full":{"planet":-1,"home":-1,"winner":"no",)"
+        R"("model":{"buildings":{"a":1},"people":[null,3],"explored":"all","natives":[1]},)"
+        R"("flights":{"x":1},"factions":7,"conquests":"x","attack_locations":[{}],)"
+        R"("orbit_station":[],"ships":[{"id":"x"}],"laser":[{"a":[1],"b":null}],"stock":3}})",
+        R"({"type":"state","sequence":3,"base":2,"set":[[["model","people"],{"q":1}],[[],1],[7,1]],"remove":"x"})",
+        R"({"type":"state","sequence":4,"base":3,"set":[[["model","buildings"],[{"id":1e300,"x":"y"}]]],"remove":[]})",
+        R"({"type":"welcome","members":"x","sequence":"9","owner":"yes"})",
+        R"({"type":"lobby","members":[1,null,{"name":7}]})",
+        R"({"type":"command_result","server_ms":"x","sequence":{}})",
+        R"({"type":"view_result","ok":"maybe"})",
+        R"({"type":"landing_preview","record":[]})",
+        R"({"type":"save_leave_result","ok":true})",
+        std::string(200, '[') + std::string(200, ']'),
+        "\xff\xfe{",
+    };
+    for (const std::string& f : frames) {
+        SCOPED_TRACE(f.substr(0, 80));
+        socket().deliver(f);
+        run(0.1);
+        ASSERT_EQ(closed, 0);
+        ASSERT_TRUE(client->peer);
+    }
+    EXPECT_TRUE(client->state.started);
+    EXPECT_GE(client->sequence, 0);
+}
+
 }  // namespace
 }  // namespace vortana
