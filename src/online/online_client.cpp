@@ -118,18 +118,13 @@ void online_client::open() {
 }
 
 void online_client::layout() {
-    for (Control* c : shown_controls())
-        c->set_rect(rect());
+    // The backdrop and the loading layer cover the panel, each with its centring box inside.
+    for (Control* layer : shown_controls()) {
+        layer->set_rect(rect());
+        for (Node* n : layer->children())
+            if (auto* inner = dynamic_cast<Control*>(n)) inner->set_rect(rect());
+    }
     Control::layout();
-    if (background_) {
-        for (Node* n : background_->children())
-            if (auto* c = dynamic_cast<Control*>(n)) c->set_rect(rect());
-    }
-    if (loading_) {
-        for (Node* n : loading_->children())
-            if (auto* c = dynamic_cast<Control*>(n)) c->set_rect(rect());
-    }
-    layout_children();
 }
 
 // ---- Screens of the panel ----
@@ -165,6 +160,7 @@ void online_client::build_menu() {
     status_ = &content_->emplace_child<Label>(
         "Status", tr("Arkadaşınızla ortak koloni yönetin veya komşu gezegenlerde rakip olun."));
     status_->set_wrap(true);
+    status_->set_align(HAlign::center);
     menu_ = &content_->emplace_child<VBox>("Menu");
     menu_->set_separation(10.0F);
     auto& choosers = menu_->emplace_child<HBox>("Choosers");
@@ -174,11 +170,13 @@ void online_client::build_menu() {
         humans_->add_item(trf("%d İnsan", n), n);
     humans_->select(0);
     humans_->set_expand(true);
+    humans_->set_custom_minimum_size({0.0F, BUTTON_HEIGHT});
     bots_ = &choosers.emplace_child<OptionButton>("Bots");
     for (const std::int64_t n : BOT_CHOICES)
         bots_->add_item(trn("%d Bot", n, n), n);
     bots_->select(0);
     bots_->set_expand(true);
+    bots_->set_custom_minimum_size({0.0F, BUTTON_HEIGHT});
     button(*menu_, tr("RAKİP ODA KUR"), [this] { create_room(false); });
     button(*menu_, tr("İŞBİRLİĞİ ODASI KUR"), [this] { create_room(true); });
     code_field_ = &menu_->emplace_child<TextField>("RoomCode");
@@ -234,7 +232,7 @@ bool online_client::bot_error_shown() const {
 
 void online_client::show_loading(const std::string& text) {
     if (!loading_) {
-        loading_ = &emplace_child<Panel>("Loading", Color{0.0F, 0.0F, 0.0F, 0.75F});
+        loading_ = &emplace_child<Panel>("Loading", Color{0.01F, 0.02F, 0.04F, 0.93F});
         auto& center = loading_->emplace_child<CenterContainer>("Center");
         auto& column = center.emplace_child<VBox>("Column");
         column.set_custom_minimum_size({LOADING_WIDTH, 0.0F});
@@ -243,8 +241,11 @@ void online_client::show_loading(const std::string& text) {
         loading_label_->set_font_size(22.0F);
         loading_label_->set_wrap(true);
         loading_label_->set_align(HAlign::center);
-        auto& bar = column.emplace_child<ProgressBar>("Progress");
-        bar.set_custom_minimum_size({LOADING_WIDTH, 18.0F});
+        loading_bar_ = &column.emplace_child<ProgressBar>("Progress");
+        loading_bar_->set_custom_minimum_size({LOADING_WIDTH, 14.0F});
+        loading_bar_->set_range(0.0, 100.0);
+        loading_bar_->set_fill_color({0.35F, 0.65F, 1.0F, 1.0F});
+        sweep_loading_bar();
         queue_layout();
     }
     loading_label_->set_text(text);
@@ -255,6 +256,15 @@ void online_client::hide_loading() {
     loading_->detach_and_free();
     loading_ = nullptr;
     loading_label_ = nullptr;
+    loading_bar_ = nullptr;
+}
+
+void online_client::sweep_loading_bar() {
+    // An endless bar: it fills and starts again, with no percentage to read.
+    constexpr std::int64_t SWEEP_MS = 1500;
+    if (loading_bar_)
+        loading_bar_->set_value(static_cast<double>(now() % SWEEP_MS) * 100.0 /
+                                static_cast<double>(SWEEP_MS));
 }
 
 std::string online_client::loading_text() const {
@@ -268,6 +278,7 @@ void online_client::build_bot_error(const std::string& reason) {
     bot_error_ = &column;
     auto& text = column.emplace_child<Label>("Reason", reason);
     text.set_wrap(true);
+    text.set_align(HAlign::center);
     button(column, tr("YENİDEN DENE"), [this] {
         if (!resume_bot_code.empty()) {
             show_loading(tr("Kayıtlı maç açılıyor…"));
@@ -543,6 +554,7 @@ void online_client::frame_step() {
         if (closed_) return;
     }
     step_centering(state, screen.get());
+    sweep_loading_bar();
     if (reconnecting && !peer && !busy && now() >= reconnect_at) retry_connection();
     if (!peer || closed_) return;
     peer->poll();

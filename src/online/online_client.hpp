@@ -172,6 +172,7 @@ class online_client : public Control {
     void back_to_menu(const std::string& status);
     void page_tick(bool hidden);
     void drop_peer();
+    void sweep_loading_bar();
     Button& button(Node& parent, const std::string& text, std::function<void()> action);
 
     Options options_;
@@ -199,6 +200,7 @@ class online_client : public Control {
     Control* bot_error_ = nullptr;
     Panel* loading_ = nullptr;
     Label* loading_label_ = nullptr;
+    ProgressBar* loading_bar_ = nullptr;
 };
 
 }  // namespace vortana
