@@ -634,6 +634,14 @@ void online_client::receive(const Dict& packet) {
         if (const Value* s = packet.find("sequence")) sequence = std::max(sequence, s->as_int(0));
         const bool launch_start = bot_launching && auto_start_bot && !start_sent_ && is_creator &&
                                   !get_bool(packet, "started", false);
+        // Lost in the lobby: no state comes before the creator starts the match, so the
+        // lobby is offered again rather than waiting behind the reconnect overlay.
+        if (reconnecting && !state.started && !bot_launching && !get_bool(packet, "started", false)) {
+            reconnecting = false;
+            hide_loading();
+            show_lobby(packet);
+            return;
+        }
         if (state.started || bot_launching || reconnecting) {
             if (state.started && reconnecting && state.selected_planet != AppliedState::NO_PLANET)
                 send(Dict{{"type", "view"}, {"planet", state.selected_planet}});
@@ -660,7 +668,9 @@ void online_client::receive(const Dict& packet) {
         connection_ready = true;
         reconnecting = false;
         reconnect_attempt = 0;
-        end_launch();
+        bot_launching = false;
+        // The saving overlay stays until the room answers the save-and-leave.
+        if (!leaving) hide_loading();
         return;
     }
     if (type == "command_result") {

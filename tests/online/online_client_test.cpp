@@ -647,6 +647,40 @@ TEST_F(OnlineClientTest, AHiddenWebPageKeepsPollingAndTellsTheRoom) {
     EXPECT_FALSE(page.tick);
 }
 
+TEST_F(OnlineClientTest, ALobbyLostBeforeTheStartIsOfferedAgainAfterTheRejoin) {
+    make();
+    connect();
+    socket().deliver(Dict{{"type", "welcome"}, {"owner", true}, {"started", false},
+                          {"members", Array{Dict{{"name", "Ada"}}}}});
+    run(0.1);
+    socket().close_from_peer(1006, "");
+    replies["join"].push_back(admitted(ticket('l')));
+    run(1.3);
+    EXPECT_EQ(client->loading_text(), "Bağlantı yenileniyor… Koloniniz korunuyor.");
+    socket().ready = WebSocketState::open;
+    run(0.1);
+    socket().deliver(Dict{{"type", "lobby"}, {"owner", true}, {"members", Array{Dict{{"name", "Ada"}}}}});
+    run(0.1);
+    EXPECT_FALSE(client->reconnecting);
+    EXPECT_TRUE(client->loading_text().empty());
+    EXPECT_EQ(client->status_text(), "ODA KODU: R1\nKomutanlar: Ada");
+    ASSERT_TRUE(client->start_button());
+    EXPECT_TRUE(client->start_button()->is_visible());
+}
+
+TEST_F(OnlineClientTest, StatesWhileSavingKeepTheSavingOverlay) {
+    make();
+    connect();
+    online_delta encoder;
+    socket().deliver(encoder.encode(small_view()));
+    run(0.1);
+    client->leave();
+    socket().deliver(encoder.encode(small_view()));
+    run(0.1);
+    EXPECT_TRUE(client->leaving);
+    EXPECT_EQ(client->loading_text(), "Oyun kaydediliyor…");
+}
+
 TEST_F(OnlineClientTest, HostileFramesAreReadTolerantly) {
     make();
     connect();
