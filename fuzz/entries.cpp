@@ -129,7 +129,7 @@ constexpr std::array<Target, 14> TARGETS = {{
     {"command", network_command},
     {"delta", state_delta},
     {"stream", colony_view_stream},
-    {"room", room_frames},
+    {"client", client_frames},
 }};
 
 // One match for the whole run, two humans and a bot, so that commands meet the state that
@@ -351,7 +351,7 @@ class FrameSocket final : public WebSocketClient {
     FrameSocket** slot_;
 };
 
-void room_frames(std::string_view bytes) {
+void client_frames(std::string_view bytes) {
     FrameSocket* socket = nullptr;
     online_client::Options options;
     options.service_host = "https://fuzz.test";

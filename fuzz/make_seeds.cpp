@@ -268,7 +268,7 @@ bool stream_seeds(const std::string& out) {
                "\n"
                R"({"type":"state","sequence":2,"base":1,"set":[[["a","c"],2]],"remove":[["a","b"]]})"
                "\n") &&
-           write_seed(out, "room", "match.jsonl",
+           write_seed(out, "client", "match.jsonl",
                       R"({"type":"welcome","owner":true,"started":true,"sequence":3,"members":[{"name":"P0","id":100}]})"
                       "\n" +
                           deltas +
