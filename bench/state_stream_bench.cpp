@@ -2,12 +2,10 @@
 // views 0.1 s apart, packet sizes (delta of 0.1 s against the keyframe; bytes per second per
 // player at 10 Hz over a stretch of a five-seat match, plain and through permessage-deflate),
 // and the client's decode and apply.
-//
-// The view is a stand-in built from the team's records of its home world (model snapshot,
-// stock, ships), which is what the team view carries of a world in bulk.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,15 +24,9 @@ constexpr double STEP = 0.05;
 
 using bench::developed_match;
 
+// What the room publishes to the team's connections of its home world.
 Dict team_view(online_match& match, std::int64_t team) {
-    const MatchPlayer& player = match.players.at(team);
-    const WorldRecord* world = player.campaign->worlds->find(player.home);
-    return Dict{{"team", team},
-                {"planet", player.home},
-                {"model", world->model->data().duplicate_deep()},
-                {"stock", world->stock.duplicate_deep()},
-                {"ships", world->ships.duplicate_deep()},
-                {"flights", Array()}};
+    return match.view(team, match.players.at(team).home);
 }
 
 struct TwoViews {
@@ -42,18 +34,24 @@ struct TwoViews {
     Dict after;
 };
 
-// Team 0's view, then the same 0.1 s (two fixed steps) later.
-const TwoViews& two_views() {
-    static const TwoViews views = [] {
-        std::unique_ptr<online_match> match = developed_match();
-        TwoViews v;
-        v.before = team_view(*match, 0);
+// Team 0's view, then the same 0.1 s (two fixed steps) later: just after the set-up (everyone
+// walking to work, the first raiders coming in) or after a minute of ordinary play.
+constexpr int SET_UP = 0;
+constexpr int ONE_MINUTE = 1200;
+
+const TwoViews& two_views(std::int64_t warm_steps) {
+    static std::map<std::int64_t, TwoViews> cache;
+    auto found = cache.find(warm_steps);
+    if (found != cache.end()) return found->second;
+    std::unique_ptr<online_match> match = developed_match();
+    for (std::int64_t i = 0; i < warm_steps; ++i)
         match->tick(STEP);
-        match->tick(STEP);
-        v.after = team_view(*match, 0);
-        return v;
-    }();
-    return views;
+    TwoViews v;
+    v.before = team_view(*match, 0);
+    match->tick(STEP);
+    match->tick(STEP);
+    v.after = team_view(*match, 0);
+    return cache.emplace(warm_steps, std::move(v)).first->second;
 }
 
 // permessage-deflate with its default context takeover: one raw deflate stream over the whole
@@ -95,7 +93,7 @@ Dict delta_of(const Dict& before, const Dict& after) {
 }
 
 void BM_StateDeltaEncode(benchmark::State& state) {
-    const TwoViews& v = two_views();
+    const TwoViews& v = two_views(state.range(0));
     online_delta enc;
     enc.encode(v.before);
     enc.acknowledge(1);
@@ -109,10 +107,10 @@ void BM_StateDeltaEncode(benchmark::State& state) {
     const std::string delta = to_json(delta_of(v.before, v.after));
     state.counters["delta_bytes"] = static_cast<double>(delta.size());
 }
-BENCHMARK(BM_StateDeltaEncode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateDeltaEncode)->Arg(SET_UP)->Arg(ONE_MINUTE)->Unit(benchmark::kMicrosecond);
 
 void BM_NlohmannJsonDiff(benchmark::State& state) {
-    const TwoViews& v = two_views();
+    const TwoViews& v = two_views(state.range(0));
     const nlohmann::json before = nlohmann::json::parse(to_json(v.before));
     const nlohmann::json after = nlohmann::json::parse(to_json(v.after));
     for (auto _ : state) {
@@ -122,11 +120,11 @@ void BM_NlohmannJsonDiff(benchmark::State& state) {
     state.counters["patch_bytes"] =
         static_cast<double>(nlohmann::json::diff(before, after).dump().size());
 }
-BENCHMARK(BM_NlohmannJsonDiff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NlohmannJsonDiff)->Arg(SET_UP)->Arg(ONE_MINUTE)->Unit(benchmark::kMicrosecond);
 
 // The delta of 0.1 s against the keyframe, plain and deflated on their own.
 void BM_StateDeltaSizes(benchmark::State& state) {
-    const TwoViews& v = two_views();
+    const TwoViews& v = two_views(state.range(0));
     online_delta enc;
     const std::string key = to_json(enc.encode(v.before));
     const std::string delta = to_json(enc.encode(v.after));
@@ -140,7 +138,7 @@ void BM_StateDeltaSizes(benchmark::State& state) {
     stream.compressed_size(key);
     state.counters["delta_deflated_after_key"] = static_cast<double>(stream.compressed_size(delta));
 }
-BENCHMARK(BM_StateDeltaSizes)->Iterations(1);
+BENCHMARK(BM_StateDeltaSizes)->Arg(SET_UP)->Arg(ONE_MINUTE)->Iterations(1);
 
 // Every seat's stream of its home world at 10 Hz over ten minutes of play (the match's own fixed
 // steps, AI seats at work), each packet acknowledged at once; bytes per second per player.
@@ -150,6 +148,8 @@ void BM_StateStreamTenMinutes(benchmark::State& state) {
         std::unique_ptr<online_match> match = developed_match();
         std::map<std::int64_t, online_delta> encoders;
         std::map<std::int64_t, MessageDeflate> deflaters;
+        std::map<std::int64_t, double> keyframe_of;
+        std::vector<double> shares;
         double plain = 0.0;
         double deflated = 0.0;
         double keyframes = 0.0;
@@ -161,20 +161,31 @@ void BM_StateStreamTenMinutes(benchmark::State& state) {
                 online_delta& enc = encoders[team];
                 const std::string packet = to_json(enc.encode(team_view(*match, team)));
                 enc.acknowledge(enc.sequence);
+                const double size = static_cast<double>(packet.size());
                 if (p == 0) {
-                    keyframes += static_cast<double>(packet.size());
+                    keyframes += size;
+                    keyframe_of[team] = size;
                 } else {
-                    plain += static_cast<double>(packet.size());
+                    plain += size;
+                    shares.push_back(100.0 * size / keyframe_of[team]);
                 }
                 const double z = static_cast<double>(deflaters[team].compressed_size(packet));
                 if (p > 0) deflated += z;
             }
         }
+        std::sort(shares.begin(), shares.end());
+        const auto share_at = [&](double q) {
+            return shares[static_cast<std::size_t>(q * static_cast<double>(shares.size() - 1))];
+        };
         const double players = static_cast<double>(match->players.size());
         const double span = (publications - 1) / 10.0;
         state.counters["bytes_per_s_per_player"] = plain / players / span;
         state.counters["deflated_bytes_per_s_per_player"] = deflated / players / span;
         state.counters["keyframe_bytes_per_player"] = keyframes / players;
+        // Each delta against its team's keyframe: the middle, the 99th percentile and the worst.
+        state.counters["delta_share_p50_pct"] = share_at(0.5);
+        state.counters["delta_share_p99_pct"] = share_at(0.99);
+        state.counters["delta_share_max_pct"] = shares.back();
     }
 }
 BENCHMARK(BM_StateStreamTenMinutes)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond);
@@ -183,7 +194,7 @@ BENCHMARK(BM_StateStreamTenMinutes)->Arg(600)->Iterations(1)->Unit(benchmark::kS
 // without reading the packet's text first.
 void BM_StateDeltaDecodeApply(benchmark::State& state) {
     const bool from_text = state.range(0) != 0;
-    const TwoViews& v = two_views();
+    const TwoViews& v = two_views(SET_UP);
     online_delta enc;
     online_delta dec;
     dec.decode(enc.encode(v.before));

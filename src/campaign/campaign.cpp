@@ -299,13 +299,14 @@ bool campaign::write_save() {
 }
 
 void campaign::load_progress() {
-    remove_stale_temp(save_path);
+    // A campaign without storage may read a save but never touches the files.
+    if (storage_) remove_stale_temp(save_path);
     if (!file_exists(save_path)) return;
     const auto refuse_unreadable = [this](std::string_view why) {
         log_warning(std::string("unreadable save ") + save_path + ": " + std::string(why));
         std::string error;
         const std::string kept = damaged_save_path(save_path);
-        if (!file_exists(kept) && rename_file(save_path, kept, &error)) {
+        if (storage_ && !file_exists(kept) && rename_file(save_path, kept, &error)) {
             last_error =
                 trf("Kayıt dosyası okunamadı; yeni oyun açıldı. Bozuk kayıt %s adıyla "
                     "saklandı.",

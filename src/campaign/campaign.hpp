@@ -53,7 +53,8 @@ class campaign : public ColonyContext, public ActiveShip {
         // 0: a fresh random world; otherwise the same seed always gives the same home world.
         std::int64_t seed = 0;
         // False for throw-away campaigns (previews, demonstrations, tests): save_progress
-        // commits the world in view and writes nothing.
+        // commits the world in view and writes nothing, and load_progress neither clears a
+        // stale temporary file nor moves a damaged save aside.
         bool storage = true;
         const Clock* clock = nullptr;
     };

@@ -1,7 +1,6 @@
 #include "colony_screen/ship_action_buttons.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "campaign/campaign.hpp"
@@ -12,6 +11,7 @@
 #include "colony_screen/cargo_panel.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/planet_planner.hpp"
 #include "colony_screen/training_queue.hpp"
 #include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
@@ -53,8 +53,7 @@ void ship_action_buttons::clear() {
 }
 
 std::string ship_action_buttons::time_text(double seconds) {
-    const auto whole = static_cast<std::int64_t>(std::ceil(std::max(0.0, seconds)));
-    return trf("%d dk %02d sn", whole / 60, whole % 60);
+    return planet_planner::time_text(seconds);
 }
 
 Dict ship_action_buttons::home_quote() const {

@@ -77,7 +77,7 @@ class ship_action_buttons {
     Dict home_quote() const;
     // The flight to the planner's target world, which the route line names.
     Dict planner_quote() const;
-    // "%d dk %02d sn", the seconds rounded up.
+    // The flight planner's time text: "%d dk %02d sn", the seconds rounded up.
     static std::string time_text(double seconds);
 
   private:

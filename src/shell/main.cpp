@@ -23,6 +23,7 @@
 #include "engine/input_event.hpp"
 #include "engine/widgets.hpp"
 #include "shell/game_alarms.hpp"
+#include "shell/landing_view.hpp"
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
 #include "shell/orbit_beeps.hpp"
@@ -325,7 +326,7 @@ void main::_enter_game() {
         if (colony_ui* ui = hangar.usable()) ui->set_visible(true);
         if (Control* banner = mission_banner.usable()) banner->set_visible(true);
         if ((travel_phase == "landing" || travel_phase == "holding") && !landing_layer.usable())
-            _make_landing_view();
+            _create_landing_view(landing_target);
         return;
     }
     if (campaign->mission_active) {
@@ -567,11 +568,6 @@ void main::_update_support_alerts(double dt) {
     }
 }
 
-void main::_clear_landing_view() {
-    if (CanvasLayer* layer = landing_layer.usable()) layer->queue_free();
-    landing_layer.reset();
-}
-
 void main::_end_match(const std::string& title, const std::string& detail) {
     playing = false;
     hide(mission_banner);
@@ -585,6 +581,7 @@ void main::_end_match(const std::string& title, const std::string& detail) {
         static_cast<Control*>(line->parent())->set_visible(false);
     _show_panel(title, detail);
     _reset_battle_buttons();
+    if (park_button) park_button->set_visible(false);
     if (defeat_menu_) defeat_menu_->set_visible(true);
     campaign->save_progress();
 }

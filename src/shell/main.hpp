@@ -2,8 +2,8 @@
 // session, builds the screens (the colony screen, the centred panel, the menu), runs the one
 // frame step (the campaign, the alarms, the autosave, the voyage and the combat, each with its
 // cap) and routes the input no control took. The alarms, the account portal and the updater are
-// connected here; the orbital arena, the voyages, the landing views and the QA runtime have no
-// units yet, and their members here are named places that do nothing.
+// connected here; the voyages and the QA runtime have no units yet, and their members here are
+// named places that do nothing.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "engine/control.hpp"
 #include "engine/node.hpp"
 #include "engine/scene_tree.hpp"
+#include "engine/websocket.hpp"
 #include "shell/build_tags.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/orbit_combat.hpp"
@@ -46,6 +47,7 @@ class mobile_flight_controls;
 class orbit_beeps;
 class orbit_hud;
 class orbit_scene;
+class landing_view;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -104,6 +106,9 @@ struct LaunchOptions {
     HttpClient* http = nullptr;
     // Empty: the account portal's default host.
     std::string service_host;
+    // The room connections of online play, verified like the service calls; none: online play
+    // cannot connect.
+    WebSocketFactory sockets;
     // Hands an address to the system browser; none in headless runs.
     std::function<bool(const std::string&)> open_url;
     // The screen takes touch input: the touch flight controls show over the arena.
@@ -150,7 +155,17 @@ class main : public Node {
     NodeHandle<Control> space_button;
     NodeHandle<Control> space_navigation;
     NodeHandle<Control> landing_picker;
-    NodeHandle<CanvasLayer> landing_layer;
+    // The landing view at screen layer 5 (its map and caption line are its children); none
+    // while no landing or holding is shown (main_landing.cpp).
+    NodeHandle<vortana::landing_view> landing_layer;
+    // The voyage under way (the phase is `travel_phase`), as the transit snapshot keeps it.
+    double travel_remaining = 0.0;
+    double travel_total = 1.0;
+    double departure_clock = 0.0;
+    double fuel_exhaustion_ratio = 1.0;
+    bool viewing_flight = true;
+    std::int64_t landing_target = -1;
+    bool landing_returning = false;
     // The campaign whose orbit the arena was set up for in this run; the arena's hull and
     // salvage mean nothing for any other.
     std::weak_ptr<vortana::campaign> arena_campaign;
@@ -174,8 +189,35 @@ class main : public Node {
     OrbitInput held;
     // The 3D world to draw under the screens, or null while the colony screen covers it.
     const Node* world_view() const;
+    Button* park_button = nullptr;
     // The battle button's action.
     void _start_or_resume();
+
+    // Parked and remote ships and the suspended orbit (main_parked.cpp).
+    // The voyage fields into the campaign's transit snapshot (emptied when no phase runs).
+    void _snapshot_transit();
+    // The voyage fields back from the snapshot while the saved mission is active.
+    void _restore_voyage();
+    // Leaves the active ship where it is as a stranded ship and shows the colony.
+    void _park_current_ship();
+    // Takes stranded ship `index` under control into the arena at its location; the fight is
+    // finished exactly when a fresh arrival there would find it finished (`_setup_orbit`),
+    // then a kept OrbitState brings the frozen fight back.
+    virtual void _resume_remote(std::int64_t index);
+    // Shows a surface ship of a world and makes it the active one.
+    void _navigate_ship(std::int64_t world, std::int64_t id);
+    // Freezes the arena into a new, observed stranded record of the active ship; saves.
+    void _suspend_orbit_view();
+    void _restore_orbit_view(const Dict& state);
+
+    // The landing view and the atmospheric combat (main_landing.cpp).
+    void _create_landing_view(std::int64_t index);
+    void _clear_landing_view();
+    void _show_flying_ship();
+    void _apply_atmospheric_combat(std::int64_t index, double height, double dt);
+    void _apply_landing_fire(double dt);
+    bool _promote_landing_survivor();
+    void _sync_landing_combat();
     // The window lost the focus: a fight pauses and lets go of keys, fingers and the mouse.
     void focus_lost();
     // The pointer is held for mouse look exactly while a fight is flown on screen (never on
@@ -260,7 +302,8 @@ class main : public Node {
                                bool allow_short_fuel) {
         (void)index, (void)mode, (void)cargo, (void)allow_short_fuel;
     }
-    virtual void _resume_remote(std::int64_t index) { (void)index; }
+    // The space map's view switch.
+    virtual void _navigate_world(std::int64_t index) { (void)index; }
 
   private:
     // The colony screen on screen layer 1 with its five events connected.
@@ -276,7 +319,6 @@ class main : public Node {
   public:
     void _setup_orbit();
   private:
-    void _make_landing_view() {}
     void _reset_battle_buttons();
     void _clear_arena();
     void _check_fuel_depot();
@@ -294,8 +336,6 @@ class main : public Node {
     // The voyages, the space map, the landing picker and the touch flight controls.
     void _build_travel_views() {}
     void _build_touch_controls();
-    void _restore_voyage() {}
-    void _snapshot_transit() {}
     void _give_planner_campaign() {}
     void _update_landing_button() {}
     void _land_requested() {}
@@ -310,7 +350,6 @@ class main : public Node {
     void _update_support_alerts(double dt);
     // The end screens' common part: the screens and the alarm stop, the panel shows the end.
     void _end_match(const std::string& title, const std::string& detail);
-    void _clear_landing_view();
     // The account portal, the online panel, the tutorial, the updater and the QA runtime.
     void _make_account_portal();
     void _show_tutorial();

@@ -10,6 +10,7 @@
 #include "services/account_portal.hpp"
 #include "shell/account_link.hpp"
 #include "shell/game_alarms.hpp"
+#include "shell/landing_view.hpp"
 #include "shell/main.hpp"
 #include "shell/tutorial.hpp"
 

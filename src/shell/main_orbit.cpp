@@ -59,6 +59,9 @@ void main::_build_arena_buttons(Control& column) {
     battle_button->set_custom_minimum_size({0.0F, 45.0F});
     battle_button->pressed.connect(lifetime(), [this] { _start_or_resume(); });
     battle_button->set_visible(false);
+    park_button = &column.emplace_child<Button>("ParkButton",
+                                                tr("KOLONİYİ YÖNET • GEMİ VE PİLOT UZAKTA KALIR"));
+    park_button->pressed.connect(lifetime(), [this] { _park_current_ship(); });
     landing_panel_button = &column.emplace_child<Button>("LandButton", tr("GEZEGENİN YÜZEYİNE İN"));
     landing_panel_button->pressed.connect(lifetime(), [this] { _land_requested(); });
     landing_panel_button->set_visible(false);
@@ -98,6 +101,7 @@ void main::_arena_language_changed() {
     if (!battle_button) return;
     refuel_return_button->set_caption(tr("ANA KOLONİYE DÖN"));
     landing_panel_button->set_caption(tr("GEZEGENİN YÜZEYİNE İN"));
+    park_button->set_caption(tr("KOLONİYİ YÖNET • GEMİ VE PİLOT UZAKTA KALIR"));
     quit_panel_button->set_caption(tr("OYUNDAN ÇIK"));
     arena.battle_caption = arena.finished ? N_("YÖRÜNGE ÜSSÜNE DÖN") : N_("DEVAM ET");
     battle_button->set_caption(tr(arena.battle_caption));
@@ -115,7 +119,7 @@ void main::_reset_battle_buttons() {
 
 void main::_start_or_resume() {
     if (arena.finished && arena.hull <= 0.0) {
-        // Leaving the ship where it lies belongs to the parked ships; it stays in the panel.
+        _park_current_ship();
         return;
     }
     if (panel_) panel_->set_visible(false);
@@ -152,7 +156,9 @@ void main::_setup_orbit() {
     if (!orbit_world) return;
     campaign->save_progress();
     orbit_world->clear();
-    arena.mission_choice = 0;
+    // The boss model follows the mission's target, which the save keeps: the target of the
+    // order this ship flies, so a restart or a resumed ship meets the same command ship.
+    arena.mission_choice = campaign->mission_target;
     orbit_combat::setup(arena, *campaign);
     arena_campaign = campaign;
     if (colony_ui* ui = hangar.usable()) ui->set_visible(false);

@@ -434,6 +434,31 @@ TEST_F(SaveFile, UnreadableSaveIsMovedAsideNotWrittenOver) {
     EXPECT_TRUE(missing->last_error.empty());
 }
 
+// A throw-away campaign reads a save but leaves every file as it is: no save written, no
+// damaged save moved aside, no stale temporary file cleared.
+TEST_F(SaveFile, ACampaignWithoutStorageChangesNoFile) {
+    const std::string damaged = "{\"iron\": 3";
+    ASSERT_TRUE(write_file_atomic(path(), damaged));
+    ASSERT_TRUE(write_file_atomic(path() + ".tmp", "half"));
+    auto c = seeded(false);
+    c->save_path = path();
+    c->load_progress();
+    EXPECT_FALSE(c->last_error.empty());
+    EXPECT_TRUE(c->save_progress());
+    c->iron = 7.0;
+    EXPECT_TRUE(c->save_progress());
+    EXPECT_EQ(read_file(path()), damaged);
+    EXPECT_EQ(read_file(path() + ".tmp"), "half");
+    EXPECT_FALSE(fs::exists(path() + ".bad"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
+
+    fs::remove(path());
+    auto fresh = seeded(false);
+    fresh->save_path = path("sub/never.json");
+    EXPECT_TRUE(fresh->save_progress());
+    EXPECT_FALSE(fs::exists(path("sub")));
+}
+
 TEST_F(SaveFile, FailedWritesKeepTheOldSave) {
     auto c = seeded();
     c->save_path = path();

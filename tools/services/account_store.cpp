@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "sqlite_db.hpp"
+
 namespace vortana::services_host {
 
 namespace {
@@ -29,13 +31,6 @@ CREATE TABLE IF NOT EXISTS preferences (
     account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
     tutorial_hidden INTEGER NOT NULL DEFAULT 0
 );
-CREATE TABLE IF NOT EXISTS saved_matches (
-    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-    code TEXT NOT NULL,
-    bots INTEGER NOT NULL,
-    updated_at INTEGER NOT NULL,
-    PRIMARY KEY (account_id, code)
-);
 )sql";
 
 // The statements, by index into statements_.
@@ -48,7 +43,6 @@ enum StatementId : std::size_t {
     delete_expired,
     select_preference,
     upsert_preference,
-    select_matches,
     statement_count
 };
 
@@ -65,95 +59,14 @@ constexpr std::array<std::string_view, statement_count> STATEMENT_TEXT{
     "SELECT tutorial_hidden FROM preferences WHERE account_id = ?1",
     "INSERT INTO preferences (account_id, tutorial_hidden) VALUES (?1, ?2) "
     "ON CONFLICT(account_id) DO UPDATE SET tutorial_hidden = excluded.tutorial_hidden",
-    "SELECT code, bots FROM saved_matches WHERE account_id = ?1 ORDER BY updated_at DESC, code",
 };
-
-}  // namespace
-
-// One prepared statement; reset and cleared of its bindings after every use.
-class AccountStore::Statement {
-  public:
-    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& text(int index, std::string_view value) {
-        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& integer(int index, std::int64_t value) {
-        sqlite3_bind_int64(stmt_, index, value);
-        return *this;
-    }
-    int step() { return sqlite3_step(stmt_); }
-    std::int64_t column_int(int index) { return sqlite3_column_int64(stmt_, index); }
-    std::string column_text(int index) {
-        const auto* text = sqlite3_column_text(stmt_, index);
-        const int size = sqlite3_column_bytes(stmt_, index);
-        return text ? std::string(reinterpret_cast<const char*>(text),
-                                  static_cast<std::size_t>(size))
-                    : std::string();
-    }
-    void done() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-
-  private:
-    sqlite3_stmt* stmt_;
-};
-
-namespace {
-
-// Resets the statement when the scope ends, whichever way it ends.
-template <class S>
-struct Using {
-    S& s;
-    ~Using() { s.done(); }
-};
-
-bool exec(sqlite3* db, const char* sql, std::string* error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error) {
-            *error = message ? message : "sqlite error";
-        }
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
 std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, std::string* error) {
     std::unique_ptr<AccountStore> store(new AccountStore());
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &store->db_, flags, nullptr) != SQLITE_OK) {
-        if (error) {
-            *error = store->db_ ? sqlite3_errmsg(store->db_) : "cannot open the database";
-        }
-        return nullptr;
-    }
-    sqlite3_busy_timeout(store->db_, 5000);
-    // WAL keeps readers off the writer's lock; FULL syncs every commit, so an account that
-    // was answered as created survives a crash of the process or the machine.
-    if (!exec(store->db_,
-              "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-              "PRAGMA foreign_keys=ON;",
-              error)) {
-        return nullptr;
-    }
-    if (!exec(store->db_, std::string(SCHEMA).c_str(), error)) {
-        return nullptr;
-    }
-    if (!exec(store->db_, ("PRAGMA user_version=" + std::to_string(SCHEMA_VERSION)).c_str(),
-              error)) {
-        return nullptr;
-    }
-    if (!store->prepare_all(error)) {
+    store->db_ = open_database(path, SCHEMA, SCHEMA_VERSION, error);
+    if (!store->db_ || !store->prepare_all(error)) {
         return nullptr;
     }
     return store;
@@ -161,22 +74,16 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, std::s
 
 AccountStore::~AccountStore() {
     statements_.clear();
-    if (db_) {
-        sqlite3_close(db_);
-    }
+    close_database(db_);
 }
 
 bool AccountStore::prepare_all(std::string* error) {
     for (const std::string_view sql : STATEMENT_TEXT) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-            if (error) {
-                *error = sqlite3_errmsg(db_);
-            }
+        sqlite3_stmt* stmt = SqlStatement::prepare(db_, sql, error);
+        if (!stmt) {
             return false;
         }
-        statements_.push_back(std::make_unique<Statement>(stmt));
+        statements_.push_back(std::make_unique<SqlStatement>(stmt));
     }
     return true;
 }
@@ -185,8 +92,8 @@ CreateResult AccountStore::create_account(std::string_view username, std::string
                                           std::string_view password_hash, std::int64_t now,
                                           std::int64_t* id) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[insert_account];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[insert_account];
+    StatementReset reset{s};
     const int rc = s.text(1, username).text(2, key).text(3, password_hash).integer(4, now).step();
     if (rc == SQLITE_DONE) {
         if (id) {
@@ -200,8 +107,8 @@ CreateResult AccountStore::create_account(std::string_view username, std::string
 
 std::optional<StoredAccount> AccountStore::find_account(std::string_view key) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[select_account];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[select_account];
+    StatementReset reset{s};
     if (s.text(1, key).step() != SQLITE_ROW) {
         return std::nullopt;
     }
@@ -211,8 +118,8 @@ std::optional<StoredAccount> AccountStore::find_account(std::string_view key) {
 bool AccountStore::create_session(std::string_view token_digest, std::int64_t account_id,
                                   std::int64_t now, std::int64_t expires_at) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[insert_session];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[insert_session];
+    StatementReset reset{s};
     return s.text(1, token_digest)
                .integer(2, account_id)
                .integer(3, now)
@@ -223,8 +130,8 @@ bool AccountStore::create_session(std::string_view token_digest, std::int64_t ac
 std::optional<SessionUser> AccountStore::session_user(std::string_view token_digest,
                                                       std::int64_t now) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[select_session];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[select_session];
+    StatementReset reset{s};
     if (s.text(1, token_digest).integer(2, now).step() != SQLITE_ROW) {
         return std::nullopt;
     }
@@ -233,48 +140,35 @@ std::optional<SessionUser> AccountStore::session_user(std::string_view token_dig
 
 bool AccountStore::delete_session(std::string_view token_digest) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[delete_session_row];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[delete_session_row];
+    StatementReset reset{s};
     return s.text(1, token_digest).step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
 }
 
 void AccountStore::delete_expired_sessions(std::int64_t now) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[delete_expired];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[delete_expired];
+    StatementReset reset{s};
     s.integer(1, now).step();
 }
 
 bool AccountStore::tutorial_hidden(std::int64_t account_id) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[select_preference];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[select_preference];
+    StatementReset reset{s};
     return s.integer(1, account_id).step() == SQLITE_ROW && s.column_int(0) != 0;
 }
 
 bool AccountStore::set_tutorial_hidden(std::int64_t account_id, bool hidden) {
     std::lock_guard lock(mutex_);
-    Statement& s = *statements_[upsert_preference];
-    Using<Statement> reset{s};
+    SqlStatement& s = *statements_[upsert_preference];
+    StatementReset reset{s};
     return s.integer(1, account_id).integer(2, hidden ? 1 : 0).step() == SQLITE_DONE;
-}
-
-std::vector<SavedMatch> AccountStore::saved_matches(std::int64_t account_id) {
-    std::lock_guard lock(mutex_);
-    Statement& s = *statements_[select_matches];
-    Using<Statement> reset{s};
-    std::vector<SavedMatch> rows;
-    s.integer(1, account_id);
-    while (s.step() == SQLITE_ROW) {
-        rows.push_back(SavedMatch{s.column_text(0), s.column_int(1)});
-    }
-    return rows;
 }
 
 std::int64_t AccountStore::count_rows(std::string_view table) {
     // Table names cannot be bound; only the known tables are accepted.
-    constexpr std::array<std::string_view, 4> TABLES{"accounts", "sessions", "preferences",
-                                                     "saved_matches"};
+    constexpr std::array<std::string_view, 3> TABLES{"accounts", "sessions", "preferences"};
     bool known = false;
     for (const auto t : TABLES) {
         known = known || t == table;

@@ -1,7 +1,7 @@
-// The services' database: accounts, sessions (by token digest), tutorial preferences and
-// saved ranked bot matches, in one SQLite file in WAL mode. Every statement is prepared once
-// with bound parameters; one connection is shared under a lock, so callers on any thread may
-// use it.
+// The services' database: accounts, sessions (by token digest) and tutorial preferences, in
+// one SQLite file in WAL mode, which also holds the rooms' tables (room_store). Every statement
+// is prepared once with bound parameters; one connection is shared under a lock, so callers on
+// any thread may use it.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,10 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vortana::services_host {
+
+class SqlStatement;
 
 struct StoredAccount {
     std::int64_t id = 0;
@@ -26,11 +27,6 @@ struct StoredAccount {
 struct SessionUser {
     std::int64_t id = 0;
     std::string username;
-};
-
-struct SavedMatch {
-    std::string code;
-    std::int64_t bots = 0;
 };
 
 enum class CreateResult { created, taken, failed };
@@ -59,7 +55,6 @@ class AccountStore {
 
     bool tutorial_hidden(std::int64_t account_id);
     bool set_tutorial_hidden(std::int64_t account_id, bool hidden);
-    std::vector<SavedMatch> saved_matches(std::int64_t account_id);
 
     // Row counts, for checks and tests.
     std::int64_t count_rows(std::string_view table);
@@ -67,13 +62,12 @@ class AccountStore {
     bool intact();
 
   private:
-    class Statement;
     AccountStore() = default;
     bool prepare_all(std::string* error);
 
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<Statement>> statements_;
+    std::vector<std::unique_ptr<SqlStatement>> statements_;
 };
 
 }  // namespace vortana::services_host
