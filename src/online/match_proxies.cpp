@@ -331,18 +331,17 @@ class ProxyIndex {
     // identity stays when its proxy was refreshed); how many went. Rows made meanwhile stand
     // after the ones indexed. The memory then remembers the rows as they stand.
     std::size_t drop_unseen(Array& list) {
-        std::vector<bool> keep(rows_.size(), true);
-        bool all_kept = true;
-        for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
+        // Rows without a net_key are not proxies and stay.
+        std::vector<bool> keep(rows_.size());
+        for (std::size_t slot = 0; slot < rows_.size(); ++slot)
             keep[slot] = !rows_[slot]->keyed;
-            all_kept = all_kept && keep[slot];
-        }
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             Entry& e = entries_[i];
             if (i > 0 && entries_[i - 1].identity == e.identity) e.seen = entries_[i - 1].seen;
             keep[e.slot] = e.seen || was_made(e.identity);
         }
-        all_kept = std::all_of(keep.begin(), keep.end(), [](bool k) { return k; });
+        const bool all_kept = std::all_of(keep.begin(), keep.end(), [](bool k) { return k; });
+        // Nothing moved: the memory already remembers the list as it stands.
         if (all_kept && in_place_ && made_.empty()) return 0;
 
         std::vector<Value>& items = list.items();
