@@ -199,10 +199,11 @@ class online_match {
     void recover_orphan_passengers();
 
     // One per team and planet, kept so that a synchronisation reads again only what changed
-    // since the last one; each synchronisation of a model replaces that model's. Never trusted,
-    // only checked: a remembered row counts only while its list holds that same row with the
-    // revision the synchronisation left it at, and a remembered copy of a source only while the
-    // source too is the same row at the same revision. Anything else is read again in full.
+    // since the last one; each synchronisation of a model replaces that model's, and a set-up
+    // or a restore forgets them all. Never trusted, only checked: a remembered row counts only
+    // while its list holds that same row with the revision the synchronisation left it at, and
+    // a remembered copy of a source only while the source too is the same row at the same
+    // revision. Anything else is read again in full.
     std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<ProxyMemory>> proxy_memory_;
 
     const Clock* clock_;
