@@ -417,12 +417,11 @@ Seat PgStore::take_seat(std::string_view code, std::int64_t account, std::string
     if (!tx.open()) {
         return Seat::failed;
     }
-    // The room's row lock makes the count and the insert one step on every instance.
-    const PgResult room = exec(
-        "SELECT state, solo, slots, (SELECT COUNT(*) FROM room_members WHERE code = $1), EXISTS "
-        "(SELECT 1 FROM room_members WHERE code = $1 AND account_id = $2) FROM rooms WHERE code "
-        "= $1 FOR NO KEY UPDATE",
-        {str(code), num(account)});
+    // The room's row lock makes the count and the insert one step on every instance. The
+    // members are counted by a statement of their own: one that waited for the lock sees only
+    // the locked row anew, not what its subqueries read before.
+    const PgResult room =
+        exec("SELECT state, solo, slots FROM rooms WHERE code = $1 FOR NO KEY UPDATE", {str(code)});
     if (!room.ok()) {
         return Seat::failed;
     }
@@ -433,13 +432,20 @@ Seat PgStore::take_seat(std::string_view code, std::int64_t account, std::string
     if (state >= static_cast<std::int64_t>(RoomState::finished)) {
         return Seat::gone;
     }
-    if (room.text(0, 4) == "t") {
+    const PgResult seats = exec(
+        "SELECT COUNT(*), COUNT(*) FILTER (WHERE account_id = $2) FROM room_members WHERE code = "
+        "$1",
+        {str(code), num(account)});
+    if (seats.rows() != 1) {
+        return Seat::failed;
+    }
+    if (seats.integer(0, 1) > 0) {
         return Seat::seated;
     }
     if (state == static_cast<std::int64_t>(RoomState::started)) {
         return Seat::started;
     }
-    if (room.integer(0, 1) != 0 || room.integer(0, 3) >= room.integer(0, 2)) {
+    if (room.integer(0, 1) != 0 || seats.integer(0, 0) >= room.integer(0, 2)) {
         return Seat::full;
     }
     if (!command(INSERT_MEMBER.c_str(), {str(code), num(account), str(name), num(now)})) {
