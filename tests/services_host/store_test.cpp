@@ -8,10 +8,16 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <latch>
+#include <map>
 #include <thread>
 
+#include "core/json.hpp"
 #include "pg_store.hpp"
+#include "room_process.hpp"
+#include "room_service.hpp"
+#include "service_app.hpp"
 #include "services_host/test_postgres.hpp"
 #include "sqlite_store.hpp"
 
@@ -26,11 +32,11 @@ class StoreTest : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         std::string error;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vortana-store-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        dir_ = pattern;
         if (GetParam() == Backend::sqlite) {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "vortana-store-XXXXXX").string();
-            ASSERT_TRUE(::mkdtemp(pattern.data()));
-            dir_ = pattern;
             setting_ = dir_ + "/services.sqlite3";
         } else {
             std::string why;
@@ -357,6 +363,167 @@ TEST_P(StoreTest, ConnectionsRacingDecideOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest,
+                         ::testing::Values(Backend::sqlite, Backend::postgresql),
+                         [](const ::testing::TestParamInfo<Backend>& backend) {
+                             return backend.param == Backend::sqlite ? "sqlite" : "postgresql";
+                         });
+
+// Two service instances on one store, each with its own connection, locks and rooms, as
+// several vortana-services behind one nginx: the callers racing on them get one decision.
+class TwoInstancesTest : public StoreTest {
+  protected:
+    struct Instance {
+        std::unique_ptr<ServiceStore> store;
+        std::unique_ptr<RoomService> rooms;
+        std::unique_ptr<ServiceApp> app;
+    };
+
+    void SetUp() override {
+        StoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ::unsetenv("FAKE_ROOM_MODE");
+        const int base = free_port_run(8);
+        ASSERT_GT(base, 0);
+        for (int i = 0; i < 2; ++i) {
+            Instance instance;
+            instance.store = another();
+            ASSERT_TRUE(instance.store);
+            RoomServiceConfig rooms;
+            rooms.rooms_dir = dir_ + "/rooms-" + std::to_string(i);
+            rooms.room_binary = FAKE_ROOM;
+            rooms.port_low = base + 4 * i;
+            rooms.port_high = base + 4 * i + 3;
+            rooms.stop_grace = std::chrono::milliseconds(2000);
+            instance.rooms = std::make_unique<RoomService>(*instance.store, rooms, clock_);
+            ServiceConfig config;
+            config.hash_cost = TEST_COST;
+            config.register_per_address = {1000, 3600};
+            config.login_per_address = {1000, 900};
+            instance.app = std::make_unique<ServiceApp>(static_cast<AccountStore&>(*instance.store),
+                                                        config, clock_, instance.rooms.get());
+            instances_.push_back(std::move(instance));
+        }
+    }
+    void TearDown() override {
+        instances_.clear();
+        release_.set_value();
+        for (std::thread& t : parked_) {
+            t.join();
+        }
+        StoreTest::TearDown();
+    }
+
+    static int free_port_run(int count) {
+        for (int base = 40000 + (::getpid() % 2000) * count; base + count < 65000; base += count) {
+            bool all = true;
+            for (int p = base; p < base + count; ++p) {
+                all = all && port_free(p);
+            }
+            if (all) {
+                return base;
+            }
+        }
+        return 0;
+    }
+
+    std::pair<int, Dict> post(int instance, const std::string& target, Dict body,
+                              const std::string& token = "") {
+        HttpRequest r;
+        r.method = "POST";
+        r.target = target;
+        r.peer = "127.0.0.1";
+        r.headers = {{"content-type", "application/json"}, {"x-vg-client", "vortana"}};
+        if (!token.empty()) {
+            r.headers.emplace_back("x-vg-session", token);
+            body.set("version", std::string(GAME_VERSION));
+        }
+        r.body = to_json(body);
+        const HttpResponse raw = instances_[static_cast<std::size_t>(instance)].app->handle(r);
+        return {raw.status, parse_json(raw.body).value.as_dict()};
+    }
+    std::pair<int, Dict> register_name(int instance, const std::string& name) {
+        return post(instance, "/api/index.php?action=register",
+                    Dict{{"username", name}, {"password", "correct horse"}});
+    }
+    std::string login(int instance, const std::string& name) {
+        EXPECT_EQ(register_name(instance, name).first, 201) << name;
+        return get_string(post(instance, "/api/index.php?action=login",
+                               Dict{{"username", name}, {"password", "correct horse"}})
+                              .second,
+                          "token", "");
+    }
+    // Runs `call(i)` for every caller at once. The callers' threads live on to the test's end,
+    // as a server's workers do: a room process ends with the thread that started it.
+    std::vector<std::pair<int, Dict>> at_once(
+        int callers, const std::function<std::pair<int, Dict>(int)>& call) {
+        auto out =
+            std::make_shared<std::vector<std::pair<int, Dict>>>(static_cast<std::size_t>(callers));
+        auto ready = std::make_shared<std::latch>(callers);
+        auto done = std::make_shared<std::latch>(callers);
+        for (int i = 0; i < callers; ++i) {
+            parked_.emplace_back([&call, out, ready, done, i, release = released_] {
+                ready->arrive_and_wait();
+                (*out)[static_cast<std::size_t>(i)] = call(i);
+                done->count_down();
+                release.wait();
+            });
+        }
+        done->wait();
+        return *out;
+    }
+    static std::map<std::string, int> tally(const std::vector<std::pair<int, Dict>>& replies) {
+        std::map<std::string, int> out;
+        for (const auto& [status, body] : replies) {
+            ++out[std::to_string(status) + " " + get_string(body, "error", "")];
+        }
+        return out;
+    }
+
+    ManualClock clock_{0,
+                       static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count())};
+    std::vector<Instance> instances_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::vector<std::thread> parked_;
+};
+
+TEST_P(TwoInstancesTest, OneNameOneRoomAndTheLastSeatGoOnce) {
+    const auto names = at_once(8, [&](int i) { return register_name(i % 2, "Fatma"); });
+    EXPECT_EQ(tally(names), (std::map<std::string, int>{{"201 ", 1}, {"409 username_taken", 7}}));
+
+    std::map<std::string, std::string> tokens;
+    for (const char* name : {"Ayla", "Bora", "Cem", "Deniz", "Eda"}) {
+        tokens[name] = login(0, name);
+    }
+    // The same creator on both instances at once: one room.
+    const auto made = at_once(2, [&](int i) {
+        return post(i, "/vortana/service/create",
+                    Dict{{"slots", 2}, {"bots", 1}, {"cooperative", false}}, tokens["Ayla"]);
+    });
+    EXPECT_EQ(tally(made), (std::map<std::string, int>{{"200 ", 1}, {"409 existing_room", 1}}));
+
+    // The room's one free seat, asked for by four players on both instances, goes to one.
+    std::string code;
+    for (const auto& [status, body] : made) {
+        if (status == 200) {
+            code = get_string(body, "code", "");
+        }
+    }
+    ASSERT_FALSE(code.empty());
+    const std::vector<std::string> joiners{"Bora", "Cem", "Deniz", "Eda"};
+    const auto joins = at_once(4, [&](int i) {
+        return post(i % 2, "/vortana/service/join", Dict{{"code", code}},
+                    tokens[joiners[static_cast<std::size_t>(i)]]);
+    });
+    EXPECT_EQ(tally(joins), (std::map<std::string, int>{{"200 ", 1}, {"409 room_full", 3}}));
+    EXPECT_EQ(store_->members(code).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TwoInstancesTest,
                          ::testing::Values(Backend::sqlite, Backend::postgresql),
                          [](const ::testing::TestParamInfo<Backend>& backend) {
                              return backend.param == Backend::sqlite ? "sqlite" : "postgresql";
