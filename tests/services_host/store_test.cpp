@@ -253,8 +253,6 @@ TEST_P(StoreTest, SeatsByCase) {
         order.push_back(m.account);
     }
     EXPECT_EQ(order, (std::vector<std::int64_t>{bora, cem}));
-    EXPECT_FALSE(s.is_member("KEEP33", ayla));
-    EXPECT_TRUE(s.is_member("KEEP33", cem));
 }
 
 TEST_P(StoreTest, TicketsReplaceAndExpire) {

@@ -466,13 +466,6 @@ std::vector<RoomMemberRow> PgStore::members(std::string_view code) {
     return out;
 }
 
-bool PgStore::is_member(std::string_view code, std::int64_t account) {
-    std::lock_guard lock(mutex_);
-    return exec("SELECT 1 FROM room_members WHERE code = $1 AND account_id = $2",
-                {str(code), num(account)})
-               .rows() == 1;
-}
-
 bool PgStore::keep_members(std::string_view code, const std::vector<std::int64_t>& accounts) {
     // The kept accounts go as one array parameter: "{1,2,3}".
     std::string list = "{";

@@ -92,7 +92,6 @@ class RoomStore {
     virtual Seat take_seat(std::string_view code, std::int64_t account, std::string_view name,
                            std::int64_t now) = 0;
     virtual std::vector<RoomMemberRow> members(std::string_view code) = 0;
-    virtual bool is_member(std::string_view code, std::int64_t account) = 0;
     // Keeps only the listed accounts (the seats a started room holds).
     virtual bool keep_members(std::string_view code, const std::vector<std::int64_t>& accounts) = 0;
 

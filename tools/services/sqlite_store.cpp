@@ -509,13 +509,6 @@ std::vector<RoomMemberRow> SqliteStore::members(std::string_view code) {
     return members_locked(code);
 }
 
-bool SqliteStore::is_member(std::string_view code, std::int64_t account) {
-    std::lock_guard lock(mutex_);
-    SqlStatement& s = *statements_[select_member];
-    StatementReset reset{s};
-    return s.text(1, code).integer(2, account).step() == SQLITE_ROW;
-}
-
 bool SqliteStore::keep_members(std::string_view code, const std::vector<std::int64_t>& accounts) {
     std::lock_guard lock(mutex_);
     Transaction tx(db_);

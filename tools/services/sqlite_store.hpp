@@ -49,7 +49,6 @@ class SqliteStore final : public ServiceStore {
     Seat take_seat(std::string_view code, std::int64_t account, std::string_view name,
                    std::int64_t now) override;
     std::vector<RoomMemberRow> members(std::string_view code) override;
-    bool is_member(std::string_view code, std::int64_t account) override;
     bool keep_members(std::string_view code, const std::vector<std::int64_t>& accounts) override;
     bool put_ticket(std::string_view code, const TicketRow& ticket) override;
     std::vector<TicketRow> live_tickets(std::string_view code, std::int64_t now) override;
