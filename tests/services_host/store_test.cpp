@@ -3,6 +3,7 @@
 #include "service_store.hpp"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -285,6 +286,30 @@ TEST_P(StoreTest, TablesAreMadeOnceAndKept) {
     EXPECT_TRUE(again->find_account("key:Ayla"));
     EXPECT_TRUE(again->find_room("KEPT00"));
     EXPECT_EQ(again->count_rows("room_members"), 1);
+}
+
+// A connection the server dropped (a restart, a failover) fails the one call that finds it
+// broken; the next call connects again and finds everything kept.
+TEST_P(StoreTest, ADroppedConnectionIsMadeAgain) {
+    if (GetParam() != Backend::postgresql) {
+        GTEST_SKIP() << "a SQLite file has no connection to lose";
+    }
+    const std::int64_t ayla = account("Ayla");
+    std::string why;
+    PGconn* admin = PQconnectdb(test::TestPostgres::shared(&why)->admin_conninfo().c_str());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+    PGresult* r = PQexec(admin,
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                         "pg_backend_pid() AND backend_type = 'client backend'");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    EXPECT_GE(PQntuples(r), 1);
+    PQclear(r);
+    PQfinish(admin);
+    store_->find_account("key:Ayla");  // may fail: the link is found broken here
+    const auto found = store_->find_account("key:Ayla");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, ayla);
+    EXPECT_EQ(store_->take_seat("NONE00", ayla, "Ayla", T), Seat::gone);
 }
 
 // Two instances' connections, several callers each: every decision still goes to one caller.
