@@ -31,7 +31,9 @@ class Heartbeat:
         except Exception as error:  # kept for check(); the case may have ended first
             self.error = error
 
-    def check(self, limit=1.0):
+    # A blocked room answers no pong at all; the limit only has to stay clear of a loaded
+    # machine's scheduling (sanitizer builds, tests side by side).
+    def check(self, limit=5.0):
         if self.task.done() and self.error is not None:
             raise AssertionError(f"the ordinary player lost its pongs: {self.error}")
         self.task.cancel()
