@@ -1,6 +1,8 @@
 #include "qa/qa_runtime.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -62,7 +64,11 @@ Dict qa_attacker() {
 
 // The touch checks' cells and finger offsets.
 constexpr Vec2 DESTINATION_CELL{10.0, 16.0};
-constexpr Vec2 INVALID_PLACEMENT_CELL{8.0, 8.0};
+// Where the invalid placement is tried: the nearest cell to this one that no house may take
+// and that holds nothing a tap would select instead (open ground there may be a valid site on
+// this world's layout).
+constexpr Cell INVALID_PLACEMENT_NEAR{8, 8};
+constexpr int INVALID_PLACEMENT_REACH = 6;
 constexpr float FOOT_RAISE = 8.0F;  // × the map's scale factor
 constexpr Point CAMERA_AT{0.6F, 0.55F};
 constexpr Point SECOND_FINGER{50.0F, 0.0F};
@@ -93,6 +99,30 @@ int page_number(const std::string& text) {
     if (v > 1e6) return 1000000;
     if (v < -1e6) return -1000000;
     return static_cast<int>(std::trunc(v));
+}
+
+// The nearest cell to `near` (rings outwards) where a house is refused and a tap finds no
+// building, deposit or person to select; `near` itself when there is none.
+Cell invalid_house_site(const colony_model& m, Cell near) {
+    for (int r = 0; r <= INVALID_PLACEMENT_REACH; ++r) {
+        for (int dy = -r; dy <= r; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+                const Cell c{near.x + dx, near.y + dy};
+                if (m.valid_site("house", c) || !m.building_at(c).empty() ||
+                    !m.deposit_at(c).empty() || m.terrain(c) == "outside")
+                    continue;
+                bool person = false;
+                for (const Value& v : m.people) {
+                    const Dict p = v.as_dict();
+                    person = person || (std::abs(get_float(p, "x", -99.0) - c.x) < 1.0 &&
+                                        std::abs(get_float(p, "y", -99.0) - c.y) < 1.0);
+                }
+                if (!person) return c;
+            }
+        }
+    }
+    return near;
 }
 
 template <class T>
@@ -309,8 +339,7 @@ void qa_runtime::start_labor(main& scene) {
     campaign& c = *scene.campaign;
     for (std::string_view resource : {"food", "water", "oxygen"})
         c.set_resource(resource, 0.0);
-    const auto it = c.worlds->records.find(c.worlds->current);
-    if (it != c.worlds->records.end()) c.colony().update_labor(it->second.stock);
+    c.colony().update_labor(colony_worlds::stock(c));
     if (colony_ui* ui = screen()) ui->process(0.0);
 }
 
@@ -439,7 +468,8 @@ void qa_runtime::touch_checks() {
     m->selected_person = unit_id;
     m->set_placement("house");
     const double iron = game->campaign->resource("iron");
-    tap(m->position() + m->project(INVALID_PLACEMENT_CELL));
+    const Cell site = invalid_house_site(model, INVALID_PLACEMENT_NEAR);
+    tap(m->position() + m->project({static_cast<double>(site.x), static_cast<double>(site.y)}));
     check(m->placement() == "house" && game->campaign->resource("iron") == iron,
           "invalid touch placement keeps construction selection without spending resources");
     m->set_placement("");
