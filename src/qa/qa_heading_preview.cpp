@@ -73,6 +73,7 @@ void qa_heading_preview::initialize(main& scene) {
     map.zoom = ZOOM;
     qa_page::center_map(map, VIEW_CENTER);
     map.show_help = false;
+    ui->map_help = false;
 }
 
 }  // namespace vortana

@@ -21,6 +21,7 @@
 #include "services/app_updater.hpp"
 #include "shell/main.hpp"
 #include "shell/shell_fixture.hpp"
+#include "shell/tutorial.hpp"
 #include "simulation/colony_model.hpp"
 #include "support/fake_android_bridge.hpp"
 #include "support/quiet_log.hpp"
@@ -298,6 +299,32 @@ TEST_F(QaRuntimeTest, ThePagesOfTheOnlineClientSayTheyAreMissing) {
     EXPECT_FALSE(qa.running());
     EXPECT_FALSE(err_.empty());
     EXPECT_EQ(err_.back(), "QA: the page is not part of this build: qa_online");
+}
+
+TEST_F(QaRuntimeTest, TheTutorialPageShowsTheAskedPageOverTheHiddenScreens) {
+    struct Case {
+        const char* query;
+        int page;
+    };
+    for (const Case& c : {Case{"qa_tutorial=", 0}, Case{"qa_tutorial=2.7&qa_colony=ship", 2},
+                          Case{"qa_tutorial=page", 0}}) {
+        SCOPED_TRACE(c.query);
+        tree_ = std::make_unique<SceneTree>();
+        qa_runtime& qa = start({BuildTags::QA}, c.query);
+        ASSERT_EQ(qa.mode(), Mode::tutorial);
+        EXPECT_FALSE(qa.running());
+        EXPECT_EQ(qa.game, nullptr);
+        EXPECT_FALSE(scene_->menu_shown());
+        EXPECT_FALSE(scene_->hangar.usable() && scene_->hangar.usable()->is_visible());
+        tutorial* panel = nullptr;
+        for (Node* layer : scene_->children()) {
+            if (layer->name() != "QaTutorialLayer") continue;
+            for (Node* n : layer->children())
+                panel = panel ? panel : dynamic_cast<tutorial*>(n);
+        }
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->page, c.page);
+    }
 }
 
 }  // namespace
