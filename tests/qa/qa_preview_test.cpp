@@ -12,6 +12,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "core/clock.hpp"
+#include "engine/http.hpp"
 #include "online/online_campaign.hpp"
 #include "qa/qa_colony_preview.hpp"
 #include "qa/qa_heading_preview.hpp"
@@ -31,6 +32,9 @@ class QaPreviewTest : public test::ShellTest {
         LaunchOptions options;
         options.tags = {BuildTags::QA};
         options.clock = &clock_;
+        // Every service call the pages could make would go here.
+        options.http = &http_;
+        options.service_host = "https://service.test";
         qa_runtime::Setup setup;
         setup.tags = options.tags;
         setup.params = page_params::from_query(query);
@@ -51,12 +55,19 @@ class QaPreviewTest : public test::ShellTest {
     void frames(int n, double dt = 0.1) {
         for (int i = 0; i < n; ++i) {
             clock_.advance_seconds(dt);
+            http_.poll();
             tree_->step(dt);
         }
+    }
+    void TearDown() override {
+        // No page sends a request to the service host.
+        EXPECT_TRUE(http_.sent.empty());
+        test::ShellTest::TearDown();
     }
 
     test::QuietLog quiet_;
     ManualClock clock_{0, 1'800'000'000.0};
+    OverrideHttpClient http_;
     main* scene_ = nullptr;
     qa_runtime* runtime_ = nullptr;
     std::vector<std::string> out_, err_;
