@@ -1,10 +1,12 @@
 #include "qa/qa_runtime.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "campaign/campaign.hpp"
@@ -91,14 +93,13 @@ void hide(const NodeHandle<T>& handle) {
     if (Control* c = handle.usable()) c->set_visible(false);
 }
 
-// The whole part of a page number, 0 when it is empty or no number.
+// The whole part of a page number, 0 when it is empty or no number (the tutorial clamps it).
 int page_number(const std::string& text) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v)) return 0;
-    if (v > 1e6) return 1000000;
-    if (v < -1e6) return -1000000;
-    return static_cast<int>(std::trunc(v));
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end == text.data() || !std::isfinite(v)) return 0;
+    constexpr double LIMIT = 1e6;
+    return static_cast<int>(std::trunc(std::clamp(v, -LIMIT, LIMIT)));
 }
 
 // The nearest cell to `near` (rings outwards) where a house is refused and a tap finds no
