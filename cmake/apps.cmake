@@ -5,13 +5,24 @@ file(GLOB vortana_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/apps/*
 list(REMOVE_ITEM vortana_app_sources ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp
      ${PROJECT_SOURCE_DIR}/src/apps/vortana_room.cpp)
 add_library(vortana_apps STATIC ${vortana_app_sources})
-target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_engine_backends vortana_engine_net)
+target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_qa vortana_engine_backends
+                      vortana_engine_net)
 target_compile_options(vortana_apps PRIVATE ${VORTANA_WARNINGS})
 
 add_executable(vortana ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
 target_link_libraries(vortana PRIVATE vortana_apps)
 target_compile_options(vortana PRIVATE ${VORTANA_WARNINGS})
 set_target_properties(vortana PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The desktop QA client of the test builds: the same program with the tag vortana_qa added, so
+# the tests run the QA harness without a second build tree (the qa preset builds the real one).
+if(VORTANA_TESTS)
+    add_executable(vortana-qa ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
+    target_link_libraries(vortana-qa PRIVATE vortana_apps)
+    target_compile_options(vortana-qa PRIVATE ${VORTANA_WARNINGS})
+    target_compile_definitions(vortana-qa PRIVATE VORTANA_APP_TAGS="vortana_qa")
+    set_target_properties(vortana-qa PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
 
 # The room server: the match, its command applier and the WebSocket server, headless. It links
 # no SDL and no GL (the test apps.room.headless reads its dynamic dependencies).
@@ -33,6 +44,9 @@ foreach(file ${vortana_copied_assets})
 endforeach()
 add_custom_target(client_assets ALL DEPENDS ${vortana_copied_outputs})
 add_dependencies(vortana client_assets)
+if(TARGET vortana-qa)
+    add_dependencies(vortana-qa vortana)
+endif()
 add_dependencies(vortana-room client_assets)
 foreach(generated art_assets laser_sounds voice_files)
     if(TARGET ${generated})
@@ -73,3 +87,4 @@ if(VORTANA_TESTS)
                          ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
                          ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
 endif()
+

@@ -23,6 +23,8 @@
 #include "engine/scene_tree.hpp"
 #include "engine/sdl/sdl_audio.hpp"
 #include "engine/sdl/window.hpp"
+#include "qa/page_params.hpp"
+#include "qa/qa_runtime.hpp"
 #include "shell/localization.hpp"
 #include "shell/session_script.hpp"
 
@@ -176,6 +178,17 @@ bool client::open(std::string* error) {
     launch.textures = textures_.get();
     launch.audio = audio_.get();
     launch.asset_root = root;
+    if (options_.tags.qa()) {
+        // Desktop QA builds have no page: its parameters come from the environment.
+        const char* query = std::getenv(std::string(page_params::ENVIRONMENT).c_str());
+        qa_runtime::Setup qa;
+        qa.tags = options_.tags;
+        if (query) qa.params = page_params::from_query(query);
+        qa.host = this;
+        qa.art = launch.art;
+        qa.textures = textures_.get();
+        launch.qa_runtime = [qa](vortana::main& scene) { qa_runtime::install(scene, qa); };
+    }
     scene_ = tree_->root().add_child(std::make_unique<vortana::main>(*localization_, launch));
     timer_ = std::make_unique<FrameTimer>(*clock_);
     return true;
@@ -206,6 +219,10 @@ bool client::frame() {
         const double ms = static_cast<double>(clock_->ticks_usec() - started_usec_) / 1000.0;
         log_info(format("first colony frame drawn %.0f ms after start", ms));
     }
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(after_draw_);
+    for (const auto& job : jobs)
+        job();
     if (script_) script_->after_frame(*scene_, *localization_, *this, dt);
     window_->swap();
     return !quitting_;
@@ -305,6 +322,10 @@ void client::capture_mouse(bool captured) {
     if (!window_->set_relative_mouse(captured) && captured) {
         log_info("relative mouse mode is not available: the pointer stays free");
     }
+}
+
+void client::after_draw(std::function<void()> job) {
+    after_draw_.push_back(std::move(job));
 }
 
 bool client::screenshot(const std::string& path, std::string* error) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ class client final : public ClientHost {
     void quit(int code) override;
     bool screenshot(const std::string& path, std::string* error) override;
     void capture_mouse(bool captured) override;
+    void after_draw(std::function<void()> job) override;
 
   private:
     explicit client(ClientOptions options);
@@ -127,6 +129,8 @@ class client final : public ClientHost {
     std::int64_t started_usec_ = 0;
     bool first_colony_frame_logged_ = false;
     bool quitting_ = false;
+    // Run after the current frame's drawing, before its swap.
+    std::vector<std::function<void()>> after_draw_;
     int exit_code_ = 0;
     std::uint64_t frames_ = 0;
 };

@@ -633,7 +633,7 @@ void colony_ui::refresh_frame() {
                     : text == tr("BU BİNA SİZE AİT SALDIRAMAZSINIZ") ? NOTICE_RED
                                                                      : INFO_AMBER);
     // The map's help lines sit at its bottom left, under an open drawer.
-    map_view->show_help = !context_drawer->is_visible();
+    map_view->show_help = map_help && !context_drawer->is_visible();
     // The route's fuel marks come with the online flight planner.
     map_view->route_fuel_short_ids.clear();
 }

@@ -70,6 +70,8 @@ class colony_ui : public Control {
     vortana::campaign* campaign = nullptr;
     std::function<void(const Dict&)> network_action;
     bool compact_layout = false;
+    // The map's help lines while no drawer covers them; a host staging a picture turns them off.
+    bool map_help = true;
     // Android builds, and web builds on a touch screen; read by initialize.
     bool touch_build = false;
     bool mobile_layout = false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/clock.hpp"
@@ -183,6 +184,8 @@ class app_updater : public Control {
     std::int64_t last_check_msec() const { return last_check_msec_; }
     bool english() const { return english_; }
     const Dict& metadata() const { return metadata_; }
+    // The release the package and file checks compare against; the QA harness sets its own.
+    void set_metadata(Dict release) { metadata_ = std::move(release); }
     // The current dialog, null when none.
     UpdateDialog* dialog() const { return dialog_; }
 

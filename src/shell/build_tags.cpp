@@ -10,15 +10,18 @@ BuildTags::BuildTags(std::initializer_list<std::string_view> tags) {
 BuildTags BuildTags::of_this_build() {
     BuildTags tags;
 #ifdef VORTANA_BUILD_TAGS
-    std::string_view list = VORTANA_BUILD_TAGS;
+    tags.add_list(VORTANA_BUILD_TAGS);
+#endif
+    return tags;
+}
+
+void BuildTags::add_list(std::string_view list) {
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
-        tags.add(list.substr(0, comma));
+        add(list.substr(0, comma));
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
     }
-#endif
-    return tags;
 }
 
 void BuildTags::add(std::string_view tag) {

@@ -26,6 +26,8 @@ class BuildTags {
     static BuildTags of_this_build();
 
     void add(std::string_view tag);
+    // Adds each tag of a comma-separated list ("android,vortana_mobile_qa").
+    void add_list(std::string_view list);
     bool has(std::string_view tag) const;
     // A build exported for players: its files live in the per-user data folder.
     bool exported() const { return has(WEB) || has(ANDROID) || has(STANDALONE); }

@@ -48,6 +48,7 @@ class orbit_beeps;
 class orbit_hud;
 class orbit_scene;
 class landing_view;
+class main;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -62,6 +63,9 @@ class ClientHost {
     // Mouse look: the pointer hidden and held in the window, motion reported relative; false
     // gives the pointer back.
     virtual void capture_mouse(bool captured) { (void)captured; }
+    // Runs `job` once the frame being made has been drawn and before it is shown, so that a
+    // screenshot there holds that frame; a host that draws nothing runs it at once.
+    virtual void after_draw(std::function<void()> job) { job(); }
 };
 
 // What start-up decides from the command line and the build's tags alone.
@@ -113,6 +117,9 @@ struct LaunchOptions {
     std::function<bool(const std::string&)> open_url;
     // The screen takes touch input: the touch flight controls show over the arena.
     bool touch_screen = false;
+    // QA builds: puts the QA runtime under the scene as the last step of start-up. The QA
+    // layer lies above this one, so the program hands it in; none elsewhere.
+    std::function<void(main&)> qa_runtime;
 };
 
 class main : public Node {
@@ -372,7 +379,9 @@ class main : public Node {
 
   private:
     void _make_updater() {}
-    void _make_qa_runtime() {}
+    void _make_qa_runtime() {
+        if (options_.qa_runtime) options_.qa_runtime(*this);
+    }
 
     // Keys and mouse motion while a fight is played; true when consumed.
     bool _play_input(const InputEvent& event);
