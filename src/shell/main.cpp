@@ -197,6 +197,7 @@ void main::resize(Point size) {
         alert->set_rect({{size.x - ALERT_WIDTH - ALARM_MARGIN, ALARM_MARGIN},
                          {ALERT_WIDTH, alert->minimum_size().y}});
     }
+    _place_travel_views();
 }
 
 // ---- Screens ----
@@ -710,6 +711,7 @@ void main::_language_changed(const std::string& locale) {
     if (alarms) alarms->stop_support_voice();
     if (defeat_menu_) defeat_menu_->set_caption(tr("YENİ OYUN / ANA MENÜ"));
     _arena_language_changed();
+    _travel_language_changed();
     if (panel_shown()) {
         _show_panel(tr(panel_title_key), panel_detail(panel_title_key, kills, mission_salvage));
     }

@@ -382,6 +382,9 @@ class main : public Node {
     void _build_touch_controls();
     // The orbit-side planner and the space map follow a replaced campaign.
     void _give_planner_campaign();
+    // The voyage and space map controls at the screen's size, and in the new language.
+    void _place_travel_views();
+    void _travel_language_changed();
     // The alarms, made at start-up and called by the frame step with capped times.
     void _build_support_alerts();
     void _build_attack_alarm();

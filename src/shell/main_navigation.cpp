@@ -23,10 +23,6 @@ namespace {
 
 constexpr int NAVIGATION_LAYER = 40;
 constexpr int PICKER_LAYER = 35;
-constexpr float MAP_BUTTON_WIDTH = 208.0F;
-constexpr float MAP_BUTTON_RIGHT = 16.0F;
-constexpr float MAP_BUTTON_TOP = 12.0F;
-constexpr float MAP_BUTTON_BOTTOM = 50.0F;
 
 template <class T>
 void hide_handle(const NodeHandle<T>& handle) {
@@ -36,19 +32,15 @@ void hide_handle(const NodeHandle<T>& handle) {
 }  // namespace
 
 void main::_build_navigation() {
-    const Point screen = options_.screen_size;
     navigation_layer = &emplace_child<CanvasLayer>("NavigationLayer", NAVIGATION_LAYER);
     auto& button = navigation_layer->emplace_child<Button>("SpaceMapButton", tr("UZAY HARİTASI [M]"));
     button.set_draw_order(20);
-    button.set_rect({{screen.x - MAP_BUTTON_WIDTH - MAP_BUTTON_RIGHT, MAP_BUTTON_TOP},
-                     {MAP_BUTTON_WIDTH, MAP_BUTTON_BOTTOM - MAP_BUTTON_TOP}});
     button.pressed.connect(lifetime(), [this] { _open_navigation(); });
     space_button = handle_of(static_cast<Control&>(button));
 
     auto& map = navigation_layer->emplace_child<vortana::space_navigation>();
     map.set_draw_order(21);
     map.initialize(campaign);
-    map.place_on(screen);
     map.set_visible(false);
     space_navigation = handle_of(static_cast<Control&>(map));
     map.flight_requested.connect(lifetime(), [this] { _show_flying_ship(); });

@@ -36,6 +36,10 @@ constexpr float BANNER_TOP = 120.0F;
 constexpr float BANNER_BOTTOM = 220.0F;
 constexpr Color BANNER_FILL{0.03F, 0.05F, 0.10F, 0.88F};
 constexpr Color BANNER_EDGE{0.30F, 0.55F, 1.0F, 0.9F};
+constexpr float MAP_BUTTON_WIDTH = 208.0F;
+constexpr float MAP_BUTTON_RIGHT = 16.0F;
+constexpr float MAP_BUTTON_TOP = 12.0F;
+constexpr float MAP_BUTTON_BOTTOM = 50.0F;
 constexpr Point SHIP_BUTTON_SIZE{162.0F, 107.0F};
 constexpr float SHIP_BUTTON_MARGIN = 18.0F;
 constexpr float LANDING_BUTTON_WIDTH = 282.0F;
@@ -102,15 +106,52 @@ double whole_percent(double remaining, double total) {
 void main::_build_travel_views() {
     _build_mission_ui();
     _build_navigation();
+    _place_travel_views();
+}
+
+void main::_place_travel_views() {
+    const Point screen = options_.screen_size;
+    if (Control* banner = mission_banner.usable()) {
+        banner->set_rect({{screen.x - BANNER_WIDTH - BANNER_RIGHT, BANNER_TOP},
+                          {BANNER_WIDTH, BANNER_BOTTOM - BANNER_TOP}});
+        banner->queue_layout();
+    }
+    if (planet_planner* planner = orbit_planner()) planner->place_on(screen);
+    if (ship_button) {
+        ship_button->set_rect(
+            {screen - SHIP_BUTTON_SIZE - Point{SHIP_BUTTON_MARGIN, SHIP_BUTTON_MARGIN},
+             SHIP_BUTTON_SIZE});
+    }
+    if (landing_button) {
+        landing_button->set_rect(
+            {{screen.x - LANDING_BUTTON_WIDTH - SHIP_BUTTON_MARGIN, screen.y - LANDING_BUTTON_TOP},
+             {LANDING_BUTTON_WIDTH, LANDING_BUTTON_TOP - LANDING_BUTTON_BOTTOM}});
+    }
+    if (Control* button = space_button.usable()) {
+        button->set_rect({{screen.x - MAP_BUTTON_WIDTH - MAP_BUTTON_RIGHT, MAP_BUTTON_TOP},
+                          {MAP_BUTTON_WIDTH, MAP_BUTTON_BOTTOM - MAP_BUTTON_TOP}});
+    }
+    if (auto* map = static_cast<vortana::space_navigation*>(space_navigation.usable()))
+        map->place_on(screen);
+}
+
+void main::_travel_language_changed() {
+    if (landing_button) landing_button->set_caption(tr("GEZEGENİN YÜZEYİNE İN [L]"));
+    if (ship_button) {
+        if (auto* caption = ship_button->find_child_as<Label>("Caption", false))
+            caption->set_text(tr("GEMİ • ROTA / DÖNÜŞ"));
+    }
+    if (auto* button = static_cast<Button*>(space_button.usable()))
+        button->set_caption(tr("UZAY HARİTASI [M]"));
+    if (auto* map = static_cast<vortana::space_navigation*>(space_navigation.usable());
+        map && map->is_visible())
+        map->refresh();
 }
 
 void main::_build_mission_ui() {
-    const Point screen = options_.screen_size;
     auto& banner_layer = emplace_child<CanvasLayer>("BannerLayer", BANNER_LAYER);
     auto& banner = *banner_layer.add_child(std::make_unique<BannerPanel>());
     banner.set_mouse_filter(MouseFilter::ignore);
-    banner.set_rect({{screen.x - BANNER_WIDTH - BANNER_RIGHT, BANNER_TOP},
-                     {BANNER_WIDTH, BANNER_BOTTOM - BANNER_TOP}});
     auto& margin = banner.emplace_child<MarginContainer>("Margin", 12.0F);
     margin.set_mouse_filter(MouseFilter::ignore);
     auto& column = margin.emplace_child<VBox>("Column");
@@ -129,7 +170,6 @@ void main::_build_mission_ui() {
     auto& planner = panel_layer_->emplace_child<planet_planner>();
     planner.initialize(campaign);
     planner.listen_language(localization_.language_changed);
-    planner.place_on(screen);
     planner.set_visible(false);
     flight_planner = handle_of(static_cast<Control&>(planner));
     planner.order_requested.connect(lifetime(), [this](const FlightOrder& o) {
@@ -148,8 +188,6 @@ void main::_build_mission_ui() {
     });
 
     ship_button = &panel_layer_->emplace_child<Button>("ShipButton");
-    ship_button->set_rect({screen - SHIP_BUTTON_SIZE - Point{SHIP_BUTTON_MARGIN, SHIP_BUTTON_MARGIN},
-                           SHIP_BUTTON_SIZE});
     if (options_.art) {
         auto& picture = *ship_button->add_child(std::make_unique<ShipPicture>(options_.art->ship));
         picture.set_mouse_filter(MouseFilter::ignore);
@@ -166,12 +204,8 @@ void main::_build_mission_ui() {
 }
 
 void main::_build_landing_button() {
-    const Point screen = options_.screen_size;
     landing_button =
         &panel_layer_->emplace_child<Button>("LandOnSurface", tr("GEZEGENİN YÜZEYİNE İN [L]"));
-    landing_button->set_rect(
-        {{screen.x - LANDING_BUTTON_WIDTH - SHIP_BUTTON_MARGIN, screen.y - LANDING_BUTTON_TOP},
-         {LANDING_BUTTON_WIDTH, LANDING_BUTTON_TOP - LANDING_BUTTON_BOTTOM}});
     landing_button->pressed.connect(lifetime(), [this] { _land_requested(); });
     landing_button->set_visible(false);
 }

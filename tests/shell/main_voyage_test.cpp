@@ -1,7 +1,8 @@
 // The main scene's voyages as the frame loop runs them: an order of the colony screen's planner
 // through take-off and the outbound leg into the arena, the instant hop in orbit, a short-fuel
-// order that strands the ship, the return leg down to the landing, the frame-time cap, and the
-// requests to land from the orbit with the landing picker.
+// order that strands the ship, the return leg down to the landing, the frame-time cap, the
+// requests to land from the orbit with the landing picker and the holding, the space map's
+// view switch and pause, and the hull caption.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +23,7 @@
 #include "shell/main.hpp"
 #include "shell/orbit_hud.hpp"
 #include "shell/shell_fixture.hpp"
+#include "simulation/colony_model.hpp"
 
 namespace vortana {
 namespace {
@@ -51,13 +53,13 @@ class MainVoyage : public test::ShellTest {
         for (double t = 0.0; t < limit && !scene_->travel_phase.empty(); t += step)
             frame(step);
     }
-    // The ship in the orbit of the first sector world, sent there from home.
-    void in_orbit(const char* mode = "attack") {
+    // The ship in the orbit of a sector world (the first unless told), sent there from home.
+    void in_orbit(const char* mode = "attack", std::int64_t world = 0) {
         campaign& c = *scene_->campaign;
-        c.worlds->ensure_world(c, 0);
+        c.worlds->ensure_world(c, world);
         c.mission_active = true;
-        c.mission_target = 0;
-        c.current_location = 0;
+        c.mission_target = world;
+        c.current_location = world;
         c.flight_origin = -1;
         c.mission_mode = mode;
         c.mission_hull = 70.0;
@@ -316,6 +318,114 @@ TEST_F(MainVoyage, AnAcceptedLandingOpensThePickerWhoseChoiceStartsTheDescent) {
     EXPECT_EQ(scene.travel_phase, "");
     EXPECT_FALSE(c.mission_active);
     EXPECT_EQ(c.worlds->current, 0);
+}
+
+TEST_F(MainVoyage, AFleetAboveTooFewFreePadsHoldsUntilAPadIsFree) {
+    main& scene = start();
+    // The third sector world, which no rival holds: the player's own colony with two pads.
+    in_orbit("orbit", 2);
+    campaign& c = *scene.campaign;
+    colony_model& world = *c.worlds->find(2)->model;
+    world.add_building("habitat", {30, 30}, true, 1);
+    // The world comes with a pad of its own; one more makes two.
+    world.add_building("launch_pad", {44, 30}, true, 1);
+    c.convoy_flights = Array{};
+    for (const std::int64_t id : {7, 8}) {
+        c.convoy_flights.push_back(Dict{{"id", id}, {"type", "warship"}, {"hp", 60.0},
+                                        {"max_hp", 90.0}, {"pilot", -1},
+                                        {"passengers", Array{}}, {"fuel", 20.0},
+                                        {"pad_id", -1}});
+    }
+    ASSERT_EQ(landing_ops::fleet_size(c), 3);
+    ASSERT_TRUE(c.worlds->landing->needs_platform(c, 2));
+    ASSERT_EQ(c.worlds->landing->free_pads(c, 2).size(), 2U);
+    c.sector_state.planet(2).set("guards_left", 0);
+    scene.arena.finished = true;
+    scene.arena.enemies.clear();
+
+    scene._land_requested();
+    EXPECT_EQ(scene.landing_picker.usable(), nullptr);
+    EXPECT_EQ(scene.travel_phase, "holding");
+    EXPECT_TRUE(c.in_transit);
+    for (int i = 0; i < 100; ++i)
+        frame(0.2);
+    EXPECT_EQ(scene.travel_phase, "holding");
+    EXPECT_DOUBLE_EQ(scene.travel_bar->value(), 0.0);
+    EXPECT_NE(banner_text().find("120 m"), std::string::npos);
+
+    // A third pad: the descent begins at the next step and lasts six seconds.
+    world.add_building("launch_pad", {48, 30}, true, 1);
+    frame(0.2);
+    EXPECT_EQ(scene.travel_phase, "landing");
+    EXPECT_DOUBLE_EQ(scene.travel_total, 6.0);
+}
+
+TEST_F(MainVoyage, TheSpaceMapShowsOnlyWorldsWithPeopleOnTheGroundOrShips) {
+    main& scene = start();
+    campaign& c = *scene.campaign;
+    colony_model& world = *c.worlds->ensure_world(c, 1).model;
+    Dict person = world.add_person("worker", {20.0, 20.0});
+    person.set("aboard", true);
+    scene._navigate_world(1);
+    EXPECT_EQ(c.worlds->current, -1);  // only people aboard a ship
+    EXPECT_TRUE(scene.viewing_flight);
+    person.set("aboard", false);
+    scene._navigate_world(1);
+    EXPECT_EQ(c.worlds->current, 1);
+    EXPECT_FALSE(scene.viewing_flight);
+    EXPECT_TRUE(scene.hangar.usable()->is_visible());
+    scene._navigate_world(-1);
+    EXPECT_EQ(c.worlds->current, -1);
+    scene._navigate_world(3);  // no record at all
+    EXPECT_EQ(c.worlds->current, -1);
+}
+
+TEST_F(MainVoyage, LookingAtAnotherWorldFreezesTheFightAndTheMapPausesIt) {
+    main& scene = start();
+    in_orbit();
+    campaign& c = *scene.campaign;
+    ASSERT_TRUE(scene.playing);
+
+    // The map pauses the fight and gives it back when it closes, unless a voyage began.
+    scene._open_navigation();
+    EXPECT_TRUE(shown(scene.space_navigation));
+    EXPECT_FALSE(scene.playing);
+    scene._open_navigation();  // the same key closes it
+    EXPECT_FALSE(shown(scene.space_navigation));
+    EXPECT_TRUE(scene.playing);
+    scene._open_navigation();
+    scene.travel_phase = "outbound";
+    scene._close_navigation();
+    EXPECT_FALSE(scene.playing);
+    scene.travel_phase.clear();
+
+    // Viewing home while the ship is in orbit leaves it there as an observed stranded ship.
+    scene._navigate_world(-1);
+    EXPECT_FALSE(c.mission_active);
+    ASSERT_EQ(c.stranded_ships.size(), 1U);
+    EXPECT_TRUE(get_bool(c.stranded_ships[0].as_dict(), "observation", false));
+    EXPECT_FALSE(shown(scene.space_navigation));
+    EXPECT_TRUE(scene.hangar.usable()->is_visible());
+}
+
+TEST_F(MainVoyage, TheHullCaptionRoundsUp) {
+    main& scene = start();
+    in_orbit();
+    struct Case {
+        double hull, max_hull;
+        const char* caption;
+        double ratio;
+    };
+    for (const Case& k : {Case{37.2, 100.0, "38 / 100", 0.372}, Case{-4.0, 100.0, "0 / 100", 0.0},
+                          Case{0.5, 0.0, "1 / 0", 0.5}}) {
+        SCOPED_TRACE(k.caption);
+        scene.arena.hull = k.hull;
+        scene.arena.max_hull = k.max_hull;
+        scene._update_hull_bar();
+        EXPECT_NE(scene.hud_view->hull_caption->text().find(k.caption), std::string::npos)
+            << scene.hud_view->hull_caption->text();
+        EXPECT_NEAR(scene.hud_view->hull_bar->ratio(), k.ratio, 1e-9);
+    }
 }
 
 }  // namespace
