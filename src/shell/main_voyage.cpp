@@ -63,6 +63,12 @@ class BannerPanel final : public Panel {
         Panel::draw(canvas);
         canvas.draw_rect(rect(), BANNER_EDGE * effective_modulate(), false, 1.5F);
     }
+    // Its margin fills it.
+    void layout() override {
+        for (Node* n : children())
+            if (auto* c = dynamic_cast<Control*>(n)) c->set_rect(rect());
+        Control::layout();
+    }
 };
 
 // The ship picture of the ship button, kept in proportion.
