@@ -229,6 +229,8 @@ class main : public Node {
     void _build_landing_button();
     // The orbit-side planner for the ship in orbit.
     void _open_ship_menu();
+    // The panel's "ANA KOLONİYE DÖN": the planner asked for the flight home to Mars.
+    void _order_home();
     // The flight back to the origin from the orbit; true when the return leg began.
     bool _request_return();
     // The orbit-side planner, or null before it is built.

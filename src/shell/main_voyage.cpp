@@ -260,6 +260,16 @@ void main::_open_ship_menu() {
     _update_mouse_capture();
 }
 
+void main::_order_home() {
+    _open_ship_menu();
+    planet_planner* planner = orbit_planner();
+    if (!planner || !planner->is_visible()) return;
+    planner->selected = -1;
+    if (planner->chart()) planner->chart()->selected = -1;
+    planner->refresh();
+    planner->request_order("travel");
+}
+
 void main::_launch_order(std::int64_t index, const std::string& mode, const Dict& cargo,
                          bool allow_short_fuel) {
     // The quote and the fuel ratio before the order spends anything.

@@ -428,5 +428,27 @@ TEST_F(MainVoyage, TheHullCaptionRoundsUp) {
     }
 }
 
+// The panel's way home: the planner flies "travel" to Mars, which never enters the arena but
+// lands at once.
+TEST_F(MainVoyage, TheFlightHomeToMarsEndsInALandingNotTheArena) {
+    main& scene = start();
+    campaign& c = *scene.campaign;
+    scene._launch_order(0, "travel", Dict{}, false);
+    fly(120.0, 0.2);
+    ASSERT_TRUE(scene.playing);
+    c.ship_fuel = 50.0;
+    ASSERT_NE(scene.refuel_return_button, nullptr);
+    scene.refuel_return_button->press();
+    ASSERT_EQ(scene.travel_phase, "outbound") << c.colony().note;
+    EXPECT_EQ(c.mission_target, -1);
+    EXPECT_FALSE(shown(scene.flight_planner));
+    for (double t = 0.0; t < 120.0 && scene.travel_phase == "outbound"; t += 0.2)
+        frame(0.2);
+    EXPECT_EQ(scene.travel_phase, "landing");
+    EXPECT_EQ(scene.landing_target, -1);
+    EXPECT_FALSE(scene.landing_returning);
+    EXPECT_EQ(scene.world_view(), nullptr);
+}
+
 }  // namespace
 }  // namespace vortana
