@@ -124,9 +124,16 @@ void main::_place_travel_views() {
     }
     if (planet_planner* planner = orbit_planner()) planner->place_on(screen);
     if (ship_button) {
-        ship_button->set_rect(
-            {screen - SHIP_BUTTON_SIZE - Point{SHIP_BUTTON_MARGIN, SHIP_BUTTON_MARGIN},
-             SHIP_BUTTON_SIZE});
+        const Point at = screen - SHIP_BUTTON_SIZE - Point{SHIP_BUTTON_MARGIN, SHIP_BUTTON_MARGIN};
+        ship_button->set_rect({at, SHIP_BUTTON_SIZE});
+        // The picture keeps 5 px of margin and the bottom 32 px free for the caption.
+        if (auto* picture = ship_button->find_child_as<Control>("ShipPicture", false)) {
+            picture->set_rect({at + Point{5.0F, 5.0F},
+                               {SHIP_BUTTON_SIZE.x - 10.0F, SHIP_BUTTON_SIZE.y - 37.0F}});
+        }
+        if (auto* caption = ship_button->find_child_as<Label>("Caption", false))
+            caption->set_rect({at + Point{0.0F, SHIP_BUTTON_SIZE.y - 30.0F},
+                               {SHIP_BUTTON_SIZE.x, 24.0F}});
     }
     if (landing_button) {
         landing_button->set_rect(
@@ -197,13 +204,11 @@ void main::_build_mission_ui() {
     if (options_.art) {
         auto& picture = *ship_button->add_child(std::make_unique<ShipPicture>(options_.art->ship));
         picture.set_mouse_filter(MouseFilter::ignore);
-        picture.set_rect({{5.0F, 5.0F}, {SHIP_BUTTON_SIZE.x - 10.0F, SHIP_BUTTON_SIZE.y - 37.0F}});
     }
     auto& caption = ship_button->emplace_child<Label>("Caption", tr("GEMİ • ROTA / DÖNÜŞ"));
     caption.set_font_size(13.0F);
     caption.set_align(HAlign::center);
     caption.set_mouse_filter(MouseFilter::ignore);
-    caption.set_rect({{0.0F, SHIP_BUTTON_SIZE.y - 30.0F}, {SHIP_BUTTON_SIZE.x, 24.0F}});
     ship_button->pressed.connect(lifetime(), [this] { _open_ship_menu(); });
     _build_landing_button();
     ship_button->set_visible(false);

@@ -1,6 +1,6 @@
 // A voyage as the player sees it: the colony screen with the ship lifting off its pad and the
-// mission banner over the map, three seconds into the take-off. Review picture:
-// art-review/voyage-banner.png.
+// mission banner over the map, three seconds into the take-off, then the orbit's buttons after
+// the arrival. Review pictures: art-review/voyage-banner.png and voyage-orbit-buttons.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,6 +68,20 @@ TEST_F(VoyageRender, TheBannerOverTheColonyDuringTakeOff) {
         ui.map_view->prepare_redraw();
         rig.draw(tree.root());
         ASSERT_NO_FATAL_FAILURE(rig.save("voyage-banner.png"));
+
+        // Arrived: the heads-up display with the ship button and the landing button (the 3D
+        // arena behind them is the renderer's, not drawn here).
+        for (int i = 0; i < 2000 && !scene.travel_phase.empty(); ++i) {
+            clock.advance_seconds(0.2);
+            tree.step(timer.tick());
+        }
+        ASSERT_TRUE(scene.playing);
+        clock.advance_seconds(0.05);
+        tree.step(timer.tick());  // the frame that shows the landing button
+        Control::layout_queued(tree.root());
+        Control::layout_queued(tree.root());
+        rig.draw(tree.root());
+        ASSERT_NO_FATAL_FAILURE(rig.save("voyage-orbit-buttons.png"));
     }
     ::unsetenv("XDG_DATA_HOME");
     set_install_dir_override(std::nullopt);
