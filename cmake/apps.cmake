@@ -2,7 +2,8 @@
 # built into the build folder itself, beside the generated assets/, because install_dir() is
 # the executable's folder; the catalogue and the session scripts are copied there too.
 file(GLOB vortana_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/apps/*.cpp)
-list(REMOVE_ITEM vortana_app_sources ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
+list(REMOVE_ITEM vortana_app_sources ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp
+     ${PROJECT_SOURCE_DIR}/src/apps/vortana_room.cpp)
 add_library(vortana_apps STATIC ${vortana_app_sources})
 target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_engine_backends vortana_engine_net)
 target_compile_options(vortana_apps PRIVATE ${VORTANA_WARNINGS})
@@ -11,6 +12,13 @@ add_executable(vortana ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp)
 target_link_libraries(vortana PRIVATE vortana_apps)
 target_compile_options(vortana PRIVATE ${VORTANA_WARNINGS})
 set_target_properties(vortana PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The room server: the match, its command applier and the WebSocket server, headless. It links
+# no SDL and no GL (the test apps.room.headless reads its dynamic dependencies).
+add_executable(vortana-room ${PROJECT_SOURCE_DIR}/src/apps/vortana_room.cpp)
+target_link_libraries(vortana-room PRIVATE vortana_online vortana_engine_net)
+target_compile_options(vortana-room PRIVATE ${VORTANA_WARNINGS})
+set_target_properties(vortana-room PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 file(GLOB_RECURSE vortana_copied_assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/assets/i18n/*.json ${PROJECT_SOURCE_DIR}/assets/scripts/*)
@@ -25,6 +33,7 @@ foreach(file ${vortana_copied_assets})
 endforeach()
 add_custom_target(client_assets ALL DEPENDS ${vortana_copied_outputs})
 add_dependencies(vortana client_assets)
+add_dependencies(vortana-room client_assets)
 foreach(generated art_assets laser_sounds voice_files)
     if(TARGET ${generated})
         add_dependencies(vortana ${generated})

@@ -2,24 +2,33 @@
 //
 //   vortana-services [--data DIR] [--port N] [--updates DIR] [--hash-cost strong|interactive|test]
 //                    [--threads N] [--behind-proxy] [--register-per-hour N] [--quiet]
+//                    [--room-bin PATH] [--room-ports LOW-HIGH] [--public-host HOST[:PORT]]
+//                    [--store postgresql://…]   (or VORTANA_STORE; default DIR/services.sqlite3)
 //   vortana-services [--data DIR] [--hash-cost ...] add-account NAME   (password on stdin)
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "account_store.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/log.hpp"
 #include "http_server.hpp"
 #include "password_hash.hpp"
+#include "room_service.hpp"
 #include "service_app.hpp"
+#include "service_store.hpp"
 
 using namespace vortana;
 using namespace vortana::services_host;
@@ -31,6 +40,11 @@ constexpr unsigned short DEFAULT_PORT = 8091;
 struct Options {
     std::string data_dir;
     std::string updates_dir;
+    std::string room_bin;
+    std::string room_ports;
+    std::string public_host = "localhost:8443";
+    // A PostgreSQL connection string, or empty for the SQLite file in the data folder.
+    std::string store;
     unsigned short port = DEFAULT_PORT;
     HashCost cost = STRONG_COST;
     int threads = 4;
@@ -44,7 +58,9 @@ int usage(std::string_view why) {
     std::cerr << "vortana-services: " << why << "\n"
               << "usage: vortana-services [--data DIR] [--port N] [--updates DIR]\n"
               << "         [--hash-cost strong|interactive|test] [--threads N] [--behind-proxy]\n"
-              << "         [--register-per-hour N] [--quiet]\n"
+              << "         [--register-per-hour N] [--quiet] [--room-bin PATH]\n"
+              << "         [--room-ports LOW-HIGH] [--public-host HOST[:PORT]]\n"
+              << "         [--store postgresql://USER@HOST/DB]\n"
               << "       vortana-services [--data DIR] add-account NAME  (password on stdin)\n";
     return 2;
 }
@@ -65,7 +81,8 @@ std::string parse(int argc, char** argv, Options& o) {
         const std::string_view a = argv[i];
         const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--data" || a == "--updates" || a == "--port" || a == "--hash-cost" ||
-            a == "--threads" || a == "--register-per-hour") {
+            a == "--threads" || a == "--register-per-hour" || a == "--room-bin" ||
+            a == "--room-ports" || a == "--public-host" || a == "--store") {
             const char* v = value();
             if (!v) {
                 return std::string(a) + " needs a value";
@@ -73,6 +90,14 @@ std::string parse(int argc, char** argv, Options& o) {
             int n = 0;
             if (a == "--data") {
                 o.data_dir = v;
+            } else if (a == "--room-bin") {
+                o.room_bin = v;
+            } else if (a == "--store") {
+                o.store = v;
+            } else if (a == "--room-ports") {
+                o.room_ports = v;
+            } else if (a == "--public-host") {
+                o.public_host = v;
             } else if (a == "--updates") {
                 o.updates_dir = v;
             } else if (a == "--port") {
@@ -112,15 +137,35 @@ std::string parse(int argc, char** argv, Options& o) {
     return {};
 }
 
-std::unique_ptr<AccountStore> open_store(const Options& o) {
+std::string env_or(const char* name, std::string_view fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string(fallback);
+}
+
+// The SQLite file in the data folder unless a PostgreSQL server is named.
+std::unique_ptr<ServiceStore> open_service_store(const Options& o) {
     std::string error;
     if (!make_dirs(o.data_dir, &error)) {
         std::cerr << "vortana-services: cannot make " << o.data_dir << ": " << error << "\n";
         return nullptr;
     }
     ::chmod(o.data_dir.c_str(), 0700);
+    const std::string setting = o.store.empty() ? env_or("VORTANA_STORE", "") : o.store;
+    if (is_postgresql_setting(setting)) {
+        auto store = open_store(setting, &error);
+        if (!store) {
+            std::cerr << "vortana-services: cannot open the store: " << error << "\n";
+        } else {
+            std::cerr << "vortana-services: store " << store_label(setting) << "\n";
+        }
+        return store;
+    }
+    if (!setting.empty()) {
+        std::cerr << "vortana-services: the store must be a postgresql:// address\n";
+        return nullptr;
+    }
     const std::string path = join_path(o.data_dir, "services.sqlite3");
-    auto store = AccountStore::open(path, &error);
+    auto store = open_store(path, &error);
     if (!store) {
         std::cerr << "vortana-services: cannot open the database: " << error << "\n";
         return nullptr;
@@ -133,7 +178,7 @@ std::unique_ptr<AccountStore> open_store(const Options& o) {
 
 // The password is the first line of standard input, without its line end.
 int add_account(const Options& o, std::string_view name) {
-    auto store = open_store(o);
+    auto store = open_service_store(o);
     if (!store) {
         return 1;
     }
@@ -157,7 +202,7 @@ int add_account(const Options& o, std::string_view name) {
     }
     ServiceConfig config;
     config.hash_cost = o.cost;
-    ServiceApp app(*store, config, SystemClock::instance());
+    ServiceApp app(static_cast<AccountStore&>(*store), config, SystemClock::instance());
     const Registration r = app.register_account(name, password);
     std::fill(password.begin(), password.end(), '\0');
     if (!r.error.empty()) {
@@ -167,6 +212,57 @@ int add_account(const Options& o, std::string_view name) {
     std::cout << "account " << r.id << " made: " << r.username << "\n";
     return 0;
 }
+
+// vortana-room beside this program, as the build places both.
+std::string default_room_bin() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("vortana-room") : (self.parent_path() / "vortana-room").string();
+}
+
+// A host name with an optional port: what a WebSocket address may name, nothing more.
+bool host_shape(std::string_view host) {
+    if (host.empty() || host.size() > 255) {
+        return false;
+    }
+    for (const char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls supervise() about once a second until stopped.
+class Supervisor {
+  public:
+    explicit Supervisor(RoomService& rooms)
+        : thread_([this, &rooms] {
+              std::unique_lock lock(mutex_);
+              while (!stopping_) {
+                  lock.unlock();
+                  rooms.supervise();
+                  lock.lock();
+                  wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+              }
+          }) {}
+    ~Supervisor() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -193,16 +289,42 @@ int main(int argc, char** argv) {
         }
         return usage("unknown command");
     }
-    auto store = open_store(o);
+    auto store = open_service_store(o);
     if (!store) {
         return 1;
     }
+    RoomServiceConfig room_config;
+    {
+        std::error_code ec;
+        room_config.rooms_dir = std::filesystem::absolute(join_path(o.data_dir, "rooms"), ec);
+        room_config.room_binary =
+            o.room_bin.empty() ? env_or("VORTANA_ROOM_BIN", default_room_bin()) : o.room_bin;
+        const std::string ports =
+            o.room_ports.empty() ? env_or("VORTANA_ROOM_PORTS", "28501-28504") : o.room_ports;
+        const auto range = parse_port_range(ports);
+        if (!range) {
+            return usage("bad room port range (LOW-HIGH)");
+        }
+        room_config.port_low = range->first;
+        room_config.port_high = range->second;
+        if (!host_shape(o.public_host)) {
+            return usage("bad public host");
+        }
+        room_config.public_host = o.public_host;
+        if (!make_dirs(room_config.rooms_dir, nullptr)) {
+            std::cerr << "vortana-services: cannot make " << room_config.rooms_dir << "\n";
+            return 1;
+        }
+    }
+    RoomService rooms(*store, room_config, SystemClock::instance());
+    rooms.recover();
+
     ServiceConfig config;
     config.hash_cost = o.cost;
     config.updates_dir = o.updates_dir;
     config.trust_proxy_address = o.behind_proxy;
     config.register_per_address = {static_cast<std::size_t>(o.register_per_hour), 3600};
-    ServiceApp app(*store, config, SystemClock::instance());
+    ServiceApp app(static_cast<AccountStore&>(*store), config, SystemClock::instance(), &rooms);
 
     ServerOptions server_options;
     server_options.port = o.port;
@@ -216,7 +338,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "VORTANA SERVICES READY 127.0.0.1:" << server.port() << std::endl;
-    server.run();
+    {
+        Supervisor supervisor(rooms);
+        server.run();
+    }
+    rooms.stop_all();
     std::cout << "vortana-services: stopped" << std::endl;
     return 0;
 }

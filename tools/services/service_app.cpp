@@ -14,6 +14,8 @@ namespace vortana::services_host {
 namespace {
 
 constexpr std::string_view SESSION_COOKIE = "vortana_session";
+// Asked by the proxy before it forwards a room's WebSocket; the proxy serves nothing under it.
+constexpr std::string_view ROOM_PORT_PATH = "/internal/room-port";
 
 // The body as a JSON object; an error reply otherwise.
 struct Body {
@@ -120,8 +122,10 @@ HttpResponse page(int status, std::string_view type, std::string_view body) {
 
 }  // namespace
 
-ServiceApp::ServiceApp(AccountStore& store, ServiceConfig config, const Clock& clock)
+ServiceApp::ServiceApp(AccountStore& store, ServiceConfig config, const Clock& clock,
+                       RoomService* rooms)
     : store_(store),
+      rooms_(rooms),
       config_(std::move(config)),
       clock_(clock),
       login_accounts_(config_.login_per_account, clock),
@@ -170,11 +174,12 @@ HttpResponse ServiceApp::handle(const HttpRequest& request) {
     if (path == "/vortana/service/solo") {
         return solo(request);
     }
-    // The room service ("rooms", "create", "join") and its WebSocket forwarding under
-    // "/vortana/ws/" arrive with the room server.
     if (path == "/vortana/service/rooms" || path == "/vortana/service/create" ||
-        path == "/vortana/service/join" || path.starts_with("/vortana/ws/")) {
-        return error_response(501, "not_available");
+        path == "/vortana/service/join") {
+        return room_action(request, path.substr(path.rfind('/') + 1));
+    }
+    if (path == ROOM_PORT_PATH) {
+        return room_port(request);
     }
     if (path == "/vortana/version.json") {
         return update_file(request, "version.json", "application/json");
@@ -364,10 +369,13 @@ HttpResponse ServiceApp::solo(const HttpRequest& request) {
         return *refused;
     }
     const auto user = session_of(request);
-    if (!user) {
-        return error_response(401, "unauthorized");
-    }
     Body body = json_body(request);
+    if (!user) {
+        // Opening a match is a room action, whose callers tell "sign_in" apart.
+        const std::string_view wanted = body.fields.get("action").as_string_view({});
+        return error_response(401,
+                              wanted == "new" || wanted == "resume" ? "sign_in" : "unauthorized");
+    }
     if (body.error) {
         return *body.error;
     }
@@ -375,18 +383,62 @@ HttpResponse ServiceApp::solo(const HttpRequest& request) {
     if (!body.fields.get("version").is_string() || !action.is_string()) {
         return error_response(400, "invalid_request");
     }
-    if (action.as_string_view({}) == "list") {
-        Array rooms;
-        for (const SavedMatch& m : store_.saved_matches(user->id)) {
-            rooms.push_back(Dict{{"code", m.code}, {"bots", m.bots}});
-        }
-        return json_response(200, Dict{{"ok", true}, {"rooms", rooms}});
+    const std::string_view name = action.as_string_view({});
+    if (name == "list") {
+        return json_response(
+            200, Dict{{"ok", true}, {"rooms", rooms_ ? rooms_->saved_matches(user->id) : Array()}});
     }
-    // Starting and resuming ranked bot matches arrive with the room server.
-    if (action.as_string_view({}) == "new" || action.as_string_view({}) == "resume") {
+    if (name != "new" && name != "resume") {
+        return error_response(400, "unknown_action");
+    }
+    if (!rooms_) {
         return error_response(501, "not_available");
     }
-    return error_response(400, "unknown_action");
+    return name == "new" ? rooms_->solo_new(*user, body.fields)
+                         : rooms_->solo_resume(*user, body.fields);
+}
+
+HttpResponse ServiceApp::room_action(const HttpRequest& request, std::string_view action) {
+    const bool list = action == "rooms";
+    if (list ? request.method != "GET" : false) {
+        return error_response(405, "method_not_allowed");
+    }
+    if (!list) {
+        if (auto refused = require_json_post(request)) {
+            return *refused;
+        }
+    }
+    if (!rooms_) {
+        return error_response(501, "not_available");
+    }
+    // The client tells "sign_in" apart: it stops reconnecting and asks for a sign-in.
+    const auto user = session_of(request);
+    if (!user) {
+        return error_response(401, "sign_in");
+    }
+    if (list) {
+        return rooms_->rooms(*user);
+    }
+    Body body = json_body(request);
+    if (body.error) {
+        return *body.error;
+    }
+    return action == "create" ? rooms_->create(*user, body.fields)
+                              : rooms_->join(*user, body.fields);
+}
+
+HttpResponse ServiceApp::room_port(const HttpRequest& request) {
+    if (request.method != "GET" || !rooms_) {
+        return error_response(404, "not_found");
+    }
+    // Anything but a running room's address is refused (403 is what the proxy passes on).
+    const auto port = rooms_->port_for_address(request.header("x-original-uri"));
+    if (!port) {
+        return error_response(403, "room_missing");
+    }
+    HttpResponse r = json_response(200, Dict{{"ok", true}});
+    r.headers.emplace_back("X-Room-Port", std::to_string(*port));
+    return r;
 }
 
 HttpResponse ServiceApp::update_file(const HttpRequest& request, std::string_view name,

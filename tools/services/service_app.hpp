@@ -1,5 +1,6 @@
 // The services behind the host: the account service ("/api/index.php?action=..."), the game
-// services under "/vortana/service/", the registration page and the update files. One call
+// services and the room service under "/vortana/service/", the proxy's room-port question,
+// the registration page and the update files. One call
 // answers one request; calls may come from several threads at once.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "http_message.hpp"
 #include "password_hash.hpp"
 #include "rate_limiter.hpp"
+#include "room_service.hpp"
 
 namespace vortana::services_host {
 
@@ -39,7 +41,9 @@ struct Registration {
 
 class ServiceApp {
   public:
-    ServiceApp(AccountStore& store, ServiceConfig config, const Clock& clock);
+    // Without a room service the room actions answer 501 "not_available".
+    ServiceApp(AccountStore& store, ServiceConfig config, const Clock& clock,
+               RoomService* rooms = nullptr);
 
     HttpResponse handle(const HttpRequest& request);
 
@@ -54,6 +58,8 @@ class ServiceApp {
     HttpResponse registration(const HttpRequest& request);
     HttpResponse preferences(const HttpRequest& request);
     HttpResponse solo(const HttpRequest& request);
+    HttpResponse room_action(const HttpRequest& request, std::string_view action);
+    HttpResponse room_port(const HttpRequest& request);
     HttpResponse update_file(const HttpRequest& request, std::string_view name,
                              std::string_view content_type);
 
@@ -62,6 +68,7 @@ class ServiceApp {
     std::int64_t now() const;
 
     AccountStore& store_;
+    RoomService* rooms_;
     ServiceConfig config_;
     const Clock& clock_;
     RateLimiter login_accounts_;
