@@ -15,6 +15,7 @@
 #include "colony_screen/capture_notice.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_map_links.hpp"
+#include "colony_screen/planet_planner.hpp"
 #include "colony_screen/ship_action_buttons.hpp"
 #include "colony_screen/screen_colors.hpp"
 #include "core/translation.hpp"
@@ -218,6 +219,22 @@ void colony_ui::build() {
     layer.set_mouse_filter(MouseFilter::ignore);
     layer.set_visible(false);
     planner = &layer;
+    flight_planner = nullptr;
+    if (views.planner) {
+        if (std::unique_ptr<planet_planner> made = views.planner(*campaign)) {
+            flight_planner = layer.add_child(std::move(made));
+            flight_planner->order_requested.connect(
+                flight_planner->lifetime(), [this](const FlightOrder& order) {
+                    order_requested.emit(order.index, order.mode, order.cargo);
+                });
+            flight_planner->unsafe_order_requested.connect(
+                flight_planner->lifetime(), [this](const FlightOrder& order) {
+                    unsafe_order_requested.emit(order.index, order.mode, order.cargo);
+                });
+            flight_planner->closed.connect(flight_planner->lifetime(),
+                                           [this] { planner->set_visible(false); });
+        }
+    }
 
     rebuild_actions();
     context_drawer->set_visible(false);
@@ -367,6 +384,7 @@ Rect colony_ui::banner_slot() const {
 void colony_ui::layout() {
     for (Node* n : children())
         if (auto* c = dynamic_cast<Control*>(n)) c->set_rect(rect());
+    if (flight_planner) flight_planner->place_on(size());
     Control::layout();
 }
 
@@ -502,6 +520,14 @@ void colony_ui::open_planner() {
         ships.push_back(id);
     campaign->planned_fleet = ships;
     if (planner) planner->set_visible(true);
+    if (flight_planner) {
+        flight_planner->selected_ship_ids = map_view->selected_ship_ids;
+        flight_planner->selected = planner_selected;
+        flight_planner->set_visible(true);
+        flight_planner->refresh();
+        flight_planner->place_on(size());
+        return;
+    }
     // Until a flight planner is put in its layer the press would show nothing: say so.
     if (!planner || planner->child_count() == 0)
         show_notice(tr("Uçuş haritası henüz yok: gemiler şimdilik yalnız bu dünyada yönetilir."),

@@ -30,6 +30,7 @@ class colony_art;
 class colony_map;
 class colony_model;
 class ship_action_buttons;
+class planet_planner;
 
 // Upper case by the plain Unicode mapping, without language rules ("i" gives "I").
 std::string plain_upper(std::string_view text);
@@ -60,6 +61,9 @@ class colony_ui : public Control {
         // Called with every map the screen builds (the first, and each after a language
         // switch): where the host gives it sound.
         std::function<void(colony_map&)> map;
+        // The flight planner of the planner layer, made at every build (a language switch
+        // makes a new one); unset, the layer stays empty.
+        std::function<std::unique_ptr<planet_planner>(vortana::campaign&)> planner;
     };
 
     explicit colony_ui(std::shared_ptr<const colony_art> art = nullptr,
@@ -83,6 +87,8 @@ class colony_ui : public Control {
     // --- Parts of the screen (owned by the tree; replaced by a language switch) ---
     colony_map* map_view = nullptr;
     Control* planner = nullptr;  // the hidden flight planner's layer
+    // The flight planner in that layer, or null; its orders come out as `order_requested`.
+    planet_planner* flight_planner = nullptr;
     // The planner's target world: Mars (-1) seen from a sector world, else the first sector
     // world; the return home sets it to the home planet, a language switch keeps it.
     std::int64_t planner_selected = 0;

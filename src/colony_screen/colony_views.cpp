@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "colony_screen/planet_planner.hpp"
 #include "colony_screen/research_progress.hpp"
 #include "colony_screen/training_queue.hpp"
 
@@ -24,6 +25,13 @@ colony_ui::Views colony_views(std::shared_ptr<campaign> shown) {
         view->village_id = village_id;
         view->center_id = center_id;
         return view;
+    };
+    views.planner = [shown](campaign& c) -> std::unique_ptr<planet_planner> {
+        if (&c != shown.get()) return nullptr;
+        auto planner = std::make_unique<planet_planner>();
+        planner->initialize(shown);
+        planner->set_visible(false);
+        return planner;
     };
     return views;
 }

@@ -1,5 +1,6 @@
-// The colony screen's views made by the progress units: the research rows (the heads-up display
-// and a technology centre's) and the training queues, over the campaign the host shares.
+// The colony screen's views made by other units: the research rows (the heads-up display and a
+// technology centre's), the training queues and the flight planner, over the campaign the host
+// shares.
 #pragma once
 
 #include <memory>

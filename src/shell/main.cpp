@@ -105,13 +105,14 @@ SessionPlan SessionPlan::decide(const std::vector<std::string>& args, const Buil
 
 main::main(Localization& localization, LaunchOptions options)
     : Node("Main"), localization_(localization), options_(std::move(options)) {
-    vortana::campaign::Options made;
-    made.clock = options_.clock;
-    campaign = std::make_shared<vortana::campaign>(made);
-
     // Android builds fix their content scale with the window's backend. Then, in this order:
     // the session and its save, the title, the arena, the saved campaign, the screens.
     const SessionPlan plan = SessionPlan::decide(options_.args, options_.tags);
+    vortana::campaign::Options made;
+    made.clock = options_.clock;
+    // Outside testing sessions this is the stand-in until sign-in: it may never write.
+    made.storage = plan.testing_session;
+    campaign = std::make_shared<vortana::campaign>(made);
     testing_session = plan.testing_session;
     campaign->save_path = plan.save_path;
     placeholder_save_ = plan.save_path;
@@ -197,6 +198,7 @@ void main::resize(Point size) {
         alert->set_rect({{size.x - ALERT_WIDTH - ALARM_MARGIN, ALARM_MARGIN},
                          {ALERT_WIDTH, alert->minimum_size().y}});
     }
+    _place_travel_views();
 }
 
 // ---- Screens ----
@@ -576,6 +578,8 @@ void main::_end_match(const std::string& title, const std::string& detail) {
     hide(space_button);
     if (Control* picker = landing_picker.usable()) picker->queue_free();
     landing_picker.reset();
+    if (landing_picker_layer) landing_picker_layer->queue_free();
+    landing_picker_layer = nullptr;
     if (alarms) alarms->silence_attack();
     if (Label* line = attack_label.usable())
         static_cast<Control*>(line->parent())->set_visible(false);
@@ -710,6 +714,7 @@ void main::_language_changed(const std::string& locale) {
     if (alarms) alarms->stop_support_voice();
     if (defeat_menu_) defeat_menu_->set_caption(tr("YENİ OYUN / ANA MENÜ"));
     _arena_language_changed();
+    _travel_language_changed();
     if (panel_shown()) {
         _show_panel(tr(panel_title_key), panel_detail(panel_title_key, kills, mission_salvage));
     }

@@ -1,9 +1,9 @@
 // The client's main scene: it owns the player's campaign, decides whether the run is a testing
 // session, builds the screens (the colony screen, the centred panel, the menu), runs the one
 // frame step (the campaign, the alarms, the autosave, the voyage and the combat, each with its
-// cap) and routes the input no control took. The alarms, the account portal and the updater are
-// connected here; the voyages and the QA runtime have no units yet, and their members here are
-// named places that do nothing.
+// cap) and routes the input no control took. The alarms, the account portal, the updater, the
+// voyages and the space map are connected here; the QA runtime has no unit yet, and its members
+// here are named places that do nothing.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,10 @@ class Localization;
 class Panel;
 class TextureRegistry;
 class Button;
+class CanvasLayer;
+class ProgressBar;
+class planet_planner;
+class landing_picker;
 class colony_art;
 class colony_ui;
 class game_alarms;
@@ -162,6 +166,20 @@ class main : public Node {
     NodeHandle<Control> space_button;
     NodeHandle<Control> space_navigation;
     NodeHandle<Control> landing_picker;
+    // Voyage controls (main_voyage.cpp): the banner's phase text and bar, the ship button that
+    // opens the orbit-side planner and the landing button over the arena.
+    Label* travel_label = nullptr;
+    ProgressBar* travel_bar = nullptr;
+    Button* ship_button = nullptr;
+    Button* landing_button = nullptr;
+    // The space map's layer and whether the arena played as it opened (main_navigation.cpp).
+    CanvasLayer* navigation_layer = nullptr;
+    bool navigation_was_playing = false;
+    CanvasLayer* landing_picker_layer = nullptr;
+    // The target world of the last accepted order.
+    std::int64_t mission_choice = 0;
+    // How long the arena's message line keeps a landing refusal.
+    static constexpr double LANDING_REFUSAL_SECONDS = 4.0;
     // The landing view at screen layer 5 (its map and caption line are its children); none
     // while no landing or holding is shown (main_landing.cpp).
     NodeHandle<vortana::landing_view> landing_layer;
@@ -216,6 +234,31 @@ class main : public Node {
     // Freezes the arena into a new, observed stranded record of the active ship; saves.
     void _suspend_orbit_view();
     void _restore_orbit_view(const Dict& state);
+
+    // The voyages (main_voyage.cpp).
+    void _build_mission_ui();
+    void _build_landing_button();
+    // The orbit-side planner for the ship in orbit.
+    void _open_ship_menu();
+    // The panel's "ANA KOLONİYE DÖN": the planner asked for the flight home to Mars.
+    void _order_home();
+    // The flight back to the origin from the orbit; true when the return leg began.
+    bool _request_return();
+    // The orbit-side planner, or null before it is built.
+    planet_planner* orbit_planner() const;
+    // The landing button's visibility and state for this frame.
+    void _update_landing_button();
+
+    // The space map and the landing requests (main_navigation.cpp).
+    void _build_navigation();
+    void _open_navigation();
+    void _close_navigation();
+    void _land_requested();
+    void _begin_landing(std::int64_t index, bool returning = false);
+    void _update_hull_bar();
+    // The picker's confirmation and cancellation (Escape too).
+    void _confirm_landing_picker();
+    void _cancel_landing_picker();
 
     // The landing view and the atmospheric combat (main_landing.cpp).
     void _create_landing_view(std::int64_t index);
@@ -299,18 +342,25 @@ class main : public Node {
 
   protected:
     // Places of later units; the frame step calls them with capped times.
-    virtual void _advance_flight(double dt) { (void)dt; }
+    virtual void _advance_flight(double dt);
     virtual void _process_combat(double dt);
     // The arena's hull and salvage into the campaign's mission fields.
     virtual void _take_arena_state();
 
-    // Places of later units that the colony screen's events reach.
+  public:
+    // Carries out a flight order of either planner: an instant hop in orbit, else a voyage.
     virtual void _launch_order(std::int64_t index, const std::string& mode, const Dict& cargo,
-                               bool allow_short_fuel) {
-        (void)index, (void)mode, (void)cargo, (void)allow_short_fuel;
-    }
+                               bool allow_short_fuel);
     // The space map's view switch.
-    virtual void _navigate_world(std::int64_t index) { (void)index; }
+    virtual void _navigate_world(std::int64_t index);
+
+  protected:
+    // The phases of `_advance_flight`.
+    void _step_takeoff(double dt);
+    void _step_leg(double dt);
+    void _step_holding(double dt);
+    void _step_landing(double dt);
+    void _set_banner(const std::string& text, double percent);
 
   private:
     // The colony screen on screen layer 1 with its five events connected.
@@ -341,15 +391,13 @@ class main : public Node {
     // The beeps, lasers, panel and save the last step asked for.
     void _apply_arena_requests();
     // The voyages, the space map, the landing picker and the touch flight controls.
-    void _build_travel_views() {}
+    void _build_travel_views();
     void _build_touch_controls();
-    void _give_planner_campaign() {}
-    void _update_landing_button() {}
-    void _land_requested() {}
-    void _request_return() {}
-    void _open_navigation() {}
-    void _close_navigation() {}
-    void _cancel_landing_picker() {}
+    // The orbit-side planner and the space map follow a replaced campaign.
+    void _give_planner_campaign();
+    // The voyage and space map controls at the screen's size, and in the new language.
+    void _place_travel_views();
+    void _travel_language_changed();
     // The alarms, made at start-up and called by the frame step with capped times.
     void _build_support_alerts();
     void _build_attack_alarm();

@@ -129,6 +129,8 @@ void main::_account_signed_out() {
     }
     vortana::campaign::Options made;
     made.clock = options_.clock;
+    // The stand-in until the next sign-in, which never writes.
+    made.storage = false;
     campaign = std::make_shared<vortana::campaign>(made);
     campaign->save_path = placeholder_save_;
     ranked_error_shown_ = false;

@@ -66,7 +66,7 @@ void main::_build_arena_buttons(Control& column) {
     landing_panel_button->pressed.connect(lifetime(), [this] { _land_requested(); });
     landing_panel_button->set_visible(false);
     refuel_return_button = &column.emplace_child<Button>("RefuelReturn", tr("ANA KOLONİYE DÖN"));
-    refuel_return_button->pressed.connect(lifetime(), [this] { _request_return(); });
+    refuel_return_button->pressed.connect(lifetime(), [this] { _order_home(); });
     refuel_return_button->set_visible(false);
     quit_panel_button = &column.emplace_child<Button>("QuitButton", tr("OYUNDAN ÇIK"));
     quit_panel_button->pressed.connect(lifetime(), [this] {

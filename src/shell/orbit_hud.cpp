@@ -1,6 +1,7 @@
 #include "shell/orbit_hud.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "colony_screen/combat_visuals.hpp"
 #include "core/translation.hpp"
@@ -57,8 +58,10 @@ void orbit_hud::update(const OrbitArena& a, const campaign& c) {
     hull_bar->set_range(0.0, std::max(1.0, a.max_hull));
     hull_bar->set_value(hull);
     hull_bar->set_fill_color(combat_visuals::health_color(hull / std::max(1.0, a.max_hull)));
-    hull_caption->set_text(trf("GEMİ DAYANIKLILIĞI %d / %d", static_cast<std::int64_t>(hull),
-                               static_cast<std::int64_t>(a.max_hull)));
+    // Rounded up: a ship with a sliver of hull left never reads 0.
+    hull_caption->set_text(trf("GEMİ DAYANIKLILIĞI %d / %d",
+                               static_cast<std::int64_t>(std::ceil(hull)),
+                               static_cast<std::int64_t>(std::ceil(a.max_hull))));
     hud->set_text(orbit_combat::hud_text(a, c));
     message->set_text(a.message);
     message->set_visible(!a.message.empty());

@@ -149,5 +149,25 @@ TEST_F(MainAccountsTest, SignOutSavesOnlyASaveThatExistsAndListErrorsClearOnSucc
     EXPECT_NE(read_file(account_save(7)), saved) << "an existing save is kept current";
 }
 
+// The campaigns that stand in before sign-in and after sign-out never write, whatever asks.
+TEST_F(MainAccountsTest, TheSignedOutStandInsNeverWrite) {
+    main& scene = start();
+    const auto writes_nothing = [&](const char* when) {
+        const std::string path = scene.campaign->save_path;
+        ASSERT_FALSE(path.empty()) << when;
+        scene.campaign->save_progress();
+        scene.close_requested();
+        EXPECT_FALSE(file_exists(path)) << when;
+    };
+    writes_nothing("before the sign-in");
+    sign_in(7);
+    scene.campaign->save_progress();
+    ASSERT_TRUE(file_exists(account_save(7)));
+    const std::string saved = read_file(account_save(7)).value_or("");
+    scene.accounts->logout();
+    writes_nothing("after the sign-out");
+    EXPECT_EQ(read_file(account_save(7)).value_or(""), saved);
+}
+
 }  // namespace
 }  // namespace vortana

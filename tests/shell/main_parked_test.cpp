@@ -286,6 +286,7 @@ TEST_F(MainParked, ASurfaceShipOfTheWorldInViewBecomesTheActiveOne) {
     scene._navigate_ship(2, 1);
     EXPECT_EQ(c.active_ship_id, 31);
     c.mission_active = true;
+    c.in_transit = true;
     scene._navigate_ship(-1, 1);
     EXPECT_EQ(c.active_ship_id, 31);
 }

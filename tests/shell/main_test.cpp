@@ -10,6 +10,7 @@
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_ui.hpp"
+#include "colony_screen/planet_planner.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "engine/audio.hpp"
@@ -203,13 +204,12 @@ TEST_F(MainTest, ButtonsOfWhatIsNotBuiltYetSaySo) {
     count->choose(1);
     EXPECT_EQ(main_menu(*localization_, {}).selected_bots, 2);
 
-    // The colony screen's flight map buttons.
+    // The colony screen's flight map button opens its flight planner.
     scene._enter_game();
     colony_ui& ui = *scene.hangar.usable();
-    ui.local_notice.clear();
     ui.open_planner();
-    EXPECT_FALSE(ui.local_notice.empty());
-    EXPECT_FALSE(ui.local_notice_error);
+    ASSERT_NE(ui.flight_planner, nullptr);
+    EXPECT_TRUE(ui.flight_planner->is_shown_in_tree());
 }
 
 TEST_F(MainTest, ALostSaveStartsWithTheDefeatLine) {
