@@ -140,9 +140,10 @@ void online_game_screen::build_game() {
 
     screen.header_extra->set_visible(true);
 
-    auto& view_label = screen.toolbar->emplace_child<Label>("ViewLabel", tr("GÖRÜNÜM:"));
-    view_label.set_font_size(TOOLBAR_CAPTION);
-    view_label.set_custom_minimum_size({0.0F, TOOLBAR_HEIGHT});
+    // Centred on the buttons' height.
+    auto& label_box = screen.toolbar->emplace_child<CenterContainer>("ViewLabel");
+    label_box.set_custom_minimum_size({0.0F, TOOLBAR_HEIGHT});
+    label_box.emplace_child<Label>("Text", tr("GÖRÜNÜM:")).set_font_size(TOOLBAR_CAPTION);
     planet_choice_ = &screen.toolbar->emplace_child<OptionButton>("PlanetChoice");
     planet_choice_->set_custom_minimum_size({0.0F, TOOLBAR_HEIGHT});
     planet_choice_->set_font_size(TOOLBAR_CAPTION);
