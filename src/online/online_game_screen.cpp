@@ -297,6 +297,15 @@ void online_game_screen::settle_command(const Dict& result) {
 
 void online_game_screen::forget_pending_orders() {
     if (colony_ui* screen = ui()) screen->map_view->pending_orders.clear();
+    // The lost connection takes the answers still awaited with it: a landing being confirmed
+    // can be confirmed again, and a preview that will never come no longer holds the overlay.
+    if (landing_picker* open = picker()) {
+        if (pending_landing > 0) open->set_submitting(false);
+    } else {
+        landing_request.reset();
+        if (const warp_travel* w = warp(); w && w->completed) close_warp();
+    }
+    pending_landing = 0;
 }
 
 // ---- Planets ----

@@ -281,7 +281,22 @@ TEST_F(OnlineGameScreenTest, ConfirmedLandingWaitsForItsResult) {
     EXPECT_TRUE(picker->submitting);
     EXPECT_TRUE(picker->confirm_button->is_disabled());
 
-    result(get_int(commands[0], "sequence", 0), false);
+    // A lost connection takes the result with it: the picker can be used again.
+    sockets.current->close_from_peer(1006, "");
+    run(0.1);
+    EXPECT_FALSE(picker->submitting);
+    run(1.2);  // the rejoin
+    ASSERT_TRUE(sockets.current);
+    sockets.current->ready = WebSocketState::open;
+    run(0.1);
+    encoder = online_delta{};
+    state(view);
+    ASSERT_EQ(screen->picker(), picker);
+    picker->confirmed.emit(Cell{30, 31});
+    EXPECT_TRUE(picker->submitting);
+    ASSERT_EQ(sent("command").size(), 2U);
+
+    result(get_int(sent("command").back(), "sequence", 0), false);
     ASSERT_EQ(screen->picker(), picker);
     EXPECT_FALSE(picker->submitting);
     EXPECT_EQ(picker->label->text(), online_game_screen::LANDING_REFUSED);
