@@ -56,7 +56,7 @@ inline constexpr const char* PORTS_SETTING = "VORTANA_ROOM_PORTS";
 std::optional<PortRange> parse_port_range(std::string_view text);
 
 // The room's side of every connection.
-inline constexpr WebSocketLimits LIMITS{65536, 524288, 32, 15.0};
+inline constexpr WebSocketLimits LIMITS{65536, 524288, 32, 15.0, 5.0};
 
 // Close reasons.
 namespace reason {
@@ -86,7 +86,7 @@ struct Incoming {
     std::string_view error;
     bool ok() const { return error.empty(); }
 };
-Incoming read_frame(const InboundFrame& frame);
+Incoming read_frame(const WebSocketPacket& frame);
 
 // The message's `type`, empty when it has none or it is not text.
 std::string_view type_of(const Dict& message);

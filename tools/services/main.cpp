@@ -3,6 +3,7 @@
 //   vortana-services [--data DIR] [--port N] [--updates DIR] [--hash-cost strong|interactive|test]
 //                    [--threads N] [--behind-proxy] [--register-per-hour N] [--quiet]
 //                    [--room-bin PATH] [--room-ports LOW-HIGH] [--public-host HOST[:PORT]]
+//                    [--store postgresql://…]   (or VORTANA_STORE; default DIR/services.sqlite3)
 //   vortana-services [--data DIR] [--hash-cost ...] add-account NAME   (password on stdin)
 #include <sys/stat.h>
 #include <termios.h>
@@ -20,15 +21,14 @@
 #include <thread>
 #include <vector>
 
-#include "account_store.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/log.hpp"
 #include "http_server.hpp"
 #include "password_hash.hpp"
 #include "room_service.hpp"
-#include "room_store.hpp"
 #include "service_app.hpp"
+#include "service_store.hpp"
 
 using namespace vortana;
 using namespace vortana::services_host;
@@ -43,6 +43,8 @@ struct Options {
     std::string room_bin;
     std::string room_ports;
     std::string public_host = "localhost:8443";
+    // A PostgreSQL connection string, or empty for the SQLite file in the data folder.
+    std::string store;
     unsigned short port = DEFAULT_PORT;
     HashCost cost = STRONG_COST;
     int threads = 4;
@@ -58,6 +60,7 @@ int usage(std::string_view why) {
               << "         [--hash-cost strong|interactive|test] [--threads N] [--behind-proxy]\n"
               << "         [--register-per-hour N] [--quiet] [--room-bin PATH]\n"
               << "         [--room-ports LOW-HIGH] [--public-host HOST[:PORT]]\n"
+              << "         [--store postgresql://USER@HOST/DB]\n"
               << "       vortana-services [--data DIR] add-account NAME  (password on stdin)\n";
     return 2;
 }
@@ -79,7 +82,7 @@ std::string parse(int argc, char** argv, Options& o) {
         const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--data" || a == "--updates" || a == "--port" || a == "--hash-cost" ||
             a == "--threads" || a == "--register-per-hour" || a == "--room-bin" ||
-            a == "--room-ports" || a == "--public-host") {
+            a == "--room-ports" || a == "--public-host" || a == "--store") {
             const char* v = value();
             if (!v) {
                 return std::string(a) + " needs a value";
@@ -89,6 +92,8 @@ std::string parse(int argc, char** argv, Options& o) {
                 o.data_dir = v;
             } else if (a == "--room-bin") {
                 o.room_bin = v;
+            } else if (a == "--store") {
+                o.store = v;
             } else if (a == "--room-ports") {
                 o.room_ports = v;
             } else if (a == "--public-host") {
@@ -132,15 +137,35 @@ std::string parse(int argc, char** argv, Options& o) {
     return {};
 }
 
-std::unique_ptr<AccountStore> open_store(const Options& o) {
+std::string env_or(const char* name, std::string_view fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string(fallback);
+}
+
+// The SQLite file in the data folder unless a PostgreSQL server is named.
+std::unique_ptr<ServiceStore> open_service_store(const Options& o) {
     std::string error;
     if (!make_dirs(o.data_dir, &error)) {
         std::cerr << "vortana-services: cannot make " << o.data_dir << ": " << error << "\n";
         return nullptr;
     }
     ::chmod(o.data_dir.c_str(), 0700);
+    const std::string setting = o.store.empty() ? env_or("VORTANA_STORE", "") : o.store;
+    if (is_postgresql_setting(setting)) {
+        auto store = open_store(setting, &error);
+        if (!store) {
+            std::cerr << "vortana-services: cannot open the store: " << error << "\n";
+        } else {
+            std::cerr << "vortana-services: store " << store_label(setting) << "\n";
+        }
+        return store;
+    }
+    if (!setting.empty()) {
+        std::cerr << "vortana-services: the store must be a postgresql:// address\n";
+        return nullptr;
+    }
     const std::string path = join_path(o.data_dir, "services.sqlite3");
-    auto store = AccountStore::open(path, &error);
+    auto store = open_store(path, &error);
     if (!store) {
         std::cerr << "vortana-services: cannot open the database: " << error << "\n";
         return nullptr;
@@ -153,7 +178,7 @@ std::unique_ptr<AccountStore> open_store(const Options& o) {
 
 // The password is the first line of standard input, without its line end.
 int add_account(const Options& o, std::string_view name) {
-    auto store = open_store(o);
+    auto store = open_service_store(o);
     if (!store) {
         return 1;
     }
@@ -177,7 +202,7 @@ int add_account(const Options& o, std::string_view name) {
     }
     ServiceConfig config;
     config.hash_cost = o.cost;
-    ServiceApp app(*store, config, SystemClock::instance());
+    ServiceApp app(static_cast<AccountStore&>(*store), config, SystemClock::instance());
     const Registration r = app.register_account(name, password);
     std::fill(password.begin(), password.end(), '\0');
     if (!r.error.empty()) {
@@ -186,11 +211,6 @@ int add_account(const Options& o, std::string_view name) {
     }
     std::cout << "account " << r.id << " made: " << r.username << "\n";
     return 0;
-}
-
-std::string env_or(const char* name, std::string_view fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : std::string(fallback);
 }
 
 // vortana-room beside this program, as the build places both.
@@ -269,7 +289,7 @@ int main(int argc, char** argv) {
         }
         return usage("unknown command");
     }
-    auto store = open_store(o);
+    auto store = open_service_store(o);
     if (!store) {
         return 1;
     }
@@ -296,13 +316,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::string store_error;
-    auto room_store = RoomStore::open(join_path(o.data_dir, "services.sqlite3"), &store_error);
-    if (!room_store) {
-        std::cerr << "vortana-services: cannot open the room tables: " << store_error << "\n";
-        return 1;
-    }
-    RoomService rooms(*room_store, room_config, SystemClock::instance());
+    RoomService rooms(*store, room_config, SystemClock::instance());
     rooms.recover();
 
     ServiceConfig config;
@@ -310,7 +324,7 @@ int main(int argc, char** argv) {
     config.updates_dir = o.updates_dir;
     config.trust_proxy_address = o.behind_proxy;
     config.register_per_address = {static_cast<std::size_t>(o.register_per_hour), 3600};
-    ServiceApp app(*store, config, SystemClock::instance(), &rooms);
+    ServiceApp app(static_cast<AccountStore&>(*store), config, SystemClock::instance(), &rooms);
 
     ServerOptions server_options;
     server_options.port = o.port;
