@@ -721,11 +721,13 @@ void main::_open_online(int bots, const std::string& code) {
         screen->build_game();
         return screen;
     };
-    auto& panel = layer->emplace_child<online_client>(std::move(o));
-    panel.portal = accounts.get();
-    panel.bot_start_count = bots;
-    panel.resume_bot_code = code;
-    panel.set_rect({{0.0F, 0.0F}, options_.screen_size});
+    // Set before it enters the tree, where it opens on what they say.
+    auto made = std::make_unique<online_client>(std::move(o));
+    made->portal = accounts.get();
+    made->bot_start_count = bots;
+    made->resume_bot_code = code;
+    made->set_rect({{0.0F, 0.0F}, options_.screen_size});
+    online_client& panel = *layer->add_child(std::move(made));
     online_panel = NodeHandle<Node>(&panel);
     main_menu->set_visible(false);
     panel.closed.connect(lifetime(), [this] {

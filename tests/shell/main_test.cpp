@@ -198,6 +198,10 @@ TEST_F(MainTest, OnlineButtonsOpenTheOnlinePanelAndItsLeaveBringsTheMenuBack) {
         auto* panel = dynamic_cast<online_client*>(scene.online_panel.usable());
         ASSERT_NE(panel, nullptr);
         EXPECT_FALSE(scene.main_menu->is_visible());
+        // The ranked button opens on a new bot match, the online button on the room menu.
+        const bool ranked = std::string_view(name) == "RankedBots";
+        EXPECT_EQ(panel->bot_start_count > 0, ranked);
+        EXPECT_EQ(panel->menu_shown(), !ranked);
         // A second press while it is open opens nothing more.
         scene.main_menu->online_requested.emit();
         EXPECT_EQ(scene.online_panel.usable(), panel);
