@@ -266,6 +266,7 @@ void colony_ui::build_toolbar() {
             idle.add_item(tr(r.caption), std::string(r.role));
         idle.select(0);
         idle.set_custom_minimum_size({0.0F, compact_layout ? 26.0F : 50.0F});
+        if (compact_layout) idle.set_font_size(12.0F);
         idle.item_selected.connect(lifetime(), [this, &idle](int index) {
             if (index <= 0) return;
             const std::string role = idle.item_metadata(index).as_string("");

@@ -152,8 +152,14 @@ void online_client::clear_content() {
     queue_layout();
 }
 
+void online_client::clear_for_game() {
+    clear_content();
+    background_->set_visible(false);
+}
+
 void online_client::build_menu() {
     clear_content();
+    background_->set_visible(true);
     auto& title = content_->emplace_child<Label>("Title", tr("ÇEVRİM İÇİ KOMUTA MERKEZİ"));
     title.set_font_size(28.0F);
     title.set_align(HAlign::center);
@@ -340,7 +346,7 @@ void online_client::request(const std::string& action, const Dict& payload,
     };
     if (options_.web) {
         if (!options_.browser || !options_.browser_host) {
-            done(failure("connection"));
+            finish(failure("connection"));
             return;
         }
         busy = true;
@@ -350,7 +356,7 @@ void online_client::request(const std::string& action, const Dict& payload,
         return;
     }
     if (!options_.http || host_of(options_.service_host).empty()) {
-        done(failure("connection"));
+        finish(failure("connection"));
         return;
     }
     HttpRequest r;

@@ -134,6 +134,9 @@ class online_client : public Control {
     void resume_bot_match(const std::string& code);
     void build_bot_error(const std::string& reason);
     void build_menu();
+    // Empties the panel (menu, lobby) for the game screen, which takes it over.
+    void clear_for_game();
+    const Clock& clock() const { return *clock_; }
     void show_loading(const std::string& text);
     void hide_loading();
     void apply_state(const Dict& view);

@@ -28,6 +28,8 @@
 #include "shell/match_result.hpp"
 #include "shell/orbit_beeps.hpp"
 #include "shell/tutorial.hpp"
+#include "online/online_client.hpp"
+#include "online/online_game_screen.hpp"
 #include "services/account_portal.hpp"
 #include "shell/account_link.hpp"
 
@@ -38,6 +40,7 @@ constexpr std::string_view SAVES = "Kayitlar";
 constexpr std::string_view VISUAL_CHECK_SAVE = "gorsel-deneme-v05.json";
 constexpr std::string_view VISUAL_CHECK_LANGUAGE = "gorsel-deneme-dil.cfg";
 constexpr int HANGAR_LAYER = 1;
+constexpr int ONLINE_LAYER = 90;
 constexpr int PANEL_DRAW_ORDER = 100;
 constexpr Point PANEL_SIZE{760.0F, 490.0F};
 constexpr Color ATTACK_RED{1.0F, 0.2F, 0.16F, 1.0F};
@@ -694,13 +697,48 @@ void main::_open_online(int bots, const std::string& code) {
         main_menu->rebuild();
         return;
     }
-    // The online client opens here once it exists; until then the press says so.
     ranked_error_shown_ = false;
-    main_menu->error_text =
-        bots > 0 || !code.empty()
-            ? tr("Sıralamalı maçlar henüz yok; şimdilik yerel kampanyayı oynayın.")
-            : tr("Çevrimiçi oyun henüz yok; şimdilik yerel kampanyayı oynayın.");
-    main_menu->rebuild();
+    main_menu->error_text.clear();
+    auto* layer = find_child_as<CanvasLayer>("OnlineLayer");
+    if (!layer) layer = &emplace_child<CanvasLayer>("OnlineLayer", ONLINE_LAYER);
+    online_client::Options o;
+    o.http = options_.http;
+    o.service_host = options_.service_host.empty() ? std::string(account_portal::DEFAULT_HOST)
+                                                   : options_.service_host;
+    o.sockets = options_.sockets;
+    o.clock = &clock();
+    o.make_screen = [this](online_client& client) -> std::unique_ptr<ClientScreen> {
+        online_game_screen::Options s;
+        s.art = options_.art;
+        s.textures = options_.textures;
+        s.audio = options_.audio;
+        s.asset_root = options_.asset_root;
+        s.open_tutorial = [this] { _show_tutorial(); };
+        s.show_summary = [&client](bool won, const Dict& ranking, double elapsed, bool ranked) {
+            auto& result = client.emplace_child<vortana::match_result>();
+            result.set_rect(client.rect());
+            result.initialize(won, ranking, elapsed, ranked);
+            result.layout();
+            result.menu_requested.connect(result.lifetime(), [&client] { client.leave(); });
+        };
+        auto screen = std::make_unique<online_game_screen>(client, std::move(s));
+        screen->build_game();
+        return screen;
+    };
+    // Set before it enters the tree, where it opens on what they say.
+    auto made = std::make_unique<online_client>(std::move(o));
+    made->portal = accounts.get();
+    made->bot_start_count = bots;
+    made->resume_bot_code = code;
+    made->set_rect({{0.0F, 0.0F}, options_.screen_size});
+    online_client& panel = *layer->add_child(std::move(made));
+    online_panel = NodeHandle<Node>(&panel);
+    main_menu->set_visible(false);
+    panel.closed.connect(lifetime(), [this] {
+        online_panel.reset();
+        main_menu->set_visible(true);
+        main_menu->rebuild();
+    });
 }
 
 void main::_open_ranked_bots(int count) {

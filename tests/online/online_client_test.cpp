@@ -243,6 +243,25 @@ TEST_F(OnlineClientTest, ServiceCallsCarryTheirHeadersAndLimitsAndOneRunsAtATime
     EXPECT_TRUE(sockets.urls.empty());
 }
 
+TEST(OnlineClientTransportTest, WithoutATransportEveryCallAnswersConnection) {
+    // A panel opened where no service transport was configured: the menu says so.
+    for (const char* host : {"https://play.example.test", "not a host"}) {
+        SCOPED_TRACE(host);
+        ManualClock clock(1'000'000);
+        SceneTree tree;
+        online_client::Options o;
+        o.service_host = host;
+        o.clock = &clock;
+        auto& panel = tree.root().emplace_child<online_client>(o);
+        EXPECT_TRUE(panel.menu_shown());
+        EXPECT_EQ(panel.status_text(), "Oda servisine ulaşılamadı. Biraz sonra yeniden deneyin.");
+        Dict reply;
+        panel.request("join", {}, [&](Dict r) { reply = std::move(r); });
+        EXPECT_EQ(get_string(reply, "error", ""), "connection");
+        EXPECT_FALSE(panel.busy);
+    }
+}
+
 TEST_F(OnlineClientTest, AnAddressOutsideTheRoomPathIsNeverOpened) {
     make();
     replies["join"].push_back(admitted(ticket('a'), "wss://evil.test/vortana/ws/R1"));

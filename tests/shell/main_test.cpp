@@ -11,6 +11,7 @@
 #include "colony_screen/colony_map_links.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/planet_planner.hpp"
+#include "online/online_client.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "engine/audio.hpp"
@@ -188,16 +189,32 @@ TEST_F(MainTest, StartUpEndsOnTheMenuWithTheSessionApplied) {
     EXPECT_FALSE(file_exists(at("Kayitlar/dil.cfg")));
 }
 
-TEST_F(MainTest, ButtonsOfWhatIsNotBuiltYetSaySo) {
+TEST_F(MainTest, OnlineButtonsOpenTheOnlinePanelAndItsLeaveBringsTheMenuBack) {
     WatchedMain& scene = start();
     for (const char* name : {"HumanMixedGame", "RankedBots"}) {
-        scene.main_menu->error_text.clear();
+        SCOPED_TRACE(name);
         auto* b = scene.main_menu->content()->find_child_as<Button>(name, true);
-        ASSERT_NE(b, nullptr) << name;
+        ASSERT_NE(b, nullptr);
         b->press();
-        EXPECT_FALSE(scene.main_menu->error_text.empty()) << name;
+        auto* panel = dynamic_cast<online_client*>(scene.online_panel.usable());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(scene.main_menu->is_visible());
+        // The ranked button opens on a new bot match, the online button on the room menu.
+        const bool ranked = std::string_view(name) == "RankedBots";
+        EXPECT_EQ(panel->bot_start_count > 0, ranked);
+        EXPECT_EQ(panel->menu_shown(), !ranked);
+        // A second press while it is open opens nothing more.
+        scene.main_menu->online_requested.emit();
+        EXPECT_EQ(scene.online_panel.usable(), panel);
+        panel->leave();
+        frame(0.1);
+        EXPECT_FALSE(scene.online_panel.usable());
         EXPECT_TRUE(scene.menu_shown());
     }
+}
+
+TEST_F(MainTest, ButtonsOfWhatIsNotBuiltYetSaySo) {
+    WatchedMain& scene = start();
     // The bot count chosen is offered again by the next menu.
     auto* count = scene.main_menu->content()->find_child_as<OptionButton>("BotCount", true);
     ASSERT_NE(count, nullptr);
