@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "account_store.hpp"
+#include "agones_launcher.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/log.hpp"
@@ -302,7 +304,19 @@ int main(int argc, char** argv) {
         std::cerr << "vortana-services: cannot open the room tables: " << store_error << "\n";
         return 1;
     }
-    RoomService rooms(*room_store, room_config, SystemClock::instance());
+    // Local processes, or GameServers of an Agones fleet for rooms across machines.
+    std::unique_ptr<RoomLauncher> launcher;
+    if (const std::string kind = env_or("VORTANA_ROOM_LAUNCHER", "local"); kind == "agones") {
+        std::string why;
+        const auto agones = agones_settings_from_env(&why);
+        if (!agones) {
+            return usage(why);
+        }
+        launcher = std::make_unique<AgonesRoomLauncher>(*agones, curl_kube_call(agones->ca_file));
+    } else if (kind != "local") {
+        return usage("VORTANA_ROOM_LAUNCHER must be local or agones");
+    }
+    RoomService rooms(*room_store, room_config, SystemClock::instance(), launcher.get());
     rooms.recover();
 
     ServiceConfig config;

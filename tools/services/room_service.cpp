@@ -224,7 +224,7 @@ void RoomService::sync_status(RoomRow& room, const Status& status) {
         }
         const auto it = processes_.find(room.code);
         if (it != processes_.end() && !it->second.starting) {
-            write_config(room, it->second.place.port);
+            write_config(room, it->second.config_port);
         }
     }
     const auto result = read_file(join_path(room_dir(room.code), "result.json"));
@@ -276,7 +276,7 @@ std::string RoomService::ensure_running(const RoomRow& room) {
             }
             std::vector<int> taken = tried;
             for (const auto& [code, process] : processes_) {
-                taken.push_back(process.place.port);
+                taken.push_back(process.config_port);
             }
             port = launcher_.config_port(taken).value_or(0);
             if (port == 0) {
@@ -288,7 +288,7 @@ std::string RoomService::ensure_running(const RoomRow& room) {
             if (!write_config(room, port)) {
                 return "room_unavailable";
             }
-            processes_[room.code] = Process{RoomPlace{"127.0.0.1", port, 0, ""}, true, 0};
+            processes_[room.code] = Process{RoomPlace{"127.0.0.1", port, 0, ""}, port, true, 0};
         }
         const std::string dir = room_dir(room.code);
         const std::string log_path = join_path(dir, "room.log");
@@ -305,7 +305,7 @@ std::string RoomService::ensure_running(const RoomRow& room) {
         } tell{started_};
         if (launched.outcome == LaunchOutcome::ready) {
             const RoomPlace& place = launched.place;
-            processes_[room.code] = Process{place, false, 0};
+            processes_[room.code] = Process{place, port, false, 0};
             store_.set_process(room.code, place.port, place.pid);
             log_info("room " + room.code + ": running at " + place.host + ":" +
                      std::to_string(place.port) +
@@ -342,7 +342,7 @@ HttpResponse RoomService::admit(const RoomRow& room, const SessionUser& user) {
     }
     if (!store_.put_ticket(room.code, TicketRow{sha256_hex(ticket), user.id, user.username,
                                                 now() + config_.ticket_seconds}) ||
-        !write_config(room, it->second.place.port)) {
+        !write_config(room, it->second.config_port)) {
         return refuse(500, "server_error");
     }
     return json_response(

@@ -96,7 +96,10 @@ class RoomService {
 
   private:
     struct Process {
+        // Where players reach the room, and the port its configuration names (the same for a
+        // local process; the container's port under Agones).
         RoomPlace place;
+        int config_port = 0;
         bool starting = false;
         std::int64_t finished_at = 0;
     };
