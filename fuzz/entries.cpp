@@ -23,6 +23,9 @@
 #include "online/online_delta.hpp"
 #include "online/online_commands.hpp"
 #include "online/online_match.hpp"
+#include "online/online_server.hpp"
+#include "core/sha256.hpp"
+#include "tests/support/fake_websocket.hpp"
 #include "shell/session_script.hpp"
 #include "simulation/colony_model.hpp"
 
@@ -111,7 +114,7 @@ bool written_in(std::string_view text, std::string_view number) {
     return false;
 }
 
-constexpr std::array<Target, 13> TARGETS = {{
+constexpr std::array<Target, 14> TARGETS = {{
     {"json", json_text},
     {"snapshot", colony_snapshot},
     {"save", campaign_save},
@@ -125,6 +128,7 @@ constexpr std::array<Target, 13> TARGETS = {{
     {"command", network_command},
     {"delta", state_delta},
     {"stream", colony_view_stream},
+    {"room", room_frames},
 }};
 
 // One match for the whole run, two humans and a bot, so that commands meet the state that
@@ -135,6 +139,58 @@ struct CommandRoom {
     CommandRoom() {
         match.setup({{100, "P0"}, {101, "P1"}}, 1);
         commands.initialize(match);
+    }
+};
+
+// One started room for the whole run; each input comes in over a fresh connection with a
+// fresh ticket, so earlier inputs' closes never leave it without a player.
+struct FramesRoom {
+    ManualClock clock{0, 1'800'000'000.0};
+    test::FakeWebSocketServer net;
+    std::unique_ptr<online_server> server;
+    std::string config_path;
+    Dict config;
+    int tickets = 0;
+
+    FramesRoom() {
+        const std::string folder = join_path(scratch_folder(), "room");
+        make_dirs(folder);
+        config_path = join_path(folder, "room.json");
+        config = Dict{{"port", 28501},
+                      {"checkpoint", join_path(folder, "checkpoint.json")},
+                      {"status", join_path(folder, "status.json")},
+                      {"result", join_path(folder, "result.json")},
+                      {"id", "fuzz"},
+                      {"slots", 2},
+                      {"bots", 1},
+                      {"creator", 100},
+                      {"approved", Dict{{"100", true}, {"101", true}}}};
+        if (!write_file_atomic(config_path, to_json(config))) std::abort();
+        server = std::make_unique<online_server>(net, clock);
+        require(server->begin({"--config", config_path}) == std::nullopt);
+        join(100);
+        join(101);
+        net.all.front()->push(Dict{{"type", "start"}});
+        frame();
+        require(server->started);
+    }
+    std::shared_ptr<test::FakeConnection> join(std::int64_t account) {
+        std::string ticket = "fuzz-" + std::to_string(++tickets);
+        ticket.resize(64, 't');
+        Dict permits;
+        permits.insert_or_assign(
+            sha256_hex(ticket),
+            Dict{{"id", account}, {"name", "P"}, {"expires", 2'000'000'000.0}});
+        config.set("tickets", permits);
+        if (!write_file_atomic(config_path, to_json(config))) std::abort();
+        auto c = net.connect();
+        c->push(Dict{{"type", "hello"}, {"version", "0.21.0"}, {"ticket", ticket}});
+        frame();
+        return c;
+    }
+    void frame() {
+        clock.advance_seconds(0.05);
+        server->step(0.05);
     }
 };
 
@@ -323,6 +379,33 @@ void network_command(std::string_view bytes) {
         known ? room.match.players.at(team).campaign->worlds->find(get_int(command, "planet", -99))
               : nullptr;
     require(accepted || !record || !room.commands.last_note.empty());
+}
+
+void room_frames(std::string_view bytes) {
+    static FramesRoom room;
+    const ScopedLocale keep(locale());
+    auto player = room.join(100);
+    auto stranger = room.net.connect();
+    std::size_t from = 0;
+    while (from <= bytes.size()) {
+        std::size_t end = bytes.find('\n', from);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(from, end - from);
+        if (line.starts_with("?"))
+            stranger->push_text(std::string(line.substr(1)));
+        else
+            player->push_text(std::string(line));
+        from = end + 1;
+    }
+    room.frame();
+    room.frame();
+    stranger->drop();
+    room.frame();
+    room.frame();
+    // Closed connections are forgotten: at most the newest player and the guest remain.
+    require(room.server->sockets.size() <= 2);
+    std::erase_if(room.net.all,
+                  [](const auto& c) { return c->state_now == WebSocketState::closed; });
 }
 
 std::span<const Target> targets() {

@@ -42,6 +42,11 @@ void session_script_text(std::string_view bytes);
 // leave a refusal without its sentence.
 void network_command(std::string_view bytes);
 
+// Lines of frames from the room's players, fed to one running room (two players and a bot)
+// through an in-process transport: one admitted connection, and lines starting with "?" from
+// one that never said hello. Nothing may throw, and the room keeps no closed connection.
+void room_frames(std::string_view bytes);
+
 std::span<const Target> targets();
 // Null for an unknown name.
 const Target* find_target(std::string_view name);

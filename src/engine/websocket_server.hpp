@@ -24,6 +24,8 @@ struct WebSocketLimits {
     std::size_t outbound_frames = 32;
     // A ping every this many seconds; a ping left unanswered until the next one drops the link.
     double heartbeat_seconds = 15.0;
+    // A closing handshake the peer leaves unanswered ends the link after this long.
+    double close_grace_seconds = 5.0;
 };
 
 // One message from the peer. `bytes` is its length on the wire; an oversized one holds no text.

@@ -80,7 +80,8 @@ class online_server {
     bool is_solo_match() const;
     void tick_match(double dt, const std::vector<std::int64_t>& connected);
 
-    // Whether persist() would write the value; the files go through core/files' atomic write.
+    // The value as JSON text to path + ".tmp", flushed and renamed over path (core/files);
+    // false when it could not be written, the old file then left as it was.
     static bool atomic(const std::string& path, const Value& value);
 
     // State, open for tests and the benchmark.

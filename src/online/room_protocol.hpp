@@ -56,7 +56,7 @@ inline constexpr const char* PORTS_SETTING = "VORTANA_ROOM_PORTS";
 std::optional<PortRange> parse_port_range(std::string_view text);
 
 // The room's side of every connection.
-inline constexpr WebSocketLimits LIMITS{65536, 524288, 32, 15.0};
+inline constexpr WebSocketLimits LIMITS{65536, 524288, 32, 15.0, 5.0};
 
 // Close reasons.
 namespace reason {

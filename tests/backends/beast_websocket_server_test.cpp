@@ -26,7 +26,7 @@ namespace ws = boost::beast::websocket;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-constexpr WebSocketLimits ROOM{65536, 524288, 32, 15.0};
+constexpr WebSocketLimits ROOM{65536, 524288, 32, 15.0, 0.3};
 
 class BeastServer : public ::testing::Test {
   protected:
@@ -134,11 +134,18 @@ TEST_F(BeastServer, TextFramesBothWaysAndACloseWithCodeAndReason) {
 }
 
 TEST_F(BeastServer, AMessagePastTheInboundBufferArrivesAsOversized) {
+  for (const std::size_t size : {std::size_t{200000}, std::size_t{16} << 20}) {
+    SCOPED_TRACE(size);
+    if (client.joinable()) client.join();
+    peers.clear();
+    release = false;
     start();
-    run_client([&](ws::stream<tcp::socket>& c) {
+    run_client([&, size](ws::stream<tcp::socket>& c) {
         c.text(true);
+        // One frame whose header announces the whole length, and a fragmented message.
+        c.auto_fragment(false);
         boost::system::error_code ec;
-        c.write(asio::buffer(std::string(200000, 'q')), ec);
+        c.write(asio::buffer(std::string(size, 'q')), ec);
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
@@ -152,7 +159,11 @@ TEST_F(BeastServer, AMessagePastTheInboundBufferArrivesAsOversized) {
     EXPECT_TRUE(got[0].oversized);
     EXPECT_GT(got[0].bytes, ROOM.inbound_bytes);
     EXPECT_TRUE(got[0].text.empty());
+    // The room's own close still reaches the peer.
+    peers[0]->close(1008, "size");
+    EXPECT_TRUE(until([&] { return peers[0]->state() == WebSocketState::closed; }));
     release = true;
+  }
 }
 
 // The peer never reads: the room keeps queueing until a limit and then drops, never waiting.
@@ -198,7 +209,7 @@ TEST_F(BeastServer, APeerThatVanishesEndsAsAbnormal) {
 }
 
 TEST_F(BeastServer, TheHeartbeatDropsAPeerThatNeverAnswers) {
-    start(WebSocketLimits{65536, 524288, 32, 0.2});
+    start(WebSocketLimits{65536, 524288, 32, 0.2, 0.3});
     run_client([&](ws::stream<tcp::socket>&) {
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -210,7 +221,7 @@ TEST_F(BeastServer, TheHeartbeatDropsAPeerThatNeverAnswers) {
 }
 
 TEST_F(BeastServer, APeerThatReadsAnswersTheHeartbeatAndStays) {
-    start(WebSocketLimits{65536, 524288, 32, 0.2});
+    start(WebSocketLimits{65536, 524288, 32, 0.2, 0.3});
     run_client([&](ws::stream<tcp::socket>& c) {
         boost::beast::flat_buffer in;
         boost::system::error_code ec;

@@ -22,9 +22,12 @@ using boost::system::error_code;
 
 namespace {
 
-// A close the peer never answers ends the link after this long.
-constexpr auto CLOSE_GRACE = std::chrono::seconds(5);
 constexpr int ABNORMAL_CLOSE = 1006;
+
+std::chrono::steady_clock::duration seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(s));
+}
 // Bytes asked of the socket per read.
 constexpr std::size_t READ_PIECE = 16384;
 
@@ -41,8 +44,9 @@ class BeastConnection final : public WebSocketConnection,
 
     void start() {
         ws_.auto_fragment(false);
-        // Our own reads cap a message; Beast's cap stays just above so it never fails first.
-        ws_.read_message_max(limits_.inbound_bytes + READ_PIECE + 1);
+        // Our own reads cap a message (Beast would fail a long one by its header with 1009,
+        // before the room can close it with its own reason); 0 lifts Beast's cap.
+        ws_.read_message_max(0);
         ws_.control_callback([this](ws::frame_type, beast::string_view) { heard_ = true; });
         ws_.async_accept([self = shared_from_this()](error_code ec) { self->accepted(ec); });
     }
@@ -75,7 +79,7 @@ class BeastConnection final : public WebSocketConnection,
         state_ = WebSocketState::closing;
         // Whatever waits to be sent is dropped; the close goes out next.
         drop_unsent();
-        close_timer_.expires_after(CLOSE_GRACE);
+        close_timer_.expires_after(seconds(limits_.close_grace_seconds));
         close_timer_.async_wait([self = shared_from_this()](error_code ec) {
             if (!ec) self->finish(self->code_, self->reason_);
         });
@@ -169,9 +173,7 @@ class BeastConnection final : public WebSocketConnection,
     }
 
     void arm_heartbeat() {
-        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(limits_.heartbeat_seconds));
-        heartbeat_.expires_after(period);
+        heartbeat_.expires_after(seconds(limits_.heartbeat_seconds));
         heartbeat_.async_wait([self = shared_from_this()](error_code ec) {
             if (!ec) self->beat();
         });
