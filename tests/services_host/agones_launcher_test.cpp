@@ -22,6 +22,7 @@
 #include "room_service.hpp"
 #include "room_store.hpp"
 #include "support/fault_server.hpp"
+#include "support/quiet_log.hpp"
 #include "support/temp_folder.hpp"
 #include "support/test_pki.hpp"
 
@@ -145,9 +146,17 @@ class AgonesLauncherTest : public test::TempFolderTest {
                                         {"kind", "GameServerAllocation"},
                                         {"status", status}});
         });
-        server_->respond(GAMESERVERS, [authorised](const test::RecordedRequest& r) {
-            return authorised(r) ? json_reply(200, Dict{{"kind", "GameServerList"}})
-                                 : kube_status(401, "Unauthorized");
+        server_->respond(GAMESERVERS, [this, authorised](const test::RecordedRequest& r) {
+            if (!authorised(r)) {
+                return kube_status(401, "Unauthorized");
+            }
+            Array items;
+            std::lock_guard lock(cluster_.mutex);
+            if (r.method == "GET" && !cluster_.server_state.empty()) {
+                items.push_back(Dict{{"metadata", Dict{{"name", SERVER_NAME}}},
+                                     {"status", Dict{{"state", cluster_.server_state}}}});
+            }
+            return json_reply(200, Dict{{"kind", "GameServerList"}, {"items", items}});
         });
         server_->respond(std::string(GAMESERVERS) + "/" + SERVER_NAME,
                          [this, authorised](const test::RecordedRequest& r) {
@@ -180,6 +189,7 @@ class AgonesLauncherTest : public test::TempFolderTest {
         settings_.token_file = at("token");
         settings_.ca_file = pki_.ca;
         settings_.call_timeout_ms = 5000;
+        settings_.list_every = std::chrono::milliseconds(0);
         config_.rooms_dir = at("rooms");
         config_.ready_timeout = std::chrono::milliseconds(3000);
         make_service();
@@ -273,6 +283,11 @@ TEST_F(AgonesLauncherTest, AnAllocatedServerIsTheRoomsAddressUntilItFailsAndIsAl
     service_->supervise();
     EXPECT_EQ(calls("POST", ALLOCATIONS).size(), 2u);
 
+    // One list call per watch, whatever the number of rooms.
+    const auto lists = calls("GET", GAMESERVERS);
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(lists.back().query, "labelSelector=vortana.org/room");
+
     // Ending the service deletes the server it holds.
     {
         std::lock_guard lock(cluster_.mutex);
@@ -280,6 +295,46 @@ TEST_F(AgonesLauncherTest, AnAllocatedServerIsTheRoomsAddressUntilItFailsAndIsAl
     }
     service_->stop_all();
     EXPECT_EQ(calls("DELETE", std::string(GAMESERVERS) + "/" + SERVER_NAME).size(), 1u);
+}
+
+TEST_F(AgonesLauncherTest, TheGameServersStateIsTheRoomsLife) {
+    const LaunchResult started = launcher_->start(RoomStart{"K7M2QX", "", "", 7654,
+                                                            std::chrono::milliseconds(3000)});
+    ASSERT_EQ(started.outcome, LaunchOutcome::ready) << started.why;
+    struct Case {
+        std::string state;  // "" for a server no longer listed
+        std::optional<RoomExit> exit;
+    };
+    const std::vector<Case> cases = {
+        {"Allocated", std::nullopt}, {"Reserved", std::nullopt}, {"Unhealthy", RoomExit{1, 0}},
+        {"Error", RoomExit{1, 0}},   {"Shutdown", RoomExit{0, 0}}, {"", RoomExit{0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        {
+            std::lock_guard lock(cluster_.mutex);
+            cluster_.server_state = c.state;
+        }
+        const auto exit = launcher_->poll_exit(started.place);
+        ASSERT_EQ(exit.has_value(), c.exit.has_value());
+        if (exit) {
+            EXPECT_EQ(exit->code, c.exit->code);
+            EXPECT_EQ(exit->signal, c.exit->signal);
+        }
+    }
+    // A list the API refuses changes nothing: the last good one stands.
+    {
+        std::lock_guard lock(cluster_.mutex);
+        cluster_.server_state = "Allocated";
+    }
+    EXPECT_FALSE(launcher_->poll_exit(started.place));
+    write_token("revoked");
+    {
+        std::lock_guard lock(cluster_.mutex);
+        cluster_.server_state = "Unhealthy";
+    }
+    const test::QuietLog quiet;
+    EXPECT_FALSE(launcher_->poll_exit(started.place));
 }
 
 TEST_F(AgonesLauncherTest, RefusalsReachTheCallerAsClearErrorsAndNeverLogTheToken) {

@@ -218,23 +218,57 @@ LaunchResult AgonesRoomLauncher::start(const RoomStart& room) {
         }
         std::this_thread::sleep_for(PROBE_STEP);
     }
+    std::lock_guard lock(mutex_);
+    allocated_at_[place.server] = std::chrono::steady_clock::now();
     return {LaunchOutcome::ready, place, ""};
 }
 
-std::optional<RoomExit> AgonesRoomLauncher::poll_exit(const RoomPlace& place) {
-    const Reply reply = call("GET", gameservers_path() + "/" + place.server, "");
-    if (reply.status == 404) {
-        return RoomExit{0, 0};
+void AgonesRoomLauncher::refresh_states() {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        if (listed_ && now - asked_at_ < settings_.list_every) {
+            return;
+        }
+        asked_at_ = now;
     }
+    const Reply reply = call(
+        "GET", gameservers_path() + "?labelSelector=" + std::string(ROOM_CODE_ANNOTATION), "");
     if (reply.status < 200 || reply.status > 299) {
-        // Out of reach or refused: the room is not taken for dead on that alone.
+        log_warning("GameServers not listed: " + reply.why);
+        return;
+    }
+    std::map<std::string, std::string> states;
+    for (const Value& item : get_array(reply.body.as_dict(), "items")) {
+        const Dict server = item.as_dict();
+        states[get_string(get_dict(server, "metadata"), "name", "")] =
+            get_string(get_dict(server, "status"), "state", "");
+    }
+    std::lock_guard lock(mutex_);
+    states_ = std::move(states);
+    listed_at_ = now;
+    listed_ = true;
+}
+
+std::optional<RoomExit> AgonesRoomLauncher::poll_exit(const RoomPlace& place) {
+    refresh_states();
+    std::lock_guard lock(mutex_);
+    if (!listed_) {
         return std::nullopt;
     }
-    const std::string state = get_string(get_dict(reply.body.as_dict(), "status"), "state", "");
-    if (state == "Shutdown") {
+    const auto found = states_.find(place.server);
+    if (found == states_.end()) {
+        const auto allocated = allocated_at_.find(place.server);
+        if (allocated != allocated_at_.end() && allocated->second >= listed_at_) {
+            return std::nullopt;  // allocated after the list was asked for
+        }
+        allocated_at_.erase(place.server);
         return RoomExit{0, 0};
     }
-    if (state == "Unhealthy" || state == "Error") {
+    if (found->second == "Shutdown") {
+        return RoomExit{0, 0};
+    }
+    if (found->second == "Unhealthy" || found->second == "Error") {
         return RoomExit{1, 0};
     }
     return std::nullopt;
@@ -251,6 +285,8 @@ void AgonesRoomLauncher::stop(const RoomPlace& place, std::chrono::milliseconds)
     if (!reply.why.empty() && reply.status != 404) {
         log_warning("GameServer " + place.server + " not deleted: " + reply.why);
     }
+    std::lock_guard lock(mutex_);
+    allocated_at_.erase(place.server);
 }
 
 void AgonesRoomLauncher::end_stray(pid_t, const std::string&, std::chrono::milliseconds) {}

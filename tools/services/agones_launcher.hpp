@@ -5,8 +5,11 @@
 // from its file on every call (it is rotated) and never logged.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +34,8 @@ struct AgonesSettings {
     // The container port every GameServer's room listens on; its configuration names it.
     int room_port = 7654;
     std::int64_t call_timeout_ms = 10'000;
+    // The watch lists the rooms' GameServers at most this often.
+    std::chrono::milliseconds list_every{1000};
 };
 
 struct KubeRequest {
@@ -63,6 +68,8 @@ class AgonesRoomLauncher final : public RoomLauncher {
     AgonesRoomLauncher(AgonesSettings settings, KubeCall call);
     std::optional<int> config_port(const std::vector<int>& taken) override;
     LaunchResult start(const RoomStart& room) override;
+    // A server missing from a list asked after its allocation has ended; Unhealthy or Error
+    // counts as a crash. Out of reach or refused: taken as living.
     std::optional<RoomExit> poll_exit(const RoomPlace& place) override;
     // Kubernetes ends the pod in its own time (the fleet's grace period): `stop` deletes the
     // GameServer and returns.
@@ -81,9 +88,18 @@ class AgonesRoomLauncher final : public RoomLauncher {
     };
     Reply call(std::string_view method, const std::string& path, std::string body);
     std::string gameservers_path() const;
+    // The states of the rooms' GameServers, from one list call a second at most however
+    // many rooms are watched.
+    void refresh_states();
 
     AgonesSettings settings_;
     KubeCall call_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> states_;  // GameServer name -> status.state
+    std::map<std::string, std::chrono::steady_clock::time_point> allocated_at_;
+    std::chrono::steady_clock::time_point listed_at_{};  // when the last good list was asked
+    std::chrono::steady_clock::time_point asked_at_{};
+    bool listed_ = false;
 };
 
 }  // namespace vortana::services_host

@@ -307,10 +307,11 @@ std::string RoomService::ensure_running(const RoomRow& room) {
             const RoomPlace& place = launched.place;
             processes_[room.code] = Process{place, port, false, 0};
             store_.set_process(room.code, place.port, place.pid);
-            log_info("room " + room.code + ": running at " + place.host + ":" +
-                     std::to_string(place.port) +
-                     (place.pid > 0 ? " (pid " + std::to_string(place.pid) + ")"
-                                    : " (" + place.server + ")"));
+            log_info("room " + room.code +
+                     (place.pid > 0 ? ": running on port " + std::to_string(place.port) +
+                                          " (pid " + std::to_string(place.pid) + ")"
+                                    : ": running at " + place.host + ":" +
+                                          std::to_string(place.port) + " (" + place.server + ")"));
             return "";
         }
         processes_.erase(room.code);
