@@ -82,7 +82,7 @@ def manifests():
     verbs = {(r["apiGroups"][0], res, v) for r in kind(services, "Role")["rules"]
              for res in r["resources"] for v in r["verbs"]}
     for need in [("allocation.agones.dev", "gameserverallocations", "create"),
-                 ("agones.dev", "gameservers", "get"), ("agones.dev", "gameservers", "delete"),
+                 ("agones.dev", "gameservers", "list"), ("agones.dev", "gameservers", "delete"),
                  ("agones.dev", "gameservers", "deletecollection")]:
         check(need in verbs, f"the role lacks {need}")
     claims = {d["metadata"]["name"]: d["spec"]["accessModes"] for d in services
