@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,36 @@ void BM_RoomFiveSeatsAt20Hz(benchmark::State& state) {
     set_log_sink(previous);
 }
 BENCHMARK(BM_RoomFiveSeatsAt20Hz)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory in MiB, from the kernel's page count of this process.
+double resident_mib() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0.0;
+    double resident = 0.0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Thirty minutes of room time: resident memory after the first minute and at the end (flat
+// when nothing accumulates per frame, per state or per file written).
+void BM_RoomThirtyMinutesMemory(benchmark::State& state) {
+    const LogSink previous = set_log_sink([](LogLevel, std::string_view) {});
+    for (auto _ : state) {
+        Room room;
+        constexpr int MINUTE = 1200;
+        double after_first = 0.0;
+        for (int i = 0; i < 30 * MINUTE; ++i) {
+            room.client_turn();
+            room.frame();
+            if (i == MINUTE) after_first = resident_mib();
+        }
+        state.counters["rss_after_1_min_mib"] = after_first;
+        state.counters["rss_after_30_min_mib"] = resident_mib();
+        state.counters["match_seconds"] = room.server->match_state->elapsed;
+    }
+    set_log_sink(previous);
+}
+BENCHMARK(BM_RoomThirtyMinutesMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace vortana

@@ -1,7 +1,8 @@
 # The network backend: libcurl transports of the engine's HTTP interface, in a library of their
 # own so that the engine stays headless and the room server can link them without SDL or GL.
 # Debian: libcurl4-openssl-dev (libcurl with OpenSSL, whose TLS checks the tests rely on).
-# The room's WebSocket server is Boost.Beast over Asio (Debian: libboost-dev, header-only).
+# The WebSocket transports (the room's server, the client's connection) are Boost.Beast over
+# Asio (Debian: libboost-dev, header-only).
 find_package(CURL 7.85 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 
@@ -9,6 +10,8 @@ file(GLOB vortana_net_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine
 add_library(vortana_engine_net STATIC ${vortana_net_sources})
 target_link_libraries(vortana_engine_net PUBLIC vortana_engine CURL::libcurl Threads::Threads
                       PRIVATE Boost::headers)
+# The client's WebSocket transport is the same over OpenSSL's TLS.
+target_link_libraries(vortana_engine_net PRIVATE OpenSSL::SSL)
 target_compile_options(vortana_engine_net PRIVATE ${VORTANA_WARNINGS})
 
 if(VORTANA_TESTS)
@@ -23,6 +26,7 @@ if(VORTANA_TESTS)
                              ${PROJECT_SOURCE_DIR}/tests/backends/curl_download_test.cpp
                              ${PROJECT_SOURCE_DIR}/tests/backends/curl_tls_test.cpp
                              ${PROJECT_SOURCE_DIR}/tests/backends/beast_websocket_server_test.cpp
+                             ${PROJECT_SOURCE_DIR}/tests/backends/beast_websocket_test.cpp
                              ${PROJECT_SOURCE_DIR}/tests/backends/room_sdk_server_test.cpp)
     # The room's Agones SDK client (online/room_sdk) against a fake sidecar.
     target_link_libraries(net_tests PRIVATE vortana_engine_net vortana_online Boost::headers OpenSSL::SSL

@@ -14,7 +14,7 @@ RUN rm -rf build && cmake --preset release -DVORTANA_BENCH=OFF \
 FROM debian:bookworm-slim
 RUN apt-get update -q && apt-get install -y -q --no-install-recommends \
         libcurl4 libssl3 libsimdjson14 libfreetype6 libspng0 libmpg123-0 zlib1g \
-        libsodium23 libsqlite3-0 nginx-light \
+        libsodium23 libsqlite3-0 libpq5 nginx-light \
     && rm -rf /var/lib/apt/lists/*
 # The same uid as the room's image: the rooms folder they share holds owner-only files.
 RUN groupadd --system --gid 10001 vortana \

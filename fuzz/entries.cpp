@@ -9,6 +9,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
@@ -19,7 +21,9 @@
 #include "engine/audio.hpp"
 #include "engine/font.hpp"
 #include "engine/image.hpp"
+#include "engine/websocket.hpp"
 #include "online/colony_stream.hpp"
+#include "online/online_client.hpp"
 #include "online/online_delta.hpp"
 #include "online/online_commands.hpp"
 #include "online/online_match.hpp"
@@ -114,7 +118,7 @@ bool written_in(std::string_view text, std::string_view number) {
     return false;
 }
 
-constexpr std::array<Target, 14> TARGETS = {{
+constexpr std::array<Target, 15> TARGETS = {{
     {"json", json_text},
     {"snapshot", colony_snapshot},
     {"save", campaign_save},
@@ -128,6 +132,7 @@ constexpr std::array<Target, 14> TARGETS = {{
     {"command", network_command},
     {"delta", state_delta},
     {"stream", colony_view_stream},
+    {"client", client_frames},
     {"room", room_frames},
 }};
 
@@ -406,6 +411,52 @@ void room_frames(std::string_view bytes) {
     require(room.server->sockets.size() <= 2);
     std::erase_if(room.net.all,
                   [](const auto& c) { return c->state_now == WebSocketState::closed; });
+}
+
+// A room connection that is open at once and hands over the frames the input holds.
+class FrameSocket final : public WebSocketClient {
+  public:
+    explicit FrameSocket(FrameSocket** slot) : slot_(slot) { *slot_ = this; }
+    ~FrameSocket() override {
+        if (*slot_ == this) *slot_ = nullptr;
+    }
+    std::vector<WebSocketPacket> inbox;
+    bool connect(const std::string&) override { return true; }
+    void poll() override {}
+    WebSocketState state() const override { return WebSocketState::open; }
+    bool send_text(const std::string&) override { return true; }
+    std::vector<WebSocketPacket> take_packets() override { return std::exchange(inbox, {}); }
+    void close(int, const std::string&) override {}
+    int close_code() const override { return 1000; }
+    std::string close_reason() const override { return {}; }
+
+  private:
+    FrameSocket** slot_;
+};
+
+void client_frames(std::string_view bytes) {
+    FrameSocket* socket = nullptr;
+    online_client::Options options;
+    options.service_host = "https://fuzz.test";
+    options.clock = &fixed_clock();
+    options.sockets = [&socket](const WebSocketOptions&) -> std::unique_ptr<WebSocketClient> {
+        return std::make_unique<FrameSocket>(&socket);
+    };
+    online_client client(options);
+    client.request_override = [](const std::string&, const Dict&) {
+        return Dict{{"ok", true},
+                    {"code", "F"},
+                    {"ws", "wss://fuzz.test/vortana/ws/F"},
+                    {"ticket", std::string(64, 'f')}};
+    };
+    client.open();
+    client.join_room("F");
+    require(socket != nullptr);
+    each_line(bytes, [&](std::string_view line) {
+        if (!socket || client.is_closed()) return;
+        socket->inbox.push_back({std::string(line), line.size(), false});
+        client.frame_step();
+    });
 }
 
 std::span<const Target> targets() {

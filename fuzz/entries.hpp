@@ -32,6 +32,9 @@ void font_file(std::string_view bytes);
 void state_delta(std::string_view bytes);
 // Lines of JSON colony view stream packets fed in turn to one decoder.
 void colony_view_stream(std::string_view bytes);
+// Lines of frames from a room, each received in turn by an online client over an open
+// connection: the room's messages, states and their application.
+void client_frames(std::string_view bytes);
 // A translation catalogue: it loads exactly when it is one JSON object nested at most 64 levels,
 // and a number value keeps the form it is written in.
 void catalogue_text(std::string_view bytes);

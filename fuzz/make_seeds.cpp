@@ -268,6 +268,14 @@ bool stream_seeds(const std::string& out) {
                "\n"
                R"({"type":"state","sequence":2,"base":1,"set":[[["a","c"],2]],"remove":[["a","b"]]})"
                "\n") &&
+           write_seed(out, "client", "match.jsonl",
+                      R"({"type":"welcome","owner":true,"started":true,"sequence":3,"members":[{"name":"P0","id":100}]})"
+                      "\n" +
+                          deltas +
+                          R"({"type":"command_result","sequence":4,"ok":true,"note":"","server_ms":1.5})"
+                          "\n"
+                          R"({"type":"pong"})"
+                          "\n") &&
            write_seed(out, "stream", "stream.jsonl", views) &&
            write_json_dictionary(out, "delta", first_delta) &&
            write_json_dictionary(out, "stream",

@@ -17,6 +17,7 @@
 #include "engine/gl/gl_canvas.hpp"
 #include "engine/gl/gl_scene_renderer.hpp"
 #include "engine/gl/gl_textures.hpp"
+#include "engine/net/beast_websocket.hpp"
 #include "engine/net/curl_http.hpp"
 #include "engine/scene3d_frame.hpp"
 #include "engine/scene_tree.hpp"
@@ -160,6 +161,8 @@ bool client::open(std::string* error) {
     tree_ = std::make_unique<SceneTree>();
     LaunchOptions launch;
     launch.http = http_.get();
+    launch.sockets = beast_websocket_factory(
+        WebSocketTlsSettings{.ca_file = transport.ca_file, .clock = options_.clock});
     launch.service_host =
         options_.service_host.empty() ? local_service_host() : options_.service_host;
     launch.open_url = [this](const std::string& url) { return window_->open_url(url); };

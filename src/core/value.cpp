@@ -218,6 +218,7 @@ Dict::Dict(std::initializer_list<Init> items) : Dict() {
 }
 
 void Dict::clear() noexcept {
+    ++data_->revision;
     data_->hashes.clear();
     data_->entries.clear();
     data_->index.clear();
@@ -230,6 +231,7 @@ void Dict::reserve(std::size_t n) {
 }
 
 void Dict::insert_or_assign(std::string key, Value value) {
+    ++data_->revision;
     const Key k = Key::runtime(key);
     const std::size_t i = data_->find_position(k);
     if (i != Data::NOT_FOUND) {
@@ -241,6 +243,7 @@ void Dict::insert_or_assign(std::string key, Value value) {
 
 bool Dict::erase(Key key) {
     Data& d = *data_;
+    ++d.revision;
     if (d.index.empty()) {
         const std::size_t i = d.find_position(key);
         if (i == Data::NOT_FOUND) return false;

@@ -2,6 +2,7 @@
 // containers, insertion-ordered dicts and reads that take their default at the call site.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +131,10 @@ class Array {
 // operator[], find() and iterators last only until a key is added or erased: write
 // `Value v = d.get("b"); d["a"] = v;` rather than `d["a"] = d["b"];`, and iterate over keys()
 // or a duplicate() to change the key set.
+//
+// revision() moves at every call that can change the map's own entries (set, operator[], a
+// non-const find() or begin(), insert_or_assign, erase, clear), whether or not it does; a
+// reference or iterator counts when it is taken. Containers held as values have their own.
 class Dict {
   public:
     struct Init;
@@ -153,7 +158,8 @@ class Dict {
     void clear() noexcept;
     void reserve(std::size_t n);
 
-    // A key already present keeps its position.
+    // A key already present keeps its position; the value it already holds (identical())
+    // is left as it is.
     void set(Key key, Value value);
     // The same, taking ownership of a runtime key text (used by loaders).
     void insert_or_assign(std::string key, Value value);
@@ -178,6 +184,8 @@ class Dict {
     // A new map with every nested container copied too.
     Dict duplicate_deep() const;
     bool same(const Dict& other) const noexcept { return data_ == other.data_; }
+    // Unchanged while the map's entries are; see above.
+    std::uint64_t revision() const noexcept;
 
     // Deep comparison: the same keys with equal values, in any order. same() tells identity.
     friend bool operator==(const Dict& a, const Dict& b);
@@ -244,6 +252,8 @@ class Value {
     // Deep comparison by content; an int equals a float of the same value and dicts compare
     // regardless of key order.
     friend bool operator==(const Value& a, const Value& b);
+    // The same type and bits, the same text, or the same container (not merely an equal one).
+    bool identical(const Value& other) const noexcept;
 
   private:
     using Storage =
@@ -337,6 +347,7 @@ struct Dict::Data {
     // map has dead entries.
     std::vector<std::uint32_t> index;
     std::size_t dead = 0;
+    std::uint64_t revision = 0;
 
     std::size_t find_position(Key key) const noexcept {
         if (index.empty()) {
@@ -500,7 +511,11 @@ inline std::size_t Dict::size() const noexcept {
 inline bool Dict::empty() const noexcept {
     return size() == 0;
 }
+inline std::uint64_t Dict::revision() const noexcept {
+    return data_->revision;
+}
 inline Value* Dict::find(Key key) noexcept {
+    ++data_->revision;
     const std::size_t i = data_->find_position(key);
     return i == Data::NOT_FOUND ? nullptr : &data_->entries[i].value_;
 }
@@ -516,6 +531,7 @@ inline bool Dict::has(Key key) const noexcept {
     return data_->find_position(key) != Data::NOT_FOUND;
 }
 inline Value& Dict::operator[](Key key) {
+    ++data_->revision;
     const std::size_t i = data_->find_position(key);
     if (i != Data::NOT_FOUND) return data_->entries[i].value_;
     data_->append(key.hash, std::string(key.text), Value());
@@ -524,12 +540,17 @@ inline Value& Dict::operator[](Key key) {
 inline void Dict::set(Key key, Value value) {
     const std::size_t i = data_->find_position(key);
     if (i != Data::NOT_FOUND) {
-        data_->entries[i].value_ = std::move(value);
+        Value& mine = data_->entries[i].value_;
+        if (mine.identical(value)) return;
+        ++data_->revision;
+        mine = std::move(value);
     } else {
+        ++data_->revision;
         data_->append(key.hash, std::string(key.text), std::move(value));
     }
 }
 inline Dict::iterator Dict::begin() noexcept {
+    ++data_->revision;
     DictEntry* p = data_->entries.data();
     return iterator(p, p + data_->entries.size());
 }
@@ -547,6 +568,28 @@ inline Dict::const_iterator Dict::end() const noexcept {
 }
 
 // ---- Value reads ----
+
+inline bool Value::identical(const Value& other) const noexcept {
+    if (data_.index() != other.data_.index()) return false;
+    switch (type()) {
+        case ValueType::null:
+            return true;
+        case ValueType::boolean:
+            return std::get<bool>(data_) == std::get<bool>(other.data_);
+        case ValueType::integer:
+            return std::get<std::int64_t>(data_) == std::get<std::int64_t>(other.data_);
+        case ValueType::real:
+            return std::bit_cast<std::uint64_t>(std::get<double>(data_)) ==
+                   std::bit_cast<std::uint64_t>(std::get<double>(other.data_));
+        case ValueType::string:
+            return std::get<std::string>(data_) == std::get<std::string>(other.data_);
+        case ValueType::array:
+            return std::get<Array>(data_).same(std::get<Array>(other.data_));
+        case ValueType::dict:
+            return std::get<Dict>(data_).same(std::get<Dict>(other.data_));
+    }
+    return false;
+}
 
 inline bool Value::as_bool(bool def) const noexcept {
     switch (type()) {

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-namespace vortana {
+#include "engine/websocket.hpp"
 
-enum class WebSocketState { connecting, open, closing, closed };
+namespace vortana {
 
 // What one connection holds back and how often it proves the link alive.
 struct WebSocketLimits {
-    // A message longer than this is not kept; it arrives as an oversized frame.
+    // A message longer than this is not kept; it arrives as a `too_large` packet.
     std::size_t inbound_bytes = 65536;
     // Frames that would take the send queue past either limit are dropped.
     std::size_t outbound_bytes = 524288;
@@ -28,19 +28,14 @@ struct WebSocketLimits {
     double close_grace_seconds = 5.0;
 };
 
-// One message from the peer. `bytes` is its length on the wire; an oversized one holds no text.
-struct InboundFrame {
-    std::string text;
-    std::size_t bytes = 0;
-    bool oversized = false;
-};
-
 class WebSocketConnection {
   public:
     virtual ~WebSocketConnection() = default;
     virtual WebSocketState state() const = 0;
-    // The messages that arrived whole since the last call, in order.
-    virtual std::vector<InboundFrame> take_frames() = 0;
+    // The messages that arrived since the last call, in order (`WebSocketPacket`, shared with
+    // the client's connection: a message past the inbound limit comes as `too_large`, with
+    // the bytes that arrived of it).
+    virtual std::vector<WebSocketPacket> take_frames() = 0;
     // Queues one text frame. False, queueing nothing, when the connection is not open or the
     // frame would pass a queue limit. Never blocks.
     virtual bool send_text(std::string text) = 0;

@@ -5,9 +5,13 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <deque>
 #include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/colony_worlds.hpp"
@@ -218,66 +222,132 @@ class RowWriter {
     bool ordered_ = true;
 };
 
-// The proxy rows of one list by identity, read once per synchronisation, and which of them
-// the synchronisation refreshed; the first row of an identity is its proxy.
+// A person on foot as its proxies show it.
+struct PersonView {
+    std::int64_t id;
+    double x, y, hp, max_hp;
+    std::string role;
+    bool working;
+    Value walk;
+
+    // Whether writing this view over a proxy that shows `before` leaves it as it is.
+    bool shown_by(const PersonView& before) const {
+        const auto same = [](double a, double b) {
+            return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+        };
+        // A container walk is copied anew each time: its copy could change in place.
+        return same(x, before.x) && same(y, before.y) && same(hp, before.hp) &&
+               same(max_hp, before.max_hp) && role == before.role &&
+               working == before.working && !walk.is_array() && !walk.is_dict() &&
+               walk.identical(before.walk);
+    }
+};
+
+// A row of a proxy list as a synchronisation last read or wrote it.
+struct RememberedRow {
+    Dict row;
+    std::uint64_t revision = 0;  // the row's, right after that read or write
+    bool keyed = false;          // it carries a net_key
+    bool known = false;          // one with the four parts of an identity
+    Identity identity;
+    // A building proxy: the source row it was last copied from, at the revision the source had
+    // then; only a source without containers, whose copy cannot change without the row's
+    // revision moving.
+    std::optional<Dict> source;
+    std::uint64_t source_revision = 0;
+    // A person proxy: the view last written into it.
+    std::optional<PersonView> view;
+
+    explicit RememberedRow(const Dict& r) : row(r) { read(); }
+
+    // What the row holds now; nothing of what was written into it before.
+    void read() {
+        revision = row.revision();
+        keyed = known = false;
+        if (const Value* key = std::as_const(row).find("net_key")) {
+            keyed = true;
+            known = identity_of(key->as_string_view(""), identity);
+        }
+        source.reset();
+        view.reset();
+    }
+    bool unchanged() const { return row.revision() == revision; }
+    bool copies(const Dict& b) const {
+        return source && source->same(b) && source->revision() == source_revision;
+    }
+};
+
+// The proxy rows of one list by identity, and which of them the synchronisation refreshed;
+// the first row of an identity is its proxy. What the last synchronisation remembered of a
+// row is kept while the list still holds that row unchanged; other rows are read again.
 class ProxyIndex {
   public:
-    explicit ProxyIndex(const Array& rows) : size_(rows.size()) {
-        entries_.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Dict* row = rows[i].dict_ptr();
-            const Value* key = row ? row->find("net_key") : nullptr;
-            if (!key) continue;
-            Identity identity;
-            const bool known = identity_of(key->as_string_view(""), identity);
-            entries_.push_back({identity, i, known, false});
+    ProxyIndex(const Array& list, std::vector<RememberedRow>& memory)
+        : size_(list.size()), memory_(memory) {
+        rows_.reserve(list.size());
+        positions_.reserve(list.size());
+        std::size_t next = 0;  // where in the memory the next row is expected
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Dict* row = list[i].dict_ptr();
+            if (!row) continue;
+            const std::size_t kept = recall(next, *row);
+            in_place_ = in_place_ && kept == rows_.size();
+            rows_.push_back(kept != NONE ? &memory_[kept] : &fresh_.emplace_back(*row));
+            positions_.push_back(i);
+        }
+        in_place_ = in_place_ && rows_.size() == memory_.size();
+        for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
+            const RememberedRow& r = *rows_[slot];
+            if (r.keyed && r.known) entries_.push_back({r.identity, slot, false});
         }
         // Proxies stand in the order they were made, which is mostly the order sought.
-        const auto before = [](const Entry& a, const Entry& b) {
-            return a.known != b.known ? a.known : a.known && a.identity < b.identity;
-        };
+        const auto before = [](const Entry& a, const Entry& b) { return a.identity < b.identity; };
         if (!std::is_sorted(entries_.begin(), entries_.end(), before))
             std::stable_sort(entries_.begin(), entries_.end(), before);
-        known_ = static_cast<std::size_t>(std::find_if(entries_.begin(), entries_.end(),
-                                                       [](const Entry& e) { return !e.known; }) -
-                                          entries_.begin());
     }
 
     // The proxy of the identity, made with a fresh id of the model when there is none yet.
-    Dict take(const Identity& identity, Array& list, colony_model& m, Key id_key, bool& made) {
+    RememberedRow& take(const Identity& identity, Array& list, colony_model& m, Key id_key,
+                        bool& made) {
         if (Entry* found = find(identity)) {
             found->seen = true;
-            return list[found->position].as_dict();
+            return *rows_[found->slot];
         }
         Dict row{{id_key, m.next_id++}};
         list.push_back(row);
-        made_.push_back(identity);
+        RememberedRow& fresh = made_.emplace_back(row);
+        fresh.keyed = fresh.known = true;
+        fresh.identity = identity;
         made = true;
-        return row;
+        return fresh;
     }
 
-    bool seen(const Identity& identity) const {
+    bool seen(const Identity& identity) {
         const Entry* found = find(identity);
-        return (found && found->seen) ||
-               std::find(made_.begin(), made_.end(), identity) != made_.end();
+        return (found && found->seen) || was_made(identity);
     }
 
     // Removes the rows whose net_key this synchronisation did not refresh (every row of an
     // identity stays when its proxy was refreshed); how many went. Rows made meanwhile stand
-    // after the ones indexed.
-    std::size_t drop_unseen(Array& rows) {
-        std::vector<bool> drop(size_, false);
+    // after the ones indexed. The memory then remembers the rows as they stand.
+    std::size_t drop_unseen(Array& list) {
+        // Rows without a net_key are not proxies and stay.
+        std::vector<bool> keep(rows_.size());
+        for (std::size_t slot = 0; slot < rows_.size(); ++slot)
+            keep[slot] = !rows_[slot]->keyed;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             Entry& e = entries_[i];
-            if (e.known && i > 0 && entries_[i - 1].known &&
-                entries_[i - 1].identity == e.identity) {
-                e.seen = entries_[i - 1].seen;
-            }
-            const bool keep = e.known && (e.seen || std::find(made_.begin(), made_.end(),
-                                                              e.identity) != made_.end());
-            drop[e.position] = !keep;
+            if (i > 0 && entries_[i - 1].identity == e.identity) e.seen = entries_[i - 1].seen;
+            keep[e.slot] = e.seen || was_made(e.identity);
         }
-        std::vector<Value>& items = rows.items();
+        const bool all_kept = std::all_of(keep.begin(), keep.end(), [](bool k) { return k; });
+        // Nothing moved: the memory already remembers the list as it stands.
+        if (all_kept && in_place_ && made_.empty()) return 0;
+
+        std::vector<Value>& items = list.items();
+        std::vector<bool> drop(size_, false);
+        for (std::size_t slot = 0; slot < rows_.size(); ++slot)
+            drop[positions_[slot]] = !keep[slot];
         std::size_t out = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i < size_ && drop[i]) continue;
@@ -286,30 +356,66 @@ class ProxyIndex {
         }
         const std::size_t gone = items.size() - out;
         items.resize(out);
+
+        std::vector<RememberedRow> now;
+        now.reserve(rows_.size() + made_.size());
+        for (std::size_t slot = 0; slot < rows_.size(); ++slot)
+            if (keep[slot]) now.push_back(std::move(*rows_[slot]));
+        for (RememberedRow& r : made_)
+            now.push_back(std::move(r));
+        memory_.swap(now);
         return gone;
     }
 
   private:
+    // Rows removed since are passed over, as far as a few places ahead.
+    static constexpr std::size_t LOOKAHEAD = 4;
+
     struct Entry {
         Identity identity;
-        std::size_t position;  // in the list as it was indexed
-        bool known;            // the key has the four parts of an identity
+        std::size_t slot;  // in rows_
         bool seen;
     };
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    // Where the memory holds the row, read again when the row has changed since; else NONE.
+    std::size_t recall(std::size_t& next, const Dict& row) {
+        const std::size_t last = std::min(memory_.size(), next + LOOKAHEAD);
+        for (std::size_t j = next; j < last; ++j) {
+            RememberedRow& r = memory_[j];
+            if (!r.row.same(row)) continue;
+            next = j + 1;
+            if (!r.unchanged()) r.read();
+            return j;
+        }
+        return NONE;
+    }
     Entry* find(const Identity& identity) {
-        const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(known_);
+        // Sources are mostly visited in the order their proxies stand.
+        if (hint_ < entries_.size() && entries_[hint_].identity == identity &&
+            (hint_ == 0 || entries_[hint_ - 1].identity != identity))
+            return &entries_[hint_++];
         const auto it = std::lower_bound(
-            entries_.begin(), last, identity,
+            entries_.begin(), entries_.end(), identity,
             [](const Entry& e, const Identity& wanted) { return e.identity < wanted; });
-        return it != last && it->identity == identity ? &*it : nullptr;
+        if (it == entries_.end() || it->identity != identity) return nullptr;
+        hint_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
+        return &*it;
     }
-    const Entry* find(const Identity& identity) const {
-        return const_cast<ProxyIndex*>(this)->find(identity);
+    bool was_made(const Identity& identity) const {
+        return std::any_of(made_.begin(), made_.end(),
+                           [&](const RememberedRow& r) { return r.identity == identity; });
     }
-    std::size_t size_;
-    std::size_t known_ = 0;
-    std::vector<Entry> entries_;
-    std::vector<Identity> made_;
+
+    std::size_t size_;  // of the list as it was indexed
+    std::vector<RememberedRow>& memory_;
+    // The list's rows that are maps, in order: entries of the memory, else read anew.
+    std::vector<RememberedRow*> rows_;
+    std::vector<std::size_t> positions_;  // of each in the list
+    bool in_place_ = true;                // rows_ is the memory itself, entry for entry
+    std::deque<RememberedRow> fresh_;
+    std::vector<Entry> entries_;  // the rows with an identity, by identity
+    std::size_t hint_ = 0;
+    std::deque<RememberedRow> made_;
 };
 
 }  // namespace
@@ -335,55 +441,96 @@ Dict online_match::enemy_copy(const colony_model& m, std::string_view key) {
     return Dict{};
 }
 
-// A person on foot as its proxies show it.
-struct PersonView {
-    std::int64_t id;
-    double x, y, hp, max_hp;
-    std::string role;
-    bool working;
-    Value walk;
-};
+// A person of a model as the last synchronisation read it for the proxies elsewhere.
+struct RememberedPerson {
+    Dict row;
+    std::uint64_t revision;
+    std::optional<PersonView> view;  // none for one aboard or dead, who has no proxy
 
-// The people of each owner's model of a planet as the proxies show them, read once however
-// many teams view them. A synchronisation changes no one's people but through the new paths
-// of a model whose mirrored buildings changed, which forgets that model's views.
-struct online_match::ProxySources {
-    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<PersonView>> people;
+    explicit RememberedPerson(const Dict& p) : row(p) { read(); }
 
-    const std::vector<PersonView>& people_of(std::int64_t team, std::int64_t planet,
-                                             const colony_model& s) {
-        const auto [it, fresh] = people.try_emplace({team, planet});
-        std::vector<PersonView>& views = it->second;
-        if (!fresh) return views;
-        views.reserve(s.people.size());
-        for (const Value& v : s.people) {
-            const Dict* p = v.dict_ptr();
-            if (!p || get_bool(*p, "aboard", false) || !(get_float(*p, "hp", 100.0) > 0.0))
-                continue;
-            const std::string_view role = get_string_view(*p, "role", "");
-            const double hp = get_float(*p, "hp", 100.0);
-            views.push_back(
-                {get_int(*p, "id", -1), get_float(*p, "x", 0.0), get_float(*p, "y", 0.0), hp,
-                 get_float(*p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)),
-                 std::string(role), get_string_view(*p, "job", "") == "work", p->get("walk")});
+    void read() {
+        revision = row.revision();
+        const Dict& p = row;
+        if (get_bool(p, "aboard", false) || !(get_float(p, "hp", 100.0) > 0.0)) {
+            view.reset();
+            return;
         }
-        return views;
+        const std::string_view role = get_string_view(p, "role", "");
+        const double hp = get_float(p, "hp", 100.0);
+        view = PersonView{get_int(p, "id", -1), get_float(p, "x", 0.0), get_float(p, "y", 0.0),
+                          hp, get_float(p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)),
+                          std::string(role), get_string_view(p, "job", "") == "work",
+                          p.get("walk")};
     }
 };
 
+struct online_match::ProxyMemory {
+    // The model's proxy lists.
+    std::vector<RememberedRow> buildings, attackers, transports;
+    // The model's own people, in list order, as its proxies in other models show them.
+    std::vector<RememberedPerson> people;
+};
+
+// The people of each owner's model of a planet as the proxies show them, read once however
+// many teams view them and, between synchronisations, again only where a person changed. A
+// synchronisation changes no one's people but through the new paths of a model whose mirrored
+// buildings changed, which forgets that model's views.
+struct online_match::ProxySources {
+    explicit ProxySources(online_match& match) : match_(match) {}
+
+    std::set<std::pair<std::int64_t, std::int64_t>> read;
+
+    const std::vector<RememberedPerson>& people_of(std::int64_t team, std::int64_t planet,
+                                                   const colony_model& s) {
+        std::vector<RememberedPerson>& people = match_.memory_of(team, planet).people;
+        if (!read.insert({team, planet}).second) return people;
+        // Kept entry for entry while the list holds the same rows; else read again in full.
+        std::size_t n = 0;
+        bool same_rows = true;
+        for (const Value& v : s.people) {
+            const Dict* p = v.dict_ptr();
+            if (!p) continue;
+            same_rows = same_rows && n < people.size() && people[n].row.same(*p);
+            ++n;
+        }
+        if (!same_rows || n != people.size()) {
+            people.clear();
+            people.reserve(n);
+            for (const Value& v : s.people)
+                if (const Dict* p = v.dict_ptr()) people.emplace_back(*p);
+            return people;
+        }
+        for (RememberedPerson& p : people)
+            if (p.row.revision() != p.revision) p.read();
+        return people;
+    }
+
+  private:
+    online_match& match_;
+};
+
+online_match::ProxyMemory& online_match::memory_of(std::int64_t team, std::int64_t planet) {
+    std::shared_ptr<ProxyMemory>& memory = proxy_memory_[{team, planet}];
+    if (!memory) memory = std::make_shared<ProxyMemory>();
+    return *memory;
+}
+
 void online_match::sync_proxies() {
-    ProxySources sources;
+    ProxySources sources(*this);
     for (auto& [team, player] : players) {
         for (auto& [planet, record] : player.campaign->worlds->records) {
-            if (record.model) sync_world(team, planet, *record.model, sources);
+            if (record.model)
+                sync_world(team, planet, *record.model, sources, memory_of(team, planet));
         }
     }
 }
 
 void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m,
-                              ProxySources& sources) {
+                              ProxySources& sources, ProxyMemory& memory) {
     bool changed = false;
-    ProxyIndex buildings(m.buildings), people(m.attackers), ships(m.defense.transports);
+    ProxyIndex buildings(m.buildings, memory.buildings), people(m.attackers, memory.attackers),
+        ships(m.defense.transports, memory.transports);
 
     for (auto& [other, owner] : players) {
         if (other == team) continue;
@@ -396,11 +543,15 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             if (!b || has(*b, "net_key") || !own(*b)) continue;
             const std::int64_t source_id = get_int(*b, "id", -1);
             bool made = false;
-            Dict row = buildings.take({other, planet, source_id}, m.buildings, m, "id", made);
+            RememberedRow& proxy =
+                buildings.take({other, planet, source_id}, m.buildings, m, "id", made);
             changed = changed || made;
+            // Neither the source nor its copy has changed since it was written.
+            if (!made && proxy.unchanged() && proxy.copies(*b)) continue;
+            Dict row = proxy.row;
             // Every field of the source but its id; the owner fields are the proxy's.
             RowWriter write(row);
-            bool has_owner = false, has_owner_id = false;
+            bool has_owner = false, has_owner_id = false, flat = true;
             for (const auto& [field, value] : *b) {
                 if (field == "id") continue;
                 if (field == "owner") {
@@ -411,6 +562,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
                     has_owner_id = true;
                 } else {
                     write.copy(field, value);
+                    flat = flat && !value.is_array() && !value.is_dict();
                 }
             }
             if (!has_owner) write.put("owner", "enemy");
@@ -422,11 +574,23 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
                 row.set("net_source", source_id);
                 row.set("net_team", other);
             }
+            proxy.revision = row.revision();
+            if (flat) {
+                proxy.source = *b;
+                proxy.source_revision = b->revision();
+            } else {
+                proxy.source.reset();
+            }
         }
 
-        for (const PersonView& p : sources.people_of(other, planet, s)) {
+        for (const RememberedPerson& person : sources.people_of(other, planet, s)) {
+            if (!person.view) continue;
+            const PersonView& p = *person.view;
             bool made = false;
-            Dict row = people.take({other, planet, p.id}, m.attackers, m, "uid", made);
+            RememberedRow& proxy =
+                people.take({other, planet, p.id}, m.attackers, m, "uid", made);
+            if (!made && proxy.unchanged() && proxy.view && p.shown_by(*proxy.view)) continue;
+            Dict row = proxy.row;
             RowWriter write(row);
             write.put_float("x", p.x);
             write.put_float("y", p.y);
@@ -451,6 +615,8 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
                 row.set("net_source", p.id);
                 row.set("net_team", other);
             }
+            proxy.revision = row.revision();
+            proxy.view = p;
         }
 
         for (const Value& v : source_record->ships) {
@@ -459,7 +625,9 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             const std::int64_t source_id = get_int(*ship, "id", -1);
             const std::string key = identity_key(other, planet, source_id, "s");
             bool made = false;
-            Dict row = ships.take({other, planet, source_id}, m.defense.transports, m, "uid", made);
+            RememberedRow& proxy =
+                ships.take({other, planet, source_id}, m.defense.transports, m, "uid", made);
+            Dict row = proxy.row;
             Vec2 at{8.0, 8.0};
             const Dict pad = s.get_building(get_int(*ship, "pad_id", -1));
             if (!pad.empty()) at = point_of(pad);
@@ -493,6 +661,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             write.put("net_key", key);
             write.put("net_source", source_id);
             write.put("net_team", other);
+            proxy.revision = row.revision();
         }
     }
 
@@ -522,7 +691,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
         m.rebuild_lakes();
         m.rebuild_paths();
         // New paths may move this team's own people, which later viewers mirror.
-        sources.people.erase({team, planet});
+        sources.read.erase({team, planet});
     }
 }
 
@@ -536,7 +705,8 @@ void online_match::record_damage_refs() {
                     const Dict* row = v.dict_ptr();
                     if (!row || !has(*row, "net_key")) continue;
                     damage_refs.push_back({team, planet, *row, get_float(*row, "hp", 0.0),
-                                           get_float(*row, "aa_charge", FULL_CHARGE)});
+                                           get_float(*row, "aa_charge", FULL_CHARGE),
+                                           row->revision()});
                 }
             }
         }
@@ -546,7 +716,9 @@ void online_match::record_damage_refs() {
 void online_match::transfer_damage() {
     for (const DamageRef& ref : damage_refs) {
         const Dict& row = ref.row;
-        const double damage = std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
+        const double damage = row.revision() == ref.revision
+                                  ? 0.0
+                                  : std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
         // Only a hit or a tower's spent charge has anything to pass back.
         if (!(damage > 0.0) && get_string_view(row, "kind", "") != "aa_tower") continue;
         if (!has(row, "net_key")) continue;

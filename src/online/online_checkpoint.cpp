@@ -295,6 +295,7 @@ bool online_match::restore(const Value& state) {
     stations = std::move(restored_stations);
     latest_note.clear();
     damage_refs.clear();
+    proxy_memory_.clear();
     if (stations.empty()) {
         if (const auto first = players.find(0); first != players.end())
             station_export(*first->second.campaign);

@@ -228,9 +228,10 @@ bool online_commands::carry_out(std::int64_t team, const Dict& command) {
         return landed;
     }
 
-    if (!selection(ui, get_dict(command, "selection"))) return false;
+    // The sender's language before a refused selection writes its note.
     const std::string_view lang = get_string_view(command, "lang", "");
     set_locale(lang == "en" ? "en" : "tr");
+    if (!selection(ui, get_dict(command, "selection"))) return false;
 
     colony_model& m = c.colony();
     colony_map& map = *ui.map_view;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "campaign/bot_colonies.hpp"
@@ -70,6 +71,8 @@ class online_match {
         Dict row;
         double hp = 0.0;
         double charge = FULL_CHARGE;
+        // The row's revision then: while it stands, the row took no hit and spent no charge.
+        std::uint64_t revision = 0;
     };
     // One human member of the room: account id and seat name ("Komutan" when empty).
     struct Seat {
@@ -171,7 +174,11 @@ class online_match {
     void land_ai_arrivals(MatchPlayer& player, std::int64_t planet, WorldRecord& record);
     // What one synchronisation reads of the owners' people, read once for all viewers.
     struct ProxySources;
-    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m, ProxySources& sources);
+    // What the last synchronisation left in one model's proxy lists (match_proxies.cpp).
+    struct ProxyMemory;
+    void sync_world(std::int64_t team, std::int64_t planet, colony_model& m, ProxySources& sources,
+                    ProxyMemory& memory);
+    ProxyMemory& memory_of(std::int64_t team, std::int64_t planet);
     WorldRecord* record_of(std::int64_t team, std::int64_t planet);
 
     // Steps of the match that belong to the AI seats, the captures and the winner.
@@ -190,6 +197,14 @@ class online_match {
 
     // Passengers whose ship link a restore lost: into their flight, else onto the ground.
     void recover_orphan_passengers();
+
+    // One per team and planet, kept so that a synchronisation reads again only what changed
+    // since the last one; each synchronisation of a model replaces that model's, and a set-up
+    // or a restore forgets them all. Never trusted, only checked: a remembered row counts only
+    // while its list holds that same row with the revision the synchronisation left it at, and
+    // a remembered copy of a source only while the source too is the same row at the same
+    // revision. Anything else is read again in full.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<ProxyMemory>> proxy_memory_;
 
     const Clock* clock_;
 };

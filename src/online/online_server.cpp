@@ -223,7 +223,7 @@ bool online_server::service(std::uint64_t id, RoomConnection& entry, double dt) 
         return false;
     }
 
-    for (const InboundFrame& frame : entry.peer->take_frames()) {
+    for (const WebSocketPacket& frame : entry.peer->take_frames()) {
         // Frames behind a protocol error are not read.
         if (entry.peer->state() != WebSocketState::open) break;
         const proto::Incoming in = proto::read_frame(frame);

@@ -22,8 +22,8 @@ std::optional<PortRange> parse_port_range(std::string_view text) {
     return PortRange{*low, *high};
 }
 
-Incoming read_frame(const InboundFrame& frame) {
-    if (frame.oversized || frame.bytes > MAX_FRAME_BYTES || frame.text.size() > MAX_FRAME_BYTES)
+Incoming read_frame(const WebSocketPacket& frame) {
+    if (frame.too_large || frame.size > MAX_FRAME_BYTES || frame.text.size() > MAX_FRAME_BYTES)
         return {Dict{}, reason::size};
     JsonResult parsed = parse_json(frame.text);
     const Dict* d = parsed.value.dict_ptr();

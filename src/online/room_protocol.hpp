@@ -86,7 +86,7 @@ struct Incoming {
     std::string_view error;
     bool ok() const { return error.empty(); }
 };
-Incoming read_frame(const InboundFrame& frame);
+Incoming read_frame(const WebSocketPacket& frame);
 
 // The message's `type`, empty when it has none or it is not text.
 std::string_view type_of(const Dict& message);

@@ -20,6 +20,7 @@
 #include "engine/control.hpp"
 #include "engine/node.hpp"
 #include "engine/scene_tree.hpp"
+#include "engine/websocket.hpp"
 #include "shell/build_tags.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/orbit_combat.hpp"
@@ -105,6 +106,9 @@ struct LaunchOptions {
     HttpClient* http = nullptr;
     // Empty: the account portal's default host.
     std::string service_host;
+    // The room connections of online play, verified like the service calls; none: online play
+    // cannot connect.
+    WebSocketFactory sockets;
     // Hands an address to the system browser; none in headless runs.
     std::function<bool(const std::string&)> open_url;
     // The screen takes touch input: the touch flight controls show over the arena.

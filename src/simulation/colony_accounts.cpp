@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "simulation/colony_model.hpp"
 #include "simulation/resources.hpp"
@@ -134,7 +135,7 @@ std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
             Dict* r = v.dict_ptr();
             if (!r || has(*r, "net_key")) continue;
             // Read in place: this runs over every row at every economy step.
-            const Value* home = r->find("home_colony");
+            const Value* home = std::as_const(*r).find("home_colony");
             if (!home || !home->is_string() ||
                 (has_center && home->as_string_view("") == OUTPOST)) {
                 r->set("home_colony", nearest(m, point_of(*r)));

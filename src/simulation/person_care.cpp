@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/translation.hpp"
 #include "simulation/automatic_care.hpp"
@@ -95,8 +96,8 @@ void person_care::tick(colony_model& m, double dt) {
         Dict* p = v.dict_ptr();
         if (!p) continue;
         // Only a flag that is set needs writing: an absent one reads false.
-        Value* flag = p->find("under_care");
-        if (flag && !(flag->is_bool() && !flag->as_bool(false))) *flag = false;
+        const Value* flag = std::as_const(*p).find("under_care");
+        if (flag && !(flag->is_bool() && !flag->as_bool(false))) p->set("under_care", false);
         if (get_string_view(*p, "job", "") == "care") carers.push_back(*p);
     }
     for (Dict& carer : carers) {

@@ -1,5 +1,7 @@
 // Fog of war: which cells the colony has explored and sees now.
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include "simulation/colony_model.hpp"
 
@@ -48,7 +50,27 @@ void colony_model::update_vision() {
     if (sources == vision_sources_) return;
     vision_sources_ = std::move(sources);
     std::fill(visible.begin(), visible.end(), std::uint8_t{0});
-    for (const VisionSource& s : vision_sources_) {
+    // Sources on one cell with one radius light one disc: each disc is lit once, a row at a
+    // time, since its cells in a row are one run.
+    struct Disc {
+        Cell center;
+        double radius;
+    };
+    std::vector<Disc> discs;
+    discs.reserve(vision_sources_.size());
+    for (const VisionSource& s : vision_sources_)
+        discs.push_back({s.center, s.radius});
+    const auto order = [](const Disc& a, const Disc& b) {
+        return std::tie(a.center.y, a.center.x, a.radius) <
+               std::tie(b.center.y, b.center.x, b.radius);
+    };
+    std::sort(discs.begin(), discs.end(), order);
+    discs.erase(std::unique(discs.begin(), discs.end(),
+                            [](const Disc& a, const Disc& b) {
+                                return a.center == b.center && a.radius == b.radius;
+                            }),
+                discs.end());
+    for (const Disc& s : discs) {
         const double r2 = s.radius * s.radius;
         const int reach = static_cast<int>(s.radius) + 1;
         const int x0 = std::max(0, s.center.x - reach),
@@ -56,9 +78,14 @@ void colony_model::update_vision() {
         const int y0 = std::max(0, s.center.y - reach),
                   y1 = std::min(MAP_SIZE - 1, s.center.y + reach);
         for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const double dx = x - s.center.x, dy = y - s.center.y;
-                if (dx * dx + dy * dy > r2) continue;
+            const double dy = y - s.center.y;
+            // The widest step from the centre that is still inside the disc.
+            int half = reach;
+            while (half >= 0 && static_cast<double>(half) * half + dy * dy > r2)
+                --half;
+            if (half < 0) continue;
+            const int from = std::max(x0, s.center.x - half), to = std::min(x1, s.center.x + half);
+            for (int x = from; x <= to; ++x) {
                 const std::size_t i =
                     static_cast<std::size_t>(y) * MAP_SIZE + static_cast<std::size_t>(x);
                 visible[i] = 1;

@@ -110,15 +110,15 @@ TEST_F(BeastServer, TextFramesBothWaysAndACloseWithCodeAndReason) {
         seen_reason = std::string(c.reason().reason.data(), c.reason().reason.size());
     });
     ASSERT_TRUE(opened());
-    std::vector<InboundFrame> got;
+    std::vector<WebSocketPacket> got;
     ASSERT_TRUE(until([&] {
         for (auto& f : peers[0]->take_frames())
             got.push_back(std::move(f));
         return got.size() == 2;
     }));
     EXPECT_EQ(got[0].text, R"({"type":"hello"})");
-    EXPECT_EQ(got[1].bytes, 20000U);
-    EXPECT_FALSE(got[1].oversized);
+    EXPECT_EQ(got[1].size, 20000U);
+    EXPECT_FALSE(got[1].too_large);
     EXPECT_TRUE(peers[0]->send_text(R"({"type":"welcome"})"));
     peers[0]->close(1008, "timeout");
     EXPECT_EQ(peers[0]->state(), WebSocketState::closing);
@@ -150,14 +150,14 @@ TEST_F(BeastServer, AMessagePastTheInboundBufferArrivesAsOversized) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     ASSERT_TRUE(opened());
-    std::vector<InboundFrame> got;
+    std::vector<WebSocketPacket> got;
     ASSERT_TRUE(until([&] {
         for (auto& f : peers[0]->take_frames())
             got.push_back(std::move(f));
         return !got.empty();
     }));
-    EXPECT_TRUE(got[0].oversized);
-    EXPECT_GT(got[0].bytes, ROOM.inbound_bytes);
+    EXPECT_TRUE(got[0].too_large);
+    EXPECT_GT(got[0].size, ROOM.inbound_bytes);
     EXPECT_TRUE(got[0].text.empty());
     // The room's own close still reaches the peer.
     peers[0]->close(1008, "size");

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -282,6 +284,57 @@ TEST(Dict, KeepsInsertionOrderThroughOverwriteAndErase) {
     for (const auto& [key, value] : view)
         count += value.is_string() ? 1 : 0;
     EXPECT_EQ(count, 1);
+}
+
+// A revision that stands means the map's own entries are as they were: every call that
+// could change one moves it, and reads through a const map leave it.
+TEST(Dict, RevisionMovesWithEveryCallThatCanChangeAnEntry) {
+    struct Case {
+        const char* what;
+        std::function<void(Dict&)> call;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a new key", [](Dict& d) { d.set("new", 1); }, true},
+        {"another value", [](Dict& d) { d.set("hp", 2.5); }, true},
+        {"another type of the same number", [](Dict& d) { d.set("hp", 200); }, true},
+        {"the very value again", [](Dict& d) { d.set("hp", 200.0); }, false},
+        {"the same text again", [](Dict& d) { d.set("kind", "mine"); }, false},
+        {"the same list again", [](Dict& d) { d.set("queue", d.get("queue")); }, false},
+        {"an equal but other list", [](Dict& d) { d.set("queue", Array{1}); }, true},
+        {"operator[] even to read", [](Dict& d) { (void)d["hp"].as_float(0.0); }, true},
+        {"find on a map that may be changed", [](Dict& d) { (void)d.find("hp"); }, true},
+        {"iteration that may change",
+         [](Dict& d) {
+             for (auto& entry : d)
+                 (void)entry;
+         },
+         true},
+        {"insert_or_assign", [](Dict& d) { d.insert_or_assign("hp", 200.0); }, true},
+        {"erase", [](Dict& d) { d.erase("hp"); }, true},
+        {"clear", [](Dict& d) { d.clear(); }, true},
+        {"reads through a const map",
+         [](Dict& d) {
+             const Dict& view = d;
+             (void)view.find("hp");
+             (void)get_float(view, "hp", 0.0);
+             (void)has(view, "kind");
+             for (const auto& entry : view)
+                 (void)entry;
+         },
+         false},
+        {"a change inside a held list, which has its own",
+         [](Dict& d) { get_array(d, "queue").push_back(2); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dict d{{"hp", 200.0}, {"kind", "mine"}, {"queue", Array{1}}};
+        const Dict alias = d;
+        const std::uint64_t before = d.revision();
+        c.call(d);
+        EXPECT_EQ(d.revision() != before, c.moves);
+        EXPECT_EQ(alias.revision(), d.revision());  // one map, one revision
+    }
 }
 
 TEST(Dict, LookupsAndInsertOnIndex) {

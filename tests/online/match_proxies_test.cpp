@@ -147,6 +147,30 @@ TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
              EXPECT_EQ(get_string(proxy, "owner", ""), "enemy");
              EXPECT_EQ(get_array(proxy, "queue"), get_array(source, "queue"));
          }},
+        {"the source row replaced by another",
+         [&] {
+             Dict other = source.duplicate_deep();
+             other.set("hp", 77.0);
+             for (Value& v : aster(1).buildings)
+                 if (v.as_dict().same(source)) v = other;
+             source = other;
+         },
+         [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 77.0); }},
+        {"rows of the viewer's own put ahead of it",
+         [&] {
+             for (std::int64_t i = 0; i < 6; ++i)
+                 aster(0).buildings.insert(0, Dict{{"id", 900 + i}, {"kind", "road"}});
+             source.set("hp", 50.0);
+         },
+         [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 50.0); }},
+        {"rows ahead of it removed",
+         [&] {
+             std::erase_if(aster(0).buildings.items(), [](const Value& v) {
+                 return get_int(v.as_dict(), "id", 0) >= 900;
+             });
+             source.set("hp", 60.0);
+         },
+         [&] { EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 60.0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +195,10 @@ TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
     const Dict person = online_match::enemy_copy(aster(0), pk);
     EXPECT_DOUBLE_EQ(get_float(person, "hp", 0.0), 42.0);
     EXPECT_EQ(get_string(person, "role", ""), "soldier");
+    // Undone though the soldier has not changed since.
+    Dict(person).set("x", -5.0);
+    match.sync_proxies();
+    EXPECT_DOUBLE_EQ(get_float(person, "x", 0.0), get_float(soldier, "x", 1.0));
     soldier.set("hp", 0.0);
     match.sync_proxies();
     EXPECT_TRUE(online_match::enemy_copy(aster(0), pk).empty());

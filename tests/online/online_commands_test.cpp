@@ -247,6 +247,12 @@ TEST_F(Commands, EachLanguageMatchesItsOwnCaptionsAndNotes) {
     tr_command.set("text", "Tüm hastaları dolaş");
     EXPECT_TRUE(apply(tr_command)) << commands.last_note;
     EXPECT_TRUE(has(home().get_person(nurse), "auto_service"));
+    // A refused selection answers in the sender's language too, right after the other's.
+    Dict gone = command("button", selection_of({english_nurse, 99999}), "en");
+    gone.set("planet", 0);
+    gone.set("text", "Visit all patients");
+    EXPECT_FALSE(commands.apply(1, gone));
+    EXPECT_EQ(commands.last_note, "The selected staff are no longer here. Select the units again.");
     // A language the room does not speak is Turkish.
     tr_command.set("lang", "de");
     tr_command.set("text", "GÖREVİ BIRAK / BEKLE");

@@ -15,7 +15,7 @@ namespace proto = room_protocol;
 TEST(RoomProtocol, FramesAreMeasuredThenParsedAsObjects) {
     struct Case {
         const char* what;
-        InboundFrame frame;
+        WebSocketPacket frame;
         std::string_view error;
     };
     const std::string padded = "{\"type\":\"ping\"}" + std::string(16384 - 15, ' ');

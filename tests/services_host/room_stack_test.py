@@ -209,7 +209,11 @@ def main(script, binary, room_program):
 
         # The creator starts (the room saves its checkpoint), then the room is killed.
         first.send({"type": "start"})
-        time.sleep(0.5)
+        checkpoint = os.path.join(data, "rooms", code, "checkpoint.json")
+        deadline = time.time() + 15
+        while not os.path.exists(checkpoint) and time.time() < deadline:
+            time.sleep(0.05)
+        check(os.path.exists(checkpoint), "the started room saved its checkpoint")
         pid = room_pid(data, code)
         check(pid > 0, "the services logged the room's pid")
         killed_at = time.time()

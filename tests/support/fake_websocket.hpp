@@ -17,7 +17,7 @@ namespace vortana::test {
 class FakeConnection final : public WebSocketConnection {
   public:
     WebSocketState state_now = WebSocketState::open;
-    std::vector<InboundFrame> inbox;
+    std::vector<WebSocketPacket> inbox;
     std::vector<std::string> sent;
     // While false, everything sent stays queued (buffered_amount grows) and no frame is dropped
     // until the queue limits.
@@ -34,7 +34,7 @@ class FakeConnection final : public WebSocketConnection {
     bool close_requested = false;
 
     WebSocketState state() const override { return state_now; }
-    std::vector<InboundFrame> take_frames() override { return std::exchange(inbox, {}); }
+    std::vector<WebSocketPacket> take_frames() override { return std::exchange(inbox, {}); }
     bool send_text(std::string text) override {
         if (state_now != WebSocketState::open) return false;
         if (max_unflushed > 0 && unflushed >= max_unflushed) {

@@ -1,22 +1,16 @@
-// The services' database: accounts, sessions (by token digest) and tutorial preferences, in
-// one SQLite file in WAL mode, which also holds the rooms' tables (room_store). Every statement
-// is prepared once with bound parameters; one connection is shared under a lock, so callers on
-// any thread may use it.
+// The accounts' side of the services' store: accounts, sessions (by token digest) and tutorial
+// preferences. An interface, so the same service runs on the embedded SQLite file or on a
+// PostgreSQL server shared by several instances (service_store chooses). Every implementation
+// binds parameters, never splices them into SQL text, and may be called from any thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-struct sqlite3;
 
 namespace vortana::services_host {
-
-class SqlStatement;
 
 struct StoredAccount {
     std::int64_t id = 0;
@@ -33,41 +27,38 @@ enum class CreateResult { created, taken, failed };
 
 class AccountStore {
   public:
-    // Opens or creates the file and its tables; nullptr with a reason on failure.
+    // The SQLite store on `path` (made with its tables if missing); nullptr with a reason.
     static std::unique_ptr<AccountStore> open(const std::string& path, std::string* error);
-    ~AccountStore();
+    virtual ~AccountStore() = default;
+
+    // `key` is the unique form of the name (account_rules' username_key); of two callers
+    // racing for one key, on any instance, one gets `taken`.
+    virtual CreateResult create_account(std::string_view username, std::string_view key,
+                                        std::string_view password_hash, std::int64_t now,
+                                        std::int64_t* id = nullptr) = 0;
+    virtual std::optional<StoredAccount> find_account(std::string_view key) = 0;
+
+    virtual bool create_session(std::string_view token_digest, std::int64_t account_id,
+                                std::int64_t now, std::int64_t expires_at) = 0;
+    // The account of a session that has not expired at `now`.
+    virtual std::optional<SessionUser> session_user(std::string_view token_digest,
+                                                    std::int64_t now) = 0;
+    // True when a session was removed.
+    virtual bool delete_session(std::string_view token_digest) = 0;
+    virtual void delete_expired_sessions(std::int64_t now) = 0;
+
+    virtual bool tutorial_hidden(std::int64_t account_id) = 0;
+    virtual bool set_tutorial_hidden(std::int64_t account_id, bool hidden) = 0;
+
+    // Row counts of the store's known tables (-1 for any other name), for checks and tests.
+    virtual std::int64_t count_rows(std::string_view table) = 0;
+    // The store's own consistency check passes.
+    virtual bool intact() = 0;
+
+  protected:
+    AccountStore() = default;
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
-
-    // `key` is the unique form of the name (account_rules' username_key).
-    CreateResult create_account(std::string_view username, std::string_view key,
-                                std::string_view password_hash, std::int64_t now,
-                                std::int64_t* id = nullptr);
-    std::optional<StoredAccount> find_account(std::string_view key);
-
-    bool create_session(std::string_view token_digest, std::int64_t account_id, std::int64_t now,
-                        std::int64_t expires_at);
-    // The account of a session that has not expired at `now`.
-    std::optional<SessionUser> session_user(std::string_view token_digest, std::int64_t now);
-    // True when a session was removed.
-    bool delete_session(std::string_view token_digest);
-    void delete_expired_sessions(std::int64_t now);
-
-    bool tutorial_hidden(std::int64_t account_id);
-    bool set_tutorial_hidden(std::int64_t account_id, bool hidden);
-
-    // Row counts, for checks and tests.
-    std::int64_t count_rows(std::string_view table);
-    // PRAGMA integrity_check gives "ok".
-    bool intact();
-
-  private:
-    AccountStore() = default;
-    bool prepare_all(std::string* error);
-
-    sqlite3* db_ = nullptr;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<SqlStatement>> statements_;
 };
 
 }  // namespace vortana::services_host

@@ -3,6 +3,7 @@
 //   vortana-services [--data DIR] [--port N] [--updates DIR] [--hash-cost strong|interactive|test]
 //                    [--threads N] [--behind-proxy] [--register-per-hour N] [--quiet]
 //                    [--room-bin PATH] [--room-ports LOW-HIGH] [--public-host HOST[:PORT]]
+//                    [--store postgresql://…]   (or VORTANA_STORE; default DIR/services.sqlite3)
 //   vortana-services [--data DIR] [--hash-cost ...] add-account NAME   (password on stdin)
 #include <sys/stat.h>
 #include <termios.h>
@@ -21,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "account_store.hpp"
 #include "agones_launcher.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
@@ -29,8 +29,8 @@
 #include "http_server.hpp"
 #include "password_hash.hpp"
 #include "room_service.hpp"
-#include "room_store.hpp"
 #include "service_app.hpp"
+#include "service_store.hpp"
 
 using namespace vortana;
 using namespace vortana::services_host;
@@ -45,6 +45,8 @@ struct Options {
     std::string room_bin;
     std::string room_ports;
     std::string public_host = "localhost:8443";
+    // A PostgreSQL connection string, or empty for the SQLite file in the data folder.
+    std::string store;
     unsigned short port = DEFAULT_PORT;
     HashCost cost = STRONG_COST;
     int threads = 4;
@@ -60,6 +62,7 @@ int usage(std::string_view why) {
               << "         [--hash-cost strong|interactive|test] [--threads N] [--behind-proxy]\n"
               << "         [--register-per-hour N] [--quiet] [--room-bin PATH]\n"
               << "         [--room-ports LOW-HIGH] [--public-host HOST[:PORT]]\n"
+              << "         [--store postgresql://USER@HOST/DB]\n"
               << "       vortana-services [--data DIR] add-account NAME  (password on stdin)\n";
     return 2;
 }
@@ -81,7 +84,7 @@ std::string parse(int argc, char** argv, Options& o) {
         const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--data" || a == "--updates" || a == "--port" || a == "--hash-cost" ||
             a == "--threads" || a == "--register-per-hour" || a == "--room-bin" ||
-            a == "--room-ports" || a == "--public-host") {
+            a == "--room-ports" || a == "--public-host" || a == "--store") {
             const char* v = value();
             if (!v) {
                 return std::string(a) + " needs a value";
@@ -91,6 +94,8 @@ std::string parse(int argc, char** argv, Options& o) {
                 o.data_dir = v;
             } else if (a == "--room-bin") {
                 o.room_bin = v;
+            } else if (a == "--store") {
+                o.store = v;
             } else if (a == "--room-ports") {
                 o.room_ports = v;
             } else if (a == "--public-host") {
@@ -134,15 +139,35 @@ std::string parse(int argc, char** argv, Options& o) {
     return {};
 }
 
-std::unique_ptr<AccountStore> open_store(const Options& o) {
+std::string env_or(const char* name, std::string_view fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string(fallback);
+}
+
+// The SQLite file in the data folder unless a PostgreSQL server is named.
+std::unique_ptr<ServiceStore> open_service_store(const Options& o) {
     std::string error;
     if (!make_dirs(o.data_dir, &error)) {
         std::cerr << "vortana-services: cannot make " << o.data_dir << ": " << error << "\n";
         return nullptr;
     }
     ::chmod(o.data_dir.c_str(), 0700);
+    const std::string setting = o.store.empty() ? env_or("VORTANA_STORE", "") : o.store;
+    if (is_postgresql_setting(setting)) {
+        auto store = open_store(setting, &error);
+        if (!store) {
+            std::cerr << "vortana-services: cannot open the store: " << error << "\n";
+        } else {
+            std::cerr << "vortana-services: store " << store_label(setting) << "\n";
+        }
+        return store;
+    }
+    if (!setting.empty()) {
+        std::cerr << "vortana-services: the store must be a postgresql:// address\n";
+        return nullptr;
+    }
     const std::string path = join_path(o.data_dir, "services.sqlite3");
-    auto store = AccountStore::open(path, &error);
+    auto store = open_store(path, &error);
     if (!store) {
         std::cerr << "vortana-services: cannot open the database: " << error << "\n";
         return nullptr;
@@ -155,7 +180,7 @@ std::unique_ptr<AccountStore> open_store(const Options& o) {
 
 // The password is the first line of standard input, without its line end.
 int add_account(const Options& o, std::string_view name) {
-    auto store = open_store(o);
+    auto store = open_service_store(o);
     if (!store) {
         return 1;
     }
@@ -179,7 +204,7 @@ int add_account(const Options& o, std::string_view name) {
     }
     ServiceConfig config;
     config.hash_cost = o.cost;
-    ServiceApp app(*store, config, SystemClock::instance());
+    ServiceApp app(static_cast<AccountStore&>(*store), config, SystemClock::instance());
     const Registration r = app.register_account(name, password);
     std::fill(password.begin(), password.end(), '\0');
     if (!r.error.empty()) {
@@ -188,11 +213,6 @@ int add_account(const Options& o, std::string_view name) {
     }
     std::cout << "account " << r.id << " made: " << r.username << "\n";
     return 0;
-}
-
-std::string env_or(const char* name, std::string_view fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : std::string(fallback);
 }
 
 // vortana-room beside this program, as the build places both.
@@ -271,7 +291,7 @@ int main(int argc, char** argv) {
         }
         return usage("unknown command");
     }
-    auto store = open_store(o);
+    auto store = open_service_store(o);
     if (!store) {
         return 1;
     }
@@ -298,12 +318,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::string store_error;
-    auto room_store = RoomStore::open(join_path(o.data_dir, "services.sqlite3"), &store_error);
-    if (!room_store) {
-        std::cerr << "vortana-services: cannot open the room tables: " << store_error << "\n";
-        return 1;
-    }
     // Local processes, or GameServers of an Agones fleet for rooms across machines.
     std::unique_ptr<RoomLauncher> launcher;
     if (const std::string kind = env_or("VORTANA_ROOM_LAUNCHER", "local"); kind == "agones") {
@@ -316,7 +330,7 @@ int main(int argc, char** argv) {
     } else if (kind != "local") {
         return usage("VORTANA_ROOM_LAUNCHER must be local or agones");
     }
-    RoomService rooms(*room_store, room_config, SystemClock::instance(), launcher.get());
+    RoomService rooms(*store, room_config, SystemClock::instance(), launcher.get());
     rooms.recover();
 
     ServiceConfig config;
@@ -324,7 +338,7 @@ int main(int argc, char** argv) {
     config.updates_dir = o.updates_dir;
     config.trust_proxy_address = o.behind_proxy;
     config.register_per_address = {static_cast<std::size_t>(o.register_per_hour), 3600};
-    ServiceApp app(*store, config, SystemClock::instance(), &rooms);
+    ServiceApp app(static_cast<AccountStore&>(*store), config, SystemClock::instance(), &rooms);
 
     ServerOptions server_options;
     server_options.port = o.port;

@@ -363,13 +363,17 @@ HttpResponse RoomService::open_room(const SessionUser& user, RoomRow room,
         if (auto refused = check()) {
             return *refused;
         }
-        bool made = false;
-        for (int attempt = 0; attempt < 8 && !made; ++attempt) {
+        // The store decides again, for service instances that share it.
+        NewRoom made = NewRoom::code_taken;
+        for (int attempt = 0; attempt < 8 && made == NewRoom::code_taken; ++attempt) {
             room.code = new_code();
             room.room_id = new_token().substr(0, 16);
-            made = store_.create_room(room, now());
+            made = store_.create_room(room, user.username, now());
         }
-        if (!made || !store_.add_member(room.code, user.id, user.username, now())) {
+        if (made == NewRoom::existing) {
+            return refuse(409, "existing_room");
+        }
+        if (made != NewRoom::created) {
             return refuse(500, "server_error");
         }
     }
@@ -438,17 +442,19 @@ HttpResponse RoomService::join(const SessionUser& user, const Dict& body) {
         if (room->state == RoomState::finished || room->state == RoomState::closed) {
             return refusal_of(*room);
         }
-        if (!store_.is_member(room->code, user.id)) {
-            if (room->state == RoomState::started) {
+        // The store decides the seat, for service instances that share it.
+        switch (store_.take_seat(room->code, user.id, user.username, now())) {
+            case Seat::seated:
+                break;
+            case Seat::started:
                 return refuse(409, "already_started");
-            }
-            if (room->solo ||
-                static_cast<std::int64_t>(store_.members(room->code).size()) >= room->slots) {
+            case Seat::full:
                 return refuse(409, "room_full");
-            }
-            if (!store_.add_member(room->code, user.id, user.username, now())) {
+            case Seat::gone:
+                room = store_.find_room(room->code);
+                return room ? refusal_of(*room) : refuse(404, "room_missing");
+            case Seat::failed:
                 return refuse(500, "server_error");
-            }
         }
     }
     return admit(*room, user);

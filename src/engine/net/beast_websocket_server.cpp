@@ -53,7 +53,7 @@ class BeastConnection final : public WebSocketConnection,
 
     WebSocketState state() const override { return state_; }
 
-    std::vector<InboundFrame> take_frames() override { return std::exchange(frames_, {}); }
+    std::vector<WebSocketPacket> take_frames() override { return std::exchange(frames_, {}); }
 
     bool send_text(std::string text) override {
         if (state_ != WebSocketState::open) return false;
@@ -216,7 +216,7 @@ class BeastConnection final : public WebSocketConnection,
     asio::steady_timer heartbeat_;
     asio::steady_timer close_timer_;
     WebSocketState state_ = WebSocketState::connecting;
-    std::vector<InboundFrame> frames_;
+    std::vector<WebSocketPacket> frames_;
     beast::flat_buffer message_;
     std::size_t message_bytes_ = 0;
     std::deque<std::string> queue_;
