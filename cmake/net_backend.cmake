@@ -26,8 +26,10 @@ if(VORTANA_TESTS)
                              ${PROJECT_SOURCE_DIR}/tests/backends/curl_download_test.cpp
                              ${PROJECT_SOURCE_DIR}/tests/backends/curl_tls_test.cpp
                              ${PROJECT_SOURCE_DIR}/tests/backends/beast_websocket_server_test.cpp
-                             ${PROJECT_SOURCE_DIR}/tests/backends/beast_websocket_test.cpp)
-    target_link_libraries(net_tests PRIVATE vortana_engine_net Boost::headers OpenSSL::SSL
+                             ${PROJECT_SOURCE_DIR}/tests/backends/beast_websocket_test.cpp
+                             ${PROJECT_SOURCE_DIR}/tests/backends/room_sdk_server_test.cpp)
+    # The room's Agones SDK client (online/room_sdk) against a fake sidecar.
+    target_link_libraries(net_tests PRIVATE vortana_engine_net vortana_online Boost::headers OpenSSL::SSL
                           GTest::gtest GTest::gtest_main)
     target_include_directories(net_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(net_tests PRIVATE ${VORTANA_WARNINGS})

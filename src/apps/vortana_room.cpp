@@ -1,7 +1,11 @@
 // The room server program: one online room, headless, from `--config <path>` until it is idle
 // long enough to end. Frames are capped at 60 a second; the frame time drives every timer.
+// In an Agones GameServer (AGONES_SDK_HTTP_PORT set) it is `--rooms <folder>` instead: Ready,
+// wait for the allocation's room code, then that room's configuration from the shared folder.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,8 +15,10 @@
 #include "core/log.hpp"
 #include "core/translation.hpp"
 #include "engine/net/beast_websocket_server.hpp"
+#include "engine/net/curl_http.hpp"
 #include "online/online_server.hpp"
 #include "online/room_protocol.hpp"
+#include "online/room_sdk.hpp"
 
 int main(int argc, char** argv) {
     using namespace vortana;
@@ -34,14 +40,47 @@ int main(int argc, char** argv) {
         }
         room.ports = *range;
     }
-    if (const auto code = room.begin(args)) return *code;
+    // The SDK sidecar is plain HTTP on the pod's loopback.
+    CurlHttpClient sdk_http(HttpTransportSettings{"", true});
+    std::unique_ptr<RoomSdk> sdk;
+    std::vector<std::string> room_args = args;
+    if (const auto sdk_port = RoomSdk::port_of(std::getenv(RoomSdk::PORT_SETTING))) {
+        const auto flag = std::find(args.begin(), args.end(), "--rooms");
+        if (flag == args.end() || std::next(flag) == args.end()) {
+            log_error("vortana-room: under Agones, --rooms <folder> is required");
+            return online_server::EXIT_BAD_START;
+        }
+        sdk = std::make_unique<RoomSdk>(sdk_http, clock, *sdk_port);
+        room.listen_address = "0.0.0.0";
+        sdk->ready();
+        sdk->wait_for_allocation();
+        while (!sdk->allocated_room()) {
+            sdk->tick();
+            sdk_http.wait(50);
+        }
+        room_args = {"--config", join_path(join_path(*std::next(flag), *sdk->allocated_room()),
+                                           "room.json")};
+    }
+    // Agones deletes the GameServer once told; the call is given a moment to go out.
+    const auto end = [&](int code) {
+        if (sdk) {
+            sdk->shutdown();
+            for (int i = 0; i < 100 && !sdk->idle(); ++i) {
+                sdk_http.wait(20);
+                sdk->tick();
+            }
+        }
+        return code;
+    };
+    if (const auto code = room.begin(room_args)) return end(*code);
 
     const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / room_protocol::MAX_FPS));
     FrameTimer timer(clock);
     auto next = std::chrono::steady_clock::now();
     for (;;) {
-        if (const auto code = room.step(timer.tick())) return *code;
+        if (const auto code = room.step(timer.tick())) return end(*code);
+        if (sdk) sdk->tick();
         next += frame;
         const auto now = std::chrono::steady_clock::now();
         // A frame that ran late starts the next one at once, without trying to catch up.

@@ -15,7 +15,7 @@
 
 namespace vortana {
 
-enum class HttpMethod { get, post };
+enum class HttpMethod { get, post, delete_ };
 
 // Header names and values as sent; the transport adds none of its own beyond what HTTP needs.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;

@@ -91,7 +91,7 @@ std::optional<int> online_server::begin(const std::vector<std::string>& args) {
     controller->initialize(*match_state);
 
     std::string why;
-    if (!transport_->listen("127.0.0.1", static_cast<std::uint16_t>(port), &why)) {
+    if (!transport_->listen(listen_address, static_cast<std::uint16_t>(port), &why)) {
         log_error("vortana-room: cannot listen on the port: " + why);
         return EXIT_BAD_START;
     }

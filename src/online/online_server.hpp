@@ -104,6 +104,8 @@ class online_server {
 
     // The ports the configuration may name; the program sets them from its environment.
     room_protocol::PortRange ports;
+    // Loopback behind the local proxy; every address in a GameServer's container.
+    std::string listen_address = "127.0.0.1";
 
     // Start-up values of the configuration.
     std::string checkpoint_path;

@@ -87,6 +87,7 @@ struct FaultServer::State {
     std::condition_variable wake;
     bool stopping = false;
     std::map<std::string, FaultScript> scripts;
+    std::map<std::string, FaultResponder> responders;
     std::vector<RecordedRequest> requests;
     std::set<int> open_sockets;
     std::vector<std::thread> connections;
@@ -163,10 +164,18 @@ struct FaultServer::State {
             r.headers[name] = std::string(field.value());
         }
         r.body = request.body();
-        std::lock_guard lock(mutex);
-        requests.push_back(r);
-        auto it = scripts.find(r.path);
-        return it != scripts.end() ? it->second : FaultScript::text("not found", 404);
+        FaultResponder responder;
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back(r);
+            if (auto found = responders.find(r.path); found != responders.end()) {
+                responder = found->second;
+            } else {
+                auto it = scripts.find(r.path);
+                return it != scripts.end() ? it->second : FaultScript::text("not found", 404);
+            }
+        }
+        return responder(r);
     }
 
     // Sends the scripted reply; false when the connection must end afterwards.
@@ -258,6 +267,11 @@ std::string FaultServer::url(const std::string& path) const {
 void FaultServer::script(const std::string& path, FaultScript script) {
     std::lock_guard lock(state_->mutex);
     state_->scripts[path] = std::move(script);
+}
+
+void FaultServer::respond(const std::string& path, FaultResponder responder) {
+    std::lock_guard lock(state_->mutex);
+    state_->responders[path] = std::move(responder);
 }
 
 std::vector<RecordedRequest> FaultServer::requests() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ struct FaultScript {
 // a misplaced piece.
 std::string patterned_body(std::size_t bytes);
 
+// Answers a request from what it carries, for servers that check their callers.
+using FaultResponder = std::function<FaultScript(const RecordedRequest&)>;
+
 struct TlsFiles {
     std::string cert_chain;  // PEM, the server's certificate first
     std::string private_key;
@@ -68,6 +72,8 @@ class FaultServer {
     std::string url(const std::string& path) const;
     // Unscripted paths answer 404.
     void script(const std::string& path, FaultScript script);
+    // Takes the place of any script for `path`; runs on the connection's thread.
+    void respond(const std::string& path, FaultResponder responder);
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests_to(const std::string& path) const;
 

@@ -15,12 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "agones_launcher.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "core/log.hpp"
@@ -316,7 +318,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    RoomService rooms(*store, room_config, SystemClock::instance());
+    // Local processes, or GameServers of an Agones fleet for rooms across machines.
+    std::unique_ptr<RoomLauncher> launcher;
+    if (const std::string kind = env_or("VORTANA_ROOM_LAUNCHER", "local"); kind == "agones") {
+        std::string why;
+        const auto agones = agones_settings_from_env(&why);
+        if (!agones) {
+            return usage(why);
+        }
+        launcher = std::make_unique<AgonesRoomLauncher>(*agones, curl_kube_call(agones->ca_file));
+    } else if (kind != "local") {
+        return usage("VORTANA_ROOM_LAUNCHER must be local or agones");
+    }
+    RoomService rooms(*store, room_config, SystemClock::instance(), launcher.get());
     rooms.recover();
 
     ServiceConfig config;

@@ -1,6 +1,5 @@
 #include "room_service.hpp"
 
-#include <signal.h>
 #include <sodium.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include "core/log.hpp"
 #include "core/sha256.hpp"
 #include "password_hash.hpp"
-#include "room_process.hpp"
 
 namespace vortana::services_host {
 
@@ -113,8 +111,15 @@ std::optional<std::string> room_code_of(std::string_view text) {
     return code;
 }
 
-RoomService::RoomService(RoomStore& store, RoomServiceConfig config, const Clock& clock)
-    : store_(store), config_(std::move(config)), clock_(clock) {}
+RoomService::RoomService(RoomStore& store, RoomServiceConfig config, const Clock& clock,
+                         RoomLauncher* launcher)
+    : store_(store),
+      config_(std::move(config)),
+      clock_(clock),
+      own_launcher_(launcher ? nullptr
+                             : std::make_unique<LocalRoomLauncher>(
+                                   config_.room_binary, config_.port_low, config_.port_high)),
+      launcher_(launcher ? *launcher : *own_launcher_) {}
 
 RoomService::~RoomService() {
     stop_all();
@@ -138,7 +143,7 @@ std::optional<pid_t> RoomService::pid_of(std::string_view code) {
     if (it == processes_.end() || it->second.starting) {
         return std::nullopt;
     }
-    return it->second.pid;
+    return it->second.place.pid;
 }
 
 std::string RoomService::new_code() {
@@ -219,7 +224,7 @@ void RoomService::sync_status(RoomRow& room, const Status& status) {
         }
         const auto it = processes_.find(room.code);
         if (it != processes_.end() && !it->second.starting) {
-            write_config(room, it->second.port);
+            write_config(room, it->second.config_port);
         }
     }
     const auto result = read_file(join_path(room_dir(room.code), "result.json"));
@@ -259,7 +264,7 @@ std::string RoomService::ensure_running(const RoomRow& room) {
             if (it != processes_.end()) {
                 // A room that died since the last watch is started again here, so a player's
                 // reconnect is never handed the port of a dead room.
-                const auto exit = poll_room_exit(it->second.pid);
+                const auto exit = launcher_.poll_exit(it->second.place);
                 if (!exit) {
                     return "";
                 }
@@ -269,15 +274,11 @@ std::string RoomService::ensure_running(const RoomRow& room) {
                     return "room_closed";
                 }
             }
-            for (int p = config_.port_low; p <= config_.port_high && port == 0; ++p) {
-                bool taken = std::find(tried.begin(), tried.end(), p) != tried.end();
-                for (const auto& [code, process] : processes_) {
-                    taken = taken || process.port == p;
-                }
-                if (!taken && port_free(p)) {
-                    port = p;
-                }
+            std::vector<int> taken = tried;
+            for (const auto& [code, process] : processes_) {
+                taken.push_back(process.config_port);
             }
+            port = launcher_.config_port(taken).value_or(0);
             if (port == 0) {
                 return "server_full";
             }
@@ -287,53 +288,42 @@ std::string RoomService::ensure_running(const RoomRow& room) {
             if (!write_config(room, port)) {
                 return "room_unavailable";
             }
-            processes_[room.code] = Process{0, port, true, 0};
+            processes_[room.code] = Process{RoomPlace{"127.0.0.1", port, 0, ""}, port, true, 0};
         }
         const std::string dir = room_dir(room.code);
         const std::string log_path = join_path(dir, "room.log");
         if (file_exists(log_path)) {
             rename_file(log_path, log_path + ".1");
         }
-        RoomLaunch launch{config_.room_binary,
-                          config_path(room.code),
-                          log_path,
-                          {"VORTANA_ROOM_PORTS=" + std::to_string(config_.port_low) + "-" +
-                           std::to_string(config_.port_high)}};
-        std::string error;
-        const pid_t pid = start_room_process(launch, &error);
-        RoomExit exit;
-        const ReadyWait ready = pid > 0
-                                    ? wait_room_ready(pid, log_path, config_.ready_timeout, &exit)
-                                    : ReadyWait::exited;
-        if (ready == ReadyWait::timed_out) {
-            stop_room_process(pid, std::chrono::milliseconds(0));
-        }
+        const LaunchResult launched = launcher_.start(
+            RoomStart{room.code, config_path(room.code), log_path, port, config_.ready_timeout});
         std::lock_guard lock(mutex_);
         // Whatever came of it, nobody waits on this start any longer.
         struct Tell {
             std::condition_variable& cv;
             ~Tell() { cv.notify_all(); }
         } tell{started_};
-        if (ready == ReadyWait::ready) {
-            processes_[room.code] = Process{pid, port, false, 0};
-            store_.set_process(room.code, port, pid);
-            log_info("room " + room.code + ": running on port " + std::to_string(port) + " (pid " +
-                     std::to_string(pid) + ")");
+        if (launched.outcome == LaunchOutcome::ready) {
+            const RoomPlace& place = launched.place;
+            processes_[room.code] = Process{place, port, false, 0};
+            store_.set_process(room.code, place.port, place.pid);
+            log_info("room " + room.code +
+                     (place.pid > 0 ? ": running on port " + std::to_string(place.port) +
+                                          " (pid " + std::to_string(place.pid) + ")"
+                                    : ": running at " + place.host + ":" +
+                                          std::to_string(place.port) + " (" + place.server + ")"));
             return "";
         }
         processes_.erase(room.code);
-        // Exit code 2 is also what a room says when its port was taken meanwhile.
-        if (ready == ReadyWait::exited && pid > 0 && exit.code == 2 && exit.signal == 0 &&
-            tried.size() < 4) {
+        if (launched.outcome == LaunchOutcome::retry && tried.size() < 4) {
             tried.push_back(port);
             continue;
         }
-        log_warning("room " + room.code + ": did not start (" +
-                    (pid <= 0                        ? error
-                     : ready == ReadyWait::timed_out ? std::string("no ready line in time")
-                     : exit.signal                   ? "signal " + std::to_string(exit.signal)
-                                                     : "exit code " + std::to_string(exit.code)) +
-                    ")");
+        if (launched.outcome == LaunchOutcome::no_capacity) {
+            log_warning("room " + room.code + ": no server free (" + launched.why + ")");
+            return "server_full";
+        }
+        log_warning("room " + room.code + ": did not start (" + launched.why + ")");
         return "room_unavailable";
     }
 }
@@ -353,7 +343,7 @@ HttpResponse RoomService::admit(const RoomRow& room, const SessionUser& user) {
     }
     if (!store_.put_ticket(room.code, TicketRow{sha256_hex(ticket), user.id, user.username,
                                                 now() + config_.ticket_seconds}) ||
-        !write_config(room, it->second.port)) {
+        !write_config(room, it->second.config_port)) {
         return refuse(500, "server_error");
     }
     return json_response(
@@ -522,6 +512,11 @@ Array RoomService::saved_matches(std::int64_t account) {
 }
 
 std::optional<int> RoomService::port_for_address(std::string_view uri) {
+    const auto place = place_for_address(uri);
+    return place ? std::optional<int>(place->port) : std::nullopt;
+}
+
+std::optional<RoomPlace> RoomService::place_for_address(std::string_view uri) {
     uri = uri.substr(0, uri.find('?'));
     if (!uri.starts_with(ROOM_WS_PATH)) {
         return std::nullopt;
@@ -537,21 +532,21 @@ std::optional<int> RoomService::port_for_address(std::string_view uri) {
     if (it == processes_.end() || it->second.starting) {
         return std::nullopt;
     }
-    return it->second.port;
+    return it->second.place;
 }
 
 void RoomService::close_room(const RoomRow& room, CloseReason reason) {
-    std::optional<pid_t> pid;
+    std::optional<RoomPlace> place;
     {
         std::lock_guard lock(mutex_);
         const auto it = processes_.find(room.code);
         if (it != processes_.end() && !it->second.starting) {
-            pid = it->second.pid;
+            place = it->second.place;
             processes_.erase(it);
         }
     }
-    if (pid) {
-        stop_room_process(*pid, config_.stop_grace);
+    if (place) {
+        launcher_.stop(*place, config_.stop_grace);
         store_.set_process(room.code, 0, 0);
     }
     store_.clear_tickets(room.code);
@@ -596,7 +591,7 @@ void RoomService::supervise() {
         for (const std::string& code : codes) {
             auto room = store_.find_room(code);
             Process& process = processes_[code];
-            const std::optional<RoomExit> exit = poll_room_exit(process.pid);
+            const std::optional<RoomExit> exit = launcher_.poll_exit(process.place);
             if (room) {
                 sync_status(*room, read_status(*room));
             }
@@ -651,7 +646,7 @@ void RoomService::supervise() {
 
 void RoomService::recover() {
     for (const RoomStore::Process& p : store_.recorded_processes()) {
-        end_stray_room(static_cast<pid_t>(p.pid), config_path(p.code), config_.stop_grace);
+        launcher_.end_stray(static_cast<pid_t>(p.pid), config_path(p.code), config_.stop_grace);
         store_.set_process(p.code, 0, 0);
     }
     // A room that finished while nobody watched is archived now.
@@ -675,13 +670,13 @@ void RoomService::stop_all() {
         running.swap(processes_);
     }
     for (const auto& [code, process] : running) {
-        if (process.pid > 0) {
-            ::kill(process.pid, SIGTERM);
+        if (!process.starting) {
+            launcher_.request_stop(process.place);
         }
     }
     for (const auto& [code, process] : running) {
-        if (process.pid > 0) {
-            stop_room_process(process.pid, config_.stop_grace);
+        if (!process.starting) {
+            launcher_.stop(process.place, config_.stop_grace);
             store_.set_process(code, 0, 0);
         }
     }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "core/clock.hpp"
 #include "core/value.hpp"
 #include "http_message.hpp"
+#include "room_launcher.hpp"
 #include "room_store.hpp"
 
 namespace vortana::services_host {
@@ -59,7 +61,9 @@ std::optional<std::string> room_code_of(std::string_view text);
 
 class RoomService {
   public:
-    RoomService(RoomStore& store, RoomServiceConfig config, const Clock& clock);
+    // Rooms run through `launcher` (not owned), or as local processes of `config` when none.
+    RoomService(RoomStore& store, RoomServiceConfig config, const Clock& clock,
+                RoomLauncher* launcher = nullptr);
     // Ends every room process this service runs.
     ~RoomService();
     RoomService(const RoomService&) = delete;
@@ -76,6 +80,8 @@ class RoomService {
 
     // The port of the running room that a "/vortana/ws/<code>" address names.
     std::optional<int> port_for_address(std::string_view uri);
+    // Its host and port: another machine's under Agones.
+    std::optional<RoomPlace> place_for_address(std::string_view uri);
 
     // At start-up: ends room processes that an earlier run left behind.
     void recover();
@@ -90,8 +96,10 @@ class RoomService {
 
   private:
     struct Process {
-        pid_t pid = 0;
-        int port = 0;
+        // Where players reach the room, and the port its configuration names (the same for a
+        // local process; the container's port under Agones).
+        RoomPlace place;
+        int config_port = 0;
         bool starting = false;
         std::int64_t finished_at = 0;
     };
@@ -122,6 +130,8 @@ class RoomService {
     RoomStore& store_;
     RoomServiceConfig config_;
     const Clock& clock_;
+    std::unique_ptr<RoomLauncher> own_launcher_;
+    RoomLauncher& launcher_;
     // Serialises what decides on seats and new rooms; taken before mutex_, never after.
     std::mutex decide_mutex_;
     // Guards the process table and the configuration writes.

@@ -432,12 +432,14 @@ HttpResponse ServiceApp::room_port(const HttpRequest& request) {
         return error_response(404, "not_found");
     }
     // Anything but a running room's address is refused (403 is what the proxy passes on).
-    const auto port = rooms_->port_for_address(request.header("x-original-uri"));
-    if (!port) {
+    const auto place = rooms_->place_for_address(request.header("x-original-uri"));
+    if (!place) {
         return error_response(403, "room_missing");
     }
     HttpResponse r = json_response(200, Dict{{"ok", true}});
-    r.headers.emplace_back("X-Room-Port", std::to_string(*port));
+    // Another machine's address when the room runs under Agones.
+    r.headers.emplace_back("X-Room-Host", place->host);
+    r.headers.emplace_back("X-Room-Port", std::to_string(place->port));
     return r;
 }
 

@@ -63,7 +63,9 @@ HttpRequestId CurlHttpClient::start(HttpRequest request, HttpCallback done) {
                                   static_cast<curl_off_t>(t->post_body.size())) == CURLE_OK &&
                  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->post_body.data()) == CURLE_OK;
         } else {
-            ok = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+            ok = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+                 (request.method != HttpMethod::delete_ ||
+                  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE") == CURLE_OK);
         }
     }
     ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
