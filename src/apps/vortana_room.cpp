@@ -12,6 +12,7 @@
 #include "core/translation.hpp"
 #include "engine/net/beast_websocket_server.hpp"
 #include "online/online_server.hpp"
+#include "online/room_frame_stats.hpp"
 #include "online/room_protocol.hpp"
 
 int main(int argc, char** argv) {
@@ -39,9 +40,17 @@ int main(int argc, char** argv) {
     const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / room_protocol::MAX_FPS));
     FrameTimer timer(clock);
+    // An operator's measurement: frame time percentiles logged every so many seconds.
+    room_frame_stats frames(room_frame_stats::interval_of(std::getenv(room_frame_stats::SETTING)));
     auto next = std::chrono::steady_clock::now();
     for (;;) {
-        if (const auto code = room.step(timer.tick())) return *code;
+        const double dt = timer.tick();
+        const std::int64_t steps = room.match_steps;
+        const std::int64_t begun = clock.ticks_usec();
+        if (const auto code = room.step(dt)) return *code;
+        const double work_ms = static_cast<double>(clock.ticks_usec() - begun) / 1000.0;
+        const std::string line = frames.add(work_ms, room.match_steps != steps, dt);
+        if (!line.empty()) log_info(line);
         next += frame;
         const auto now = std::chrono::steady_clock::now();
         // A frame that ran late starts the next one at once, without trying to catch up.
