@@ -130,6 +130,12 @@ def rss_mib(pid):
         return int(f.read().split()[1]) * PAGE / 2**20
 
 
+def run_wait_seconds(pid):
+    """Time the process spent runnable but waiting for a core (the scheduler's run queue)."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[1]) / 1e9
+
+
 def open_fds(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
 
@@ -180,9 +186,6 @@ class Player:
         self.people = []
         self.buildings = []
 
-    def measuring(self):
-        return self.window[0] <= time.time() < self.window[1]
-
     def learn(self, full):
         self.planet = full.get("planet", self.planet)
         self.home = full.get("home", self.home)
@@ -222,52 +225,60 @@ class Player:
                                           open_timeout=30) as ws:
                 await ws.send(json.dumps({"type": "hello", "version": VERSION,
                                           "ticket": self.ticket}))
-                next_command = time.time() + random.uniform(2.0, 4.0)
-                next_view = time.time() + random.uniform(10.0, 30.0)
-                started = False
-                while time.time() < until:
-                    try:
-                        text = await asyncio.wait_for(ws.recv(), timeout=0.25)
-                    except asyncio.TimeoutError:
-                        text = None
-                    now = time.time()
-                    if text is not None:
-                        if self.measuring():
-                            self.bytes += len(text.encode() if isinstance(text, str) else text)
-                        msg = json.loads(text)
-                        kind = msg.get("type")
-                        if kind == "lobby" and self.creator and not started:
-                            if len(msg.get("members", [])) >= self.humans:
-                                await ws.send('{"type":"start"}')
-                                started = True
-                        elif kind == "state":
-                            if self.measuring():
-                                self.states += 1
-                            if "full" in msg:
-                                self.keyframes += 1
-                                self.learn(msg["full"])
-                            await ws.send(json.dumps({"type": "ack",
-                                                      "sequence": msg.get("sequence", -1)}))
-                        elif kind == "command_result":
-                            at = self.sent_at.pop(msg.get("sequence"), None)
-                            if at is not None and self.measuring():
-                                self.results += 1
-                                self.results_ok += bool(msg.get("ok"))
-                                self.latencies.append((now - at) * 1000.0)
-                    if self.planet is not None and now >= next_command:
-                        next_command = now + random.uniform(1.5, 2.5)
-                        self.sequence += 1
-                        cmd = self.command()
-                        cmd["planet"] = self.planet
-                        self.sent_at[self.sequence] = now
-                        self.commands += 1
-                        await ws.send(json.dumps({"type": "command", "sequence": self.sequence,
-                                                  "command": cmd}))
-                    if self.home is not None and now >= next_view:
-                        next_view = now + random.uniform(15.0, 30.0)
-                        await ws.send(json.dumps({"type": "view", "planet": self.home}))
+                player = asyncio.create_task(self.play(ws, until))
+                try:
+                    await asyncio.wait_for(self.read(ws), timeout=max(0.1, until - time.time()))
+                except asyncio.TimeoutError:
+                    pass
+                player.cancel()
         except Exception as e:  # a room that ended or refused: reported, never hidden
             self.errors.append(f"{type(e).__name__}: {e}")
+
+    async def read(self, ws):
+        started = False
+        async for text in ws:
+            now = time.time()
+            measuring = self.window[0] <= now < self.window[1]
+            if measuring:
+                self.bytes += len(text.encode() if isinstance(text, str) else text)
+            msg = json.loads(text)
+            kind = msg.get("type")
+            if kind == "state":
+                if measuring:
+                    self.states += 1
+                if "full" in msg:
+                    self.keyframes += 1
+                    self.learn(msg["full"])
+                await ws.send('{"type":"ack","sequence":%d}' % msg.get("sequence", -1))
+            elif kind == "command_result":
+                at = self.sent_at.pop(msg.get("sequence"), None)
+                if at is not None and measuring:
+                    self.results += 1
+                    self.results_ok += bool(msg.get("ok"))
+                    self.latencies.append((now - at) * 1000.0)
+            elif kind == "lobby" and self.creator and not started:
+                if len(msg.get("members", [])) >= self.humans:
+                    await ws.send('{"type":"start"}')
+                    started = True
+
+    async def play(self, ws, until):
+        """A player's hand: a command every ~2 s, a view now and then."""
+        next_view = time.time() + random.uniform(10.0, 30.0)
+        await asyncio.sleep(random.uniform(2.0, 4.0))
+        while time.time() < until:
+            now = time.time()
+            if self.planet is not None:
+                self.sequence += 1
+                cmd = self.command()
+                cmd["planet"] = self.planet
+                self.sent_at[self.sequence] = now
+                self.commands += 1
+                await ws.send(json.dumps({"type": "command", "sequence": self.sequence,
+                                          "command": cmd}))
+            if self.home is not None and now >= next_view:
+                next_view = now + random.uniform(15.0, 30.0)
+                await ws.send(json.dumps({"type": "view", "planet": self.home}))
+            await asyncio.sleep(random.uniform(1.5, 2.5))
 
     def report(self):
         return {"bytes": self.bytes, "states": self.states, "keyframes": self.keyframes,
@@ -343,7 +354,7 @@ def load_main(args):
     offsets, cpu0 = {}, {}
     for r in rooms:
         offsets[r["port"]] = os.path.getsize(os.path.join(r["folder"], "room.log"))
-        cpu0[r["port"]] = cpu_seconds(r["proc"].pid)
+        cpu0[r["port"]] = (cpu_seconds(r["proc"].pid), run_wait_seconds(r["proc"].pid))
     load0 = os.getloadavg()
     time.sleep(max(0.0, end - time.time()))
     measured = time.time() - start
@@ -353,7 +364,8 @@ def load_main(args):
         if r["proc"].poll() is not None:
             rows.append({"port": r["port"], "dead": r["proc"].returncode})
             continue
-        rows.append({"port": r["port"], "cpu": (cpu_seconds(pid) - cpu0[r["port"]]) / measured,
+        rows.append({"port": r["port"], "cpu": (cpu_seconds(pid) - cpu0[r["port"]][0]) / measured,
+                     "wait": (run_wait_seconds(pid) - cpu0[r["port"]][1]) / measured,
                      "rss": rss_mib(pid), "fds": open_fds(pid),
                      "frames": frame_lines(r["folder"], offsets[r["port"]])})
     load1 = os.getloadavg()
@@ -369,12 +381,13 @@ def load_main(args):
     if not args.keep:
         subprocess.run(["rm", "-rf", folder], check=False)
     dead = [r for r in rows if "dead" in r]
-    return 1 if dead or not rows else 0
+    silent = [p for p in players if p["errors"] or p["states"] == 0]
+    return 1 if dead or silent or len(players) != humans * len(rows) else 0
 
 
 def summarize_load(args, humans, measured, rows, players, load0, load1):
     alive = [r for r in rows if "dead" not in r]
-    p50s, p99s, maxes, fp99 = [], [], [], []
+    p50s, p99s, maxes, fp99, cpu50, cpu99 = [], [], [], [], [], []
     for r in alive:
         # The windows' p50 median and their p99 mean (their max beside it).
         f = [w for w in r["frames"] if w.get("ticks", 0) > 0]
@@ -384,6 +397,8 @@ def summarize_load(args, humans, measured, rows, players, load0, load1):
         p99s.append(statistics.mean(w["tick_p99"] for w in f))
         maxes.append(max(w["tick_p99"] for w in f))
         fp99.append(statistics.mean(w["frame_p99"] for w in f))
+        cpu50.append(statistics.median(w["tick_cpu_p50"] for w in f))
+        cpu99.append(statistics.mean(w["tick_cpu_p99"] for w in f))
     cpu = [r["cpu"] * 100 for r in alive]
     rss = [r["rss"] for r in alive]
     rates = [p["bytes"] / measured for p in players]
@@ -408,7 +423,10 @@ def summarize_load(args, humans, measured, rows, players, load0, load1):
     dist("tick p99 (mean of 5 s windows)", p99s, "ms")
     dist("tick p99 (worst 5 s window)", maxes, "ms")
     dist("frame p99", fp99, "ms")
+    dist("tick CPU time p50", cpu50, "ms")
+    dist("tick CPU time p99 (mean of windows)", cpu99, "ms")
     dist("CPU", cpu, "% of a core")
+    dist("waiting for a core", [r["wait"] * 1000 for r in alive], "ms per s")
     dist("RSS", rss, "MiB")
     print(f"  rooms with tick p99 above 25 ms: {sum(1 for v in p99s if v > 25)}")
     print("per player:")

@@ -1,6 +1,7 @@
 // The room server program: one online room, headless, from `--config <path>` until it is idle
 // long enough to end. Frames are capped at 60 a second; the frame time drives every timer.
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -47,9 +48,12 @@ int main(int argc, char** argv) {
         const double dt = timer.tick();
         const std::int64_t steps = room.match_steps;
         const std::int64_t begun = clock.ticks_usec();
+        const std::clock_t cpu_begun = std::clock();
         if (const auto code = room.step(dt)) return *code;
         const double work_ms = static_cast<double>(clock.ticks_usec() - begun) / 1000.0;
-        const std::string line = frames.add(work_ms, room.match_steps != steps, dt);
+        const double cpu_ms =
+            static_cast<double>(std::clock() - cpu_begun) * 1000.0 / CLOCKS_PER_SEC;
+        const std::string line = frames.add(work_ms, cpu_ms, room.match_steps != steps, dt);
         if (!line.empty()) log_info(line);
         next += frame;
         const auto now = std::chrono::steady_clock::now();

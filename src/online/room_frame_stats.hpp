@@ -1,5 +1,6 @@
 // The room process's frame times, summed up for a periodic log line an operator reads: how
-// long the frames that stepped the match took (the tick) and how long every frame took.
+// long the frames that stepped the match took (the tick) in wall and CPU time, and how long
+// every frame took. Wall time above CPU time is time the process waited for a core.
 #pragma once
 
 #include <cstddef>
@@ -29,15 +30,16 @@ class room_frame_stats {
     // Nearest-rank percentiles in milliseconds; all zero for no samples.
     static Summary summarize(std::vector<double> samples_ms);
 
-    // One frame's work of ms milliseconds over dt seconds of room time; ticked when it stepped
-    // the match. Returns the line to log when the interval is complete, else an empty text;
-    // the samples start over after a line.
-    std::string add(double ms, bool ticked, double dt);
+    // One frame's work of ms milliseconds (cpu_ms of them on a core) over dt seconds of room
+    // time; ticked when it stepped the match. Returns the line to log when the interval is
+    // complete, else an empty text; the samples start over after a line.
+    std::string add(double ms, double cpu_ms, bool ticked, double dt);
 
   private:
     double interval_;
     double clock_ = 0.0;
     std::vector<double> ticks_;
+    std::vector<double> tick_cpu_;
     std::vector<double> frames_;
 };
 
