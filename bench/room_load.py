@@ -92,7 +92,7 @@ def room_config(folder, port, index, accounts, tickets):
     }
 
 
-def start_room(binary, folder, config, cores, ports):
+def start_room(binary, folder, config, cores, ports, nice=0):
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, "config.json")
     write_json(path, config)
@@ -101,6 +101,8 @@ def start_room(binary, folder, config, cores, ports):
     cmd = [binary, "--config", path]
     if cores:
         cmd = ["taskset", "-c", cores] + cmd
+    if nice:
+        cmd = ["nice", "-n", str(nice)] + cmd
     p = subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT, env=env)
     children.append(p)
     return p
@@ -324,7 +326,7 @@ def load_main(args):
         config = room_config(os.path.join(folder, f"room{i}"), args.port + i, i, accounts,
                              {h: a for (_, h), (a, _) in zip(tickets, accounts)})
         rf = os.path.join(folder, f"room{i}")
-        proc = start_room(binary, rf, config, args.cores, ports)
+        proc = start_room(binary, rf, config, args.cores, ports, args.nice)
         rooms.append({"folder": rf, "proc": proc, "port": args.port + i,
                       "tickets": [t for t, _ in tickets]})
     for r in rooms:
@@ -346,6 +348,8 @@ def load_main(args):
         cmd = [sys.executable, os.path.abspath(__file__), "client", "--spec", spec_path, "--out", out]
         if args.client_cores:
             cmd = ["taskset", "-c", args.client_cores] + cmd
+        if args.nice:
+            cmd = ["nice", "-n", str(args.nice)] + cmd
         p = subprocess.Popen(cmd)
         children.append(p)
         workers.append((p, out))
@@ -356,6 +360,15 @@ def load_main(args):
         offsets[r["port"]] = os.path.getsize(os.path.join(r["folder"], "room.log"))
         cpu0[r["port"]] = (cpu_seconds(r["proc"].pid), run_wait_seconds(r["proc"].pid))
     load0 = os.getloadavg()
+    profile = None
+    if args.perf:
+        # One room's profile from the middle of the measurement.
+        time.sleep(max(0.0, (end - start - args.perf) / 2))
+        data = os.path.join(folder, "perf.data")
+        profile = subprocess.Popen(["perf", "record", "-F", "999", "-g", "-q", "-o", data, "-p",
+                                    str(rooms[0]["proc"].pid), "--", "sleep", str(args.perf)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        children.append(profile)
     time.sleep(max(0.0, end - time.time()))
     measured = time.time() - start
     rows = []
@@ -376,8 +389,20 @@ def load_main(args):
         if os.path.exists(out):
             with open(out) as f:
                 players += json.load(f)
+    if profile:
+        profile.wait(timeout=60)
     end_children()
     summarize_load(args, humans, measured, rows, players, load0, load1)
+    if profile:
+        data = os.path.join(folder, "perf.data")
+        for title, extra in (("self time", ["--no-children", "--percent-limit", "1.5"]),
+                             ("with callees", ["--children", "--percent-limit", "4"])):
+            report = subprocess.run(["perf", "report", "-i", data, "--stdio", "-g", "none",
+                                     "--sort", "symbol"] + extra, capture_output=True, text=True)
+            print(f"profile of one room ({args.perf:.0f} s, {title}):")
+            for line in report.stdout.splitlines():
+                if line.strip() and not line.startswith("#"):
+                    print("  " + " ".join(line.split())[:160])
     if not args.keep:
         subprocess.run(["rm", "-rf", folder], check=False)
     dead = [r for r in rows if "dead" in r]
@@ -461,7 +486,8 @@ async def soak_run(args, config_path, config, proc, accounts):
 
     async def session(account, ticket):
         async with websockets.connect(f"ws://127.0.0.1:{args.port}", max_size=None,
-                                      ping_interval=None, compression=None) as ws:
+                                      ping_interval=None, compression=None,
+                                      close_timeout=2) as ws:
             await ws.send(json.dumps({"type": "hello", "version": VERSION, "ticket": ticket}))
             welcomed = None
             stay = random.uniform(0.15, 0.5)
@@ -532,7 +558,7 @@ def soak_main(args):
     accounts = [(7000 + k, f"yeniden{k}") for k in range(args.players)]
     config = room_config(folder, args.port, 0, accounts, {})
     config["bots"] = 0
-    proc = start_room(binary, folder, config, args.cores, f"{args.port}-{args.port}")
+    proc = start_room(binary, folder, config, args.cores, f"{args.port}-{args.port}", args.nice)
     config_path = os.path.join(folder, "config.json")
     try:
         wait_ready(folder, proc)
@@ -576,6 +602,8 @@ def main():
     load.add_argument("--client-cores", default="", help="taskset list for the clients")
     load.add_argument("--clients", type=int, default=4, help="client processes")
     load.add_argument("--port", type=int, default=29100)
+    load.add_argument("--nice", type=int, default=0, help="the rooms' and clients' nice value")
+    load.add_argument("--perf", type=float, default=0.0, help="seconds of perf on one room")
     load.add_argument("--json", default="")
     load.add_argument("--keep", action="store_true")
     soak = sub.add_parser("soak")
@@ -585,6 +613,7 @@ def main():
     soak.add_argument("--sample", type=float, default=3.0)
     soak.add_argument("--slack", type=float, default=50.0, help="ms over two publications")
     soak.add_argument("--cores", default="")
+    soak.add_argument("--nice", type=int, default=0, help="the room's nice value")
     soak.add_argument("--port", type=int, default=29090)
     soak.add_argument("--keep", action="store_true")
     client = sub.add_parser("client")
