@@ -4,6 +4,7 @@
 // wait for the allocation's room code, then that room's configuration from the shared folder.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/net/beast_websocket_server.hpp"
 #include "engine/net/curl_http.hpp"
 #include "online/online_server.hpp"
+#include "online/room_frame_stats.hpp"
 #include "online/room_protocol.hpp"
 #include "online/room_sdk.hpp"
 
@@ -77,9 +79,20 @@ int main(int argc, char** argv) {
     const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / room_protocol::MAX_FPS));
     FrameTimer timer(clock);
+    // An operator's measurement: frame time percentiles logged every so many seconds.
+    room_frame_stats frames(room_frame_stats::interval_of(std::getenv(room_frame_stats::SETTING)));
     auto next = std::chrono::steady_clock::now();
     for (;;) {
-        if (const auto code = room.step(timer.tick())) return end(*code);
+        const double dt = timer.tick();
+        const std::int64_t steps = room.match_steps;
+        const std::int64_t begun = clock.ticks_usec();
+        const std::clock_t cpu_begun = std::clock();
+        if (const auto code = room.step(dt)) return end(*code);
+        const double work_ms = static_cast<double>(clock.ticks_usec() - begun) / 1000.0;
+        const double cpu_ms =
+            static_cast<double>(std::clock() - cpu_begun) * 1000.0 / CLOCKS_PER_SEC;
+        const std::string line = frames.add(work_ms, cpu_ms, room.match_steps != steps, dt);
+        if (!line.empty()) log_info(line);
         if (sdk) sdk->tick();
         next += frame;
         const auto now = std::chrono::steady_clock::now();

@@ -269,6 +269,7 @@ void online_server::tick_match(double dt, const std::vector<std::int64_t>& conne
         match_state->tick(proto::STEP);
         accumulator -= proto::STEP;
         ++steps;
+        ++match_steps;
     }
 }
 

@@ -101,6 +101,8 @@ class online_server {
     std::map<std::int64_t, std::int64_t> sequences;
     bool result_written = false;
     bool solo_paused = false;
+    // Match steps taken since the start, so the process can tell which frames stepped it.
+    std::int64_t match_steps = 0;
 
     // The ports the configuration may name; the program sets them from its environment.
     room_protocol::PortRange ports;
