@@ -27,9 +27,11 @@
 #include "core/json.hpp"
 #include "core/log.hpp"
 #include "engine/input_event.hpp"
+#include "engine/net/beast_websocket.hpp"
 #include "engine/net/curl_http.hpp"
 #include "engine/scene_tree.hpp"
 #include "engine/widgets.hpp"
+#include "online/online_client.hpp"
 #include "services/account_portal.hpp"
 #include "shell/main.hpp"
 #include "shell/main_menu.hpp"
@@ -156,6 +158,8 @@ struct ClientRun {
         : http(HttpTransportSettings{.ca_file = local_service_ca_file()}), recorded(http) {
         LaunchOptions options;
         options.http = &recorded;
+        options.sockets = beast_websocket_factory(
+            WebSocketTlsSettings{.ca_file = local_service_ca_file()});
         options.service_host = local_service_host();
         options.screen_size = {1280.0F, 900.0F};
         scene = tree.root().add_child(std::make_unique<main>(localization, options));
@@ -241,6 +245,8 @@ class AccountsOnTheLocalStack : public test::ShellTest {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
         ::unsetenv("VORTANA_DATA");
+        const std::string room_port = free_port();
+        ::setenv("VORTANA_ROOM_PORTS", (room_port + "-" + room_port).c_str(), 1);
         data_ = user_data_dir();
         previous_sink_ = set_log_sink(
             [this](LogLevel, std::string_view line) { log_.append(line).append("\n"); });
@@ -258,7 +264,8 @@ class AccountsOnTheLocalStack : public test::ShellTest {
         }
         if (previous_sink_) set_log_sink(previous_sink_);
         for (const char* name : {"VORTANA_HTTPS_PORT", "VORTANA_SERVICES_PORT",
-                                 "VORTANA_SERVICES_BIN", "VORTANA_HASH_COST"}) {
+                                 "VORTANA_SERVICES_BIN", "VORTANA_HASH_COST",
+                                 "VORTANA_ROOM_PORTS"}) {
             ::unsetenv(name);
         }
         ShellTest::TearDown();
@@ -420,6 +427,31 @@ TEST_F(AccountsOnTheLocalStack, AnAccountSignsInFromTheMenuKeepsItsSaveResumesAn
         logs += read_file(join_path(data_, file)).value_or("");
     EXPECT_EQ(logs.find(PASSWORD), std::string::npos);
     EXPECT_EQ(logs.find(token), std::string::npos);
+}
+
+// The way a player goes to a ranked match against bots: the menu's button after signing in, the
+// game service's ticket, the room the services start, the client's own verified WSS connection
+// through nginx to that room, the first state and the game screen built on it.
+TEST_F(AccountsOnTheLocalStack, ARankedBotMatchOpensThroughTheStackAndItsRoom) {
+    ASSERT_GT(register_account(), 0);
+    ClientRun run(*localization_);
+    ASSERT_TRUE(run.settle());
+    ASSERT_NO_FATAL_FAILURE(sign_in_by_input(run));
+    ASSERT_TRUE(run.settle());
+    // The menu is built again once the account's saved matches are listed.
+    Button* ranked = nullptr;
+    ASSERT_TRUE(run.frames_until([&] {
+        ranked = find_in<Button>(*run.scene->main_menu, "RankedBots");
+        return ranked && !ranked->is_disabled();
+    }));
+    // Pressed as a click on it does.
+    ranked->press();
+    run.frame();
+    auto* client = dynamic_cast<online_client*>(run.scene->online_panel.get());
+    ASSERT_NE(client, nullptr) << "the ranked button opens the online panel: "
+                               << run.scene->main_menu->error_text;
+    EXPECT_TRUE(run.frames_until([&] { return client->screen && client->connection_ready; }))
+        << log_ << read_file(at("services.out")).value_or("");
 }
 
 }  // namespace
