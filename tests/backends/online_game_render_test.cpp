@@ -19,24 +19,13 @@
 #include "online/online_delta.hpp"
 #include "online/online_game_screen.hpp"
 #include "simulation/colony_model.hpp"
+#include "support/open_websocket.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
 using test::ReviewRig;
-
-class OpenSocket final : public WebSocketClient {
-  public:
-    bool connect(const std::string&) override { return true; }
-    void poll() override {}
-    WebSocketState state() const override { return WebSocketState::open; }
-    bool send_text(const std::string&) override { return true; }
-    std::vector<WebSocketPacket> take_packets() override { return {}; }
-    void close(int, const std::string&) override {}
-    int close_code() const override { return 1000; }
-    std::string close_reason() const override { return {}; }
-};
 
 TEST(OnlineGameRender, ToolbarFlightRowAndColony) {
     ReviewRig rig;
@@ -65,7 +54,7 @@ TEST(OnlineGameRender, ToolbarFlightRowAndColony) {
         o.service_host = "https://localhost:8443";
         o.clock = &clock;
         o.sockets = [](const WebSocketOptions&) -> std::unique_ptr<WebSocketClient> {
-            return std::make_unique<OpenSocket>();
+            return std::make_unique<test::OpenWebSocket>();
         };
         o.make_screen = [&](online_client& c) -> std::unique_ptr<ClientScreen> {
             online_game_screen::Options s;

@@ -10,24 +10,12 @@
 #include "engine/http.hpp"
 #include "engine/scene_tree.hpp"
 #include "online/online_client.hpp"
+#include "support/open_websocket.hpp"
 
 namespace vortana {
 namespace {
 
 using test::ReviewRig;
-
-// Opens at once and takes every frame.
-class QuietSocket final : public WebSocketClient {
-  public:
-    bool connect(const std::string&) override { return true; }
-    void poll() override {}
-    WebSocketState state() const override { return WebSocketState::open; }
-    bool send_text(const std::string&) override { return true; }
-    std::vector<WebSocketPacket> take_packets() override { return {}; }
-    void close(int, const std::string&) override {}
-    int close_code() const override { return 1000; }
-    std::string close_reason() const override { return {}; }
-};
 
 TEST(OnlinePanelRender, MenuLobbyAndReconnect) {
     ReviewRig rig;
@@ -51,7 +39,7 @@ TEST(OnlinePanelRender, MenuLobbyAndReconnect) {
         o.service_host = "https://localhost:8443";
         o.clock = &clock;
         o.sockets = [](const WebSocketOptions&) -> std::unique_ptr<WebSocketClient> {
-            return std::make_unique<QuietSocket>();
+            return std::make_unique<test::OpenWebSocket>();
         };
         auto& panel = tree.root().emplace_child<online_client>(o);
         panel.set_rect({{0, 0}, {ReviewRig::W, ReviewRig::H}});
