@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "apps/page_files.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "core/files.hpp"
@@ -92,6 +93,7 @@ client::client(ClientOptions options)
 client::~client() {
     // The scene holds textures of the registry, voices of the backend and service calls.
     tree_.reset();
+    page_files_.reset();
     http_.reset();
     scene_renderer_.reset();
     Control::set_default_font(nullptr);
@@ -184,6 +186,10 @@ bool client::open(std::string* error) {
         qa_runtime::Setup qa;
         qa.tags = options_.tags;
         if (query) qa.params = page_params::from_query(query);
+        if (const char* address = std::getenv(std::string(page_params::ADDRESS_ENVIRONMENT).c_str()))
+            qa.params.set_address(address);
+        page_files_ = std::make_unique<page_files>(*http_);
+        qa.http = page_files_.get();
         qa.host = this;
         qa.art = launch.art;
         qa.textures = textures_.get();
@@ -209,6 +215,7 @@ bool client::frame() {
         scene_->resize(point_of(size));
     }
     http_->poll();
+    if (page_files_) page_files_->poll();
     tree_->step(dt);
     audio_->advance(dt);
     draw();

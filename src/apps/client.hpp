@@ -108,6 +108,8 @@ class client final : public ClientHost {
     std::unique_ptr<Window> window_;
     // The service calls' transport, polled once per frame; it outlives the scene.
     std::unique_ptr<HttpClient> http_;
+    // QA builds: the files beside the page, read through http_ or from disk.
+    std::unique_ptr<HttpClient> page_files_;
     std::unique_ptr<GlTextureRegistry> textures_;
     std::unique_ptr<GlCanvas> canvas_;
     std::shared_ptr<const Font> font_;

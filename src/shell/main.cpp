@@ -688,19 +688,7 @@ void main::_start_new_campaign(int bot_count) {
     _refresh_surface();
 }
 
-void main::_open_online(int bots, const std::string& code) {
-    if (online_panel.usable() || !_account_can_save()) return;
-    if (accounts && !accounts->online_ready()) {
-        // An offline sign-in opens local saves only: nothing goes online on its strength.
-        main_menu->error_text =
-            tr("Çevrimdışı oturum: çevrim içi oyun için hesabınızla yeniden giriş yapın.");
-        main_menu->rebuild();
-        return;
-    }
-    ranked_error_shown_ = false;
-    main_menu->error_text.clear();
-    auto* layer = find_child_as<CanvasLayer>("OnlineLayer");
-    if (!layer) layer = &emplace_child<CanvasLayer>("OnlineLayer", ONLINE_LAYER);
+std::unique_ptr<online_client> main::make_online_client(int bots, const std::string& code) {
     online_client::Options o;
     o.http = options_.http;
     o.service_host = options_.service_host.empty() ? std::string(account_portal::DEFAULT_HOST)
@@ -725,13 +713,28 @@ void main::_open_online(int bots, const std::string& code) {
         screen->build_game();
         return screen;
     };
-    // Set before it enters the tree, where it opens on what they say.
     auto made = std::make_unique<online_client>(std::move(o));
     made->portal = accounts.get();
     made->bot_start_count = bots;
     made->resume_bot_code = code;
     made->set_rect({{0.0F, 0.0F}, options_.screen_size});
-    online_client& panel = *layer->add_child(std::move(made));
+    return made;
+}
+
+void main::_open_online(int bots, const std::string& code) {
+    if (online_panel.usable() || !_account_can_save()) return;
+    if (accounts && !accounts->online_ready()) {
+        // An offline sign-in opens local saves only: nothing goes online on its strength.
+        main_menu->error_text =
+            tr("Çevrimdışı oturum: çevrim içi oyun için hesabınızla yeniden giriş yapın.");
+        main_menu->rebuild();
+        return;
+    }
+    ranked_error_shown_ = false;
+    main_menu->error_text.clear();
+    auto* layer = find_child_as<CanvasLayer>("OnlineLayer");
+    if (!layer) layer = &emplace_child<CanvasLayer>("OnlineLayer", ONLINE_LAYER);
+    online_client& panel = *layer->add_child(make_online_client(bots, code));
     online_panel = NodeHandle<Node>(&panel);
     main_menu->set_visible(false);
     panel.closed.connect(lifetime(), [this] {

@@ -53,6 +53,7 @@ class orbit_hud;
 class orbit_scene;
 class landing_view;
 class main;
+class online_client;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -417,6 +418,9 @@ class main : public Node {
     // True in a testing session; otherwise only while the portal is signed in as the campaign's
     // account. Every save on the account's behalf and every entry into the game asks it.
     virtual bool _account_can_save() const;
+    // An online panel made as the menu's online button makes it (the launch's transports, the
+    // clock, the game screen with its tutorial and match summary hooks), not yet in a tree.
+    std::unique_ptr<online_client> make_online_client(int bots, const std::string& code);
     void _account_ready(const Dict& user);
     void _account_signing_out();
     void _account_signed_out();

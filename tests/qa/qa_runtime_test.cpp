@@ -293,14 +293,6 @@ TEST_F(QaRuntimeTest, TheLaborPageEmptiesTheLifeSupportAtOnce) {
     EXPECT_LT(scene_->campaign->colony().labor_efficiency, 1.0);
 }
 
-TEST_F(QaRuntimeTest, ThePagesOfTheOnlineClientSayTheyAreMissing) {
-    qa_runtime& qa = start({BuildTags::QA}, "qa_online=1");
-    EXPECT_EQ(qa.mode(), Mode::online_preview);
-    EXPECT_FALSE(qa.running());
-    EXPECT_FALSE(err_.empty());
-    EXPECT_EQ(err_.back(), "QA: the page is not part of this build: qa_online");
-}
-
 TEST_F(QaRuntimeTest, TheTutorialPageShowsTheAskedPageOverTheHiddenScreens) {
     struct Case {
         const char* query;
