@@ -165,8 +165,10 @@ bool client::open(std::string* error) {
     tree_ = std::make_unique<SceneTree>();
     LaunchOptions launch;
     launch.http = http_.get();
-    launch.sockets = beast_websocket_factory(
-        WebSocketTlsSettings{.ca_file = transport.ca_file, .clock = options_.clock});
+    // QA builds also reach a room on this machine over plain ws:// (the local room page); the
+    // room service's admissions are wss:// whatever the build.
+    launch.sockets = beast_websocket_factory(WebSocketTlsSettings{
+        .ca_file = transport.ca_file, .clock = options_.clock, .loopback_plain = options_.tags.qa()});
     launch.service_host =
         options_.service_host.empty() ? local_service_host() : options_.service_host;
     launch.open_url = [this](const std::string& url) { return window_->open_url(url); };

@@ -60,7 +60,10 @@ void qa_surface_preview::start(main& scene, const qa_fixture::Loaded& loaded) {
     socket.outbound_buffer = 65'536;
     socket.max_queued_packets = 64;
     socket.heartbeat_ms = 0;
-    client->open_room_socket(fixture.url, fixture.ticket, socket);
+    if (!client->open_room_socket(fixture.url, fixture.ticket, socket)) {
+        failed = true;
+        qa_page::fail(setup_, "the connection to " + fixture.url + " cannot start");
+    }
 }
 
 void qa_surface_preview::process(double dt) {

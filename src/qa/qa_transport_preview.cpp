@@ -1,5 +1,6 @@
 #include "qa/qa_transport_preview.hpp"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "colony_screen/colony_ui.hpp"
 #include "core/clock.hpp"
 #include "core/format.hpp"
+#include "core/log.hpp"
 #include "engine/containers.hpp"
 #include "engine/websocket.hpp"
 #include "online/client_screen.hpp"
@@ -93,17 +95,24 @@ void qa_transport_preview::order_building() {
         break;
     }
     if (client->screen) client->screen->set_selection(chosen);
+    // The window lies around the colony's home: homes sit anywhere on the planet's map, so a
+    // window at fixed cells would mostly lie in the fog.
+    const Vec2 home = model.home_position();
+    const Cell middle{static_cast<int>(std::lround(home.x)), static_cast<int>(std::lround(home.y))};
     site = {-1, -1};
-    for (int y = SCAN_FIRST; y <= SCAN_LAST && site.x < 0; ++y) {
-        for (int x = SCAN_FIRST; x <= SCAN_LAST; ++x) {
-            if (model.known({x, y}) && model.valid_site(BUILDING, {x, y})) {
-                site = {x, y};
+    for (int dy = -SCAN_RADIUS; dy <= SCAN_RADIUS && site.x < 0; ++dy) {
+        for (int dx = -SCAN_RADIUS; dx <= SCAN_RADIUS; ++dx) {
+            const Cell cell{middle.x + dx, middle.y + dy};
+            if (model.known(cell) && model.valid_site(BUILDING, cell)) {
+                site = cell;
                 break;
             }
         }
     }
     count = buildings();
     began = now();
+    log_info(format("QA live page: %s ordered at (%d, %d) beside %d buildings", BUILDING, site.x,
+                    site.y, count));
     if (auto* game = dynamic_cast<online_game_screen*>(client->screen.get())) {
         game->issue(Dict{{"op", "map"},
                          {"point", Array{std::int64_t{site.x}, std::int64_t{site.y}}},

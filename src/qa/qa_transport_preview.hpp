@@ -30,9 +30,9 @@ class qa_transport_preview : public Node {
     static constexpr int CLOSE_CODE = 1000;
     static constexpr std::string_view CLOSE_REASON = "QA interruption";
     static constexpr std::string_view BUILDING = "water_plant";
-    // The rows and columns scanned for the first known cell the building may stand on.
-    static constexpr int SCAN_FIRST = 4;
-    static constexpr int SCAN_LAST = 16;
+    // The building goes on the first known cell it may stand on in the window of this many
+    // cells on each side of the colony's home, row by row.
+    static constexpr int SCAN_RADIUS = 6;
 
     enum Stage : int {
         WAIT_STATE = 0,

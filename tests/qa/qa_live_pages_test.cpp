@@ -282,7 +282,7 @@ TEST_F(QaLivePagesTest, TheLivePageBuildsBreaksRejoinsPausesAndJudgesTheConnecti
         EXPECT_EQ(get_string(command, "op", ""), "map");
         EXPECT_EQ(get_string(command, "placement", ""), "water_plant");
         EXPECT_EQ(get_int(command, "button", 0), 1);
-        ASSERT_GE(p.site.x, qa_transport_preview::SCAN_FIRST);
+        ASSERT_GE(p.site.x, 0) << "a known cell near the home fits the building";
         EXPECT_EQ(to_json(command.get("point")),
                   "[" + std::to_string(p.site.x) + "," + std::to_string(p.site.y) + "]");
         EXPECT_EQ(get_array(get_dict(command, "selection"), "people").size(), 1U);
