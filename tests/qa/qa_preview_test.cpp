@@ -139,7 +139,12 @@ TEST_F(QaPreviewTest, TheOrdersPageStagesTwoCargoShipsAndOpensThePlannerUnlessCa
         out_.clear();
         start((std::string("qa_orders=") + value).c_str());
         auto* p = page<qa_orders_preview>();
-        ASSERT_TRUE(p && p->ui && p->campaign);
+        ASSERT_TRUE(p && p->ui && p->campaign && p->client);
+        // Inside the online client's game screen, which never steps.
+        ASSERT_TRUE(p->client->screen);
+        EXPECT_EQ(p->ui, static_cast<online_game_screen&>(*p->client->screen).ui());
+        EXPECT_EQ(p->client->room, "YEREL-QA");
+        EXPECT_FALSE(p->client->is_processing());
         EXPECT_EQ(p->campaign->home_planet, qa_orders_preview::PLANET);
         const WorldRecord& kora = p->campaign->worlds->records.at(qa_orders_preview::PLANET);
         const Dict loaded = find_ship(kora.ships, 20);
