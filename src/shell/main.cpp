@@ -31,6 +31,7 @@
 #include "online/online_client.hpp"
 #include "online/online_game_screen.hpp"
 #include "services/account_portal.hpp"
+#include "services/app_updater.hpp"
 #include "shell/account_link.hpp"
 
 namespace vortana {
@@ -106,6 +107,26 @@ SessionPlan SessionPlan::decide(const std::vector<std::string>& args, const Buil
     return plan;
 }
 
+// The updater as the menu and the updater itself reach the scene.
+class main::UpdaterLink final : public MenuUpdater, public UpdateHost {
+  public:
+    UpdaterLink(main& scene, vortana::app_updater& updater) : scene_(scene), updater_(updater) {}
+    void check_updates(bool manual) override { updater_.check_updates(manual); }
+    bool main_menu_visible() const override {
+        return scene_.main_menu && scene_.main_menu->is_visible();
+    }
+    bool online_panel_open() const override { return scene_.online_panel.usable() != nullptr; }
+    // The updater, a child, outlives this link: it stops asking it first.
+    void detach() {
+        updater_.set_host(nullptr);
+        if (scene_.main_menu) scene_.main_menu->updater = nullptr;
+    }
+
+  private:
+    main& scene_;
+    vortana::app_updater& updater_;
+};
+
 main::main(Localization& localization, LaunchOptions options)
     : Node("Main"), localization_(localization), options_(std::move(options)) {
     // Android builds fix their content scale with the window's backend. Then, in this order:
@@ -167,6 +188,7 @@ main::main(Localization& localization, LaunchOptions options)
 }
 
 main::~main() {
+    if (updater_link_) updater_link_->detach();
     // The players stop their voices on the backend, which may be our own: they go before it
     // (children would otherwise outlive the members).
     alarms.reset();
@@ -686,6 +708,26 @@ void main::_start_new_campaign(int bot_count) {
     _give_planner_campaign();
     main_menu->set_visible(false);
     _refresh_surface();
+}
+
+void main::_make_updater() {
+    if (!options_.android) return;
+    UpdaterSetup setup;
+    setup.http = options_.http;
+    setup.downloader = options_.downloader;
+    setup.clock = &clock();
+    setup.bridge = options_.android;
+    setup.service_host = options_.service_host.empty() ? std::string(account_portal::DEFAULT_HOST)
+                                                       : options_.service_host;
+    setup.data_dir = user_data_dir();
+    setup.language = [this] { return localization_.language; };
+    auto& updater = emplace_child<vortana::app_updater>(std::move(setup));
+    updater_link_ = std::make_unique<UpdaterLink>(*this, updater);
+    updater.set_host(updater_link_.get());
+    app_updater = updater_link_.get();
+    main_menu->updater = app_updater;
+    main_menu->rebuild();
+    if (!testing_session && !options_.tags.has(BuildTags::MOBILE_QA)) updater.check_later();
 }
 
 std::unique_ptr<online_client> main::make_online_client(int bots, const std::string& code) {

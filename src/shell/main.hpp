@@ -27,7 +27,9 @@
 
 namespace vortana {
 
+class AndroidBridge;
 class AudioBackend;
+class FileDownloader;
 class AccountPortalLink;
 class HttpClient;
 class account_portal;
@@ -122,6 +124,10 @@ struct LaunchOptions {
     std::function<bool(const std::string&)> open_url;
     // The screen takes touch input: the touch flight controls show over the arena.
     bool touch_screen = false;
+    // Android builds: the platform's bridge and the package downloader the updater works
+    // through; without a bridge the build has nothing to update and no updater.
+    AndroidBridge* android = nullptr;
+    FileDownloader* downloader = nullptr;
     // QA builds: puts the QA runtime under the scene as the last step of start-up. The QA
     // layer lies above this one, so the program hands it in; none elsewhere.
     std::function<void(main&)> qa_runtime;
@@ -430,7 +436,9 @@ class main : public Node {
     void on_enter_tree() override;
 
   private:
-    void _make_updater() {}
+    // Android builds: the updater under the scene, its host the scene, handed to the menu, and
+    // outside testing sessions and placement reviews its automatic monitoring started.
+    void _make_updater();
     void _make_qa_runtime() {
         if (options_.qa_runtime) options_.qa_runtime(*this);
     }
@@ -440,6 +448,8 @@ class main : public Node {
 
     bool arena_set_up_here() const;
 
+    class UpdaterLink;
+    std::unique_ptr<UpdaterLink> updater_link_;
     Localization& localization_;
     LaunchOptions options_;
     std::unique_ptr<AudioBackend> own_audio_;
