@@ -10,6 +10,7 @@
 #include "online/client_screen.hpp"
 #include "online/online_client.hpp"
 #include "shell/main.hpp"
+#include "simulation/colony_model.hpp"
 
 namespace vortana {
 
@@ -70,7 +71,8 @@ void qa_surface_preview::process(double dt) {
     (void)dt;
     if (ready || !client || !client->state.started) return;
     ready = true;
-    if (client->screen) client->screen->center_view(VIEW_CENTER);
+    // The colony's home, wherever the room's map put it: a fixed cell would mostly show fog.
+    if (client->screen) client->screen->center_view(client->campaign.colony().home_position());
     qa_page::print(setup_, READY_LINE);
 }
 

@@ -9,7 +9,6 @@
 #include "qa/page_params.hpp"
 #include "qa/qa_fixture.hpp"
 #include "qa/qa_page.hpp"
-#include "simulation/geometry.hpp"
 
 namespace vortana {
 
@@ -21,7 +20,6 @@ class qa_surface_preview : public Node {
     // The only address the page connects to; any other leaves the client's empty room menu.
     static constexpr std::string_view ROOM_URL = "ws://127.0.0.1:28504";
     static constexpr std::string_view ROOM_CODE = "LOCALQA19";
-    static constexpr Vec2 VIEW_CENTER{18.0, 15.0};
     static constexpr std::string_view READY_LINE =
         "SURFACE WEB READY: actual local WebSocket authority connected";
 
@@ -29,7 +27,8 @@ class qa_surface_preview : public Node {
     ~qa_surface_preview() override;
 
     void initialize(main& scene, const page_params& params, PageSetup setup);
-    // Once the client has its first state, and only then: the map centred and the line.
+    // Once the client has its first state, and only then: the map centred on the colony's home
+    // and the line.
     void process(double dt) override;
 
     online_client* client = nullptr;

@@ -16,6 +16,9 @@
 #include "online/online_campaign.hpp"
 #include "online/online_client.hpp"
 #include "online/online_delta.hpp"
+#include "online/online_game_screen.hpp"
+#include "colony_screen/colony_map.hpp"
+#include "colony_screen/colony_ui.hpp"
 #include "online/online_match.hpp"
 #include "qa/qa_online_preview.hpp"
 #include "qa/qa_page.hpp"
@@ -193,6 +196,11 @@ TEST_F(QaLivePagesTest, TheLocalRoomPageConnectsToItsOneAddressAndSaysSoAtTheFir
     frame();
     EXPECT_EQ(out_, std::vector<std::string>{std::string(qa_surface_preview::READY_LINE)});
     ASSERT_TRUE(client.screen);
+    const auto& map = *static_cast<online_game_screen&>(*client.screen).ui()->map_view;
+    const Vec2 home = client.campaign.colony().home_position();
+    const Vec2 middle = map.world_at(map.size() * 0.5F);
+    EXPECT_NEAR(middle.x, home.x, 0.5);
+    EXPECT_NEAR(middle.y, home.y, 0.5);
     // Once only, however many states follow.
     for (int i = 0; i < 5; ++i) {
         room.state(socket());
