@@ -16,6 +16,20 @@ std::function<void(bool)>& visibility_tick() {
     return tick;
 }
 
+std::function<bool()>& frame_function() {
+    static std::function<bool()> frame;
+    return frame;
+}
+
+void run_frame(void*) {
+    // A copy: the frame may replace the loop.
+    const auto frame = frame_function();
+    if (!frame || !frame()) {
+        emscripten_cancel_main_loop();
+        frame_function() = nullptr;
+    }
+}
+
 std::function<void()>& leave_hook() {
     static std::function<void()> hook;
     return hook;
@@ -137,6 +151,12 @@ void stop_visibility() {
 void on_leave(std::function<void()> leaving) {
     leave_hook() = std::move(leaving);
     vortana_js_on_leave();
+}
+
+void run_frames(std::function<bool()> frame) {
+    frame_function() = std::move(frame);
+    // 0 frames a second: the browser's animation frames, paced by the display.
+    emscripten_set_main_loop_arg(run_frame, nullptr, 0, 0);
 }
 
 void persist_files() {

@@ -33,6 +33,10 @@ void stop_visibility();
 // Runs once when the page is being left (closed, reloaded, navigated away).
 void on_leave(std::function<void()> leaving);
 
+// Runs `frame` at every animation frame of the page until it returns false. Returns at once:
+// the program lives on in the page, so what the frames use must not live on main's stack.
+void run_frames(std::function<bool()> frame);
+
 // Copies the files written since the last call into the browser's persistent storage; a copy
 // already running is followed by one more, so the last write is always kept.
 void persist_files();
