@@ -297,6 +297,12 @@ void client::draw_world(ImageSize pixels) {
     }
 }
 
+void client::leave() {
+    if (quitting_) return;
+    if (scene_) scene_->close_requested();
+    quit(0);
+}
+
 void client::set_title(const std::string& title) {
     if (window_) window_->set_title(title);
 }

@@ -104,6 +104,9 @@ class client final : public ClientHost {
     bool frame();
     // Frames until the end; the exit code.
     int run();
+    // The page or the window is going away without a close request of its own: the scene
+    // saves as on closing, and no frame follows.
+    void leave();
     int exit_code() const { return exit_code_; }
     std::uint64_t frames() const { return frames_; }
 

@@ -125,6 +125,11 @@ void delete_global(const std::string& name) {
     run_script("delete globalThis[" + literal(name) + "];");
 }
 
+std::string origin() {
+    const char* out = emscripten_run_script_string("String(location.origin)");
+    return out ? std::string(out) : std::string();
+}
+
 std::string location_search() {
     const char* out = emscripten_run_script_string("String(location.search)");
     return out ? std::string(out) : std::string();

@@ -18,6 +18,8 @@ void run_script(const std::string& script);
 std::optional<std::string> read_global(const std::string& name);
 void delete_global(const std::string& name);
 
+// The page's scheme, host and port ("https://play.example:8443"): the service's host too.
+std::string origin();
 // The page address's query part with its "?", or "".
 std::string location_search();
 // Opens the address in a new tab, without a handle back to this page.
