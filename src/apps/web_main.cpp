@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     options.tags.add_list(VORTANA_APP_TAGS);
 #endif
     std::string error;
-    static std::unique_ptr<vortana::client> game = vortana::client::start(std::move(options), &error);
+    static std::unique_ptr<vortana::client> game =
+        vortana::client::start(std::move(options), &error);
     if (!game) {
         vortana::log_error("VORTANA cannot start: " + error);
         vortana::web_page::run_script("window.vortanaFailed && window.vortanaFailed();");
