@@ -33,8 +33,13 @@
         removeRunDependency("vortana-storage");
       });
     }],
+    // The loader's own lines: only the download's progress is shown, as "(bytes/total)".
     setStatus: function(text) {
-      if (text) say("VORTANA yükleniyor… " + text.replace(/^Downloading data\.\.\. /, ""));
+      var progress = /\((\d+)\/(\d+)\)/.exec(text || "");
+      if (progress) {
+        var percent = Math.floor(100 * Number(progress[1]) / Math.max(1, Number(progress[2])));
+        say("VORTANA yükleniyor… %" + percent);
+      }
     },
     onAbort: function() { window.vortanaFailed(); },
     print: function(text) { console.log(text); },

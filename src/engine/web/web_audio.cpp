@@ -5,6 +5,7 @@
 namespace vortana {
 
 // NOLINTBEGIN: the page's side of the voices, in JavaScript.
+// clang-format off
 EM_JS(int, vortana_js_audio_open, (), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
@@ -12,7 +13,7 @@ EM_JS(int, vortana_js_audio_open, (), {
         var audio = {context : new Context(), voices : {}};
         // Browsers keep a new context suspended until the player acts on the page.
         var wake = function() {
-            if (audio.context.state == = "suspended") audio.context.resume();
+            if (audio.context.state == "suspended") audio.context.resume();
         };
         [ "pointerdown", "keydown", "touchstart" ].forEach(
             function(kind) { window.addEventListener(kind, wake, true); });
@@ -49,7 +50,7 @@ EM_JS(void, vortana_js_audio_play,
           source.onended = function() {
               source.disconnect();
               volume.disconnect();
-              if (audio.voices[voice] && audio.voices[voice].source == = source)
+              if (audio.voices[voice] && audio.voices[voice].source == source)
                   delete audio.voices[voice];
           };
           audio.voices[voice] = {source : source, gain : volume};
@@ -86,6 +87,7 @@ EM_JS(void, vortana_js_audio_close, (), {
     });
     audio.voices = {};
 });
+// clang-format on
 // NOLINTEND
 
 WebAudioBackend::WebAudioBackend() : device_(vortana_js_audio_open() != 0) {

@@ -50,6 +50,7 @@ static_assert(static_cast<int>(HttpError::connect) == 2 &&
               static_cast<int>(HttpError::cancelled) == 8);
 
 // NOLINTBEGIN: the page's side of the transfers, in JavaScript. Error numbers are HttpError's.
+// clang-format off
 EM_JS(void, vortana_js_http_start,
       (unsigned client, double id, const char* method, const char* url, const char* headers,
        const char* body, int body_size, double timeout_ms, double body_limit),
@@ -68,7 +69,7 @@ EM_JS(void, vortana_js_http_start,
               signal : abort.signal,
               headers : JSON.parse(UTF8ToString(headers))
           };
-          if (m != = "GET") init.body = HEAPU8.slice(body, body + body_size);
+          if (m != "GET") init.body = HEAPU8.slice(body, body + body_size);
           var timer = setTimeout(
               function() {
                   state.timedOut = true;
@@ -115,6 +116,7 @@ EM_JS(void, vortana_js_http_cancel, (unsigned client, double id), {
     state.cancelled = true;
     state.abort.abort();
 });
+// clang-format on
 // NOLINTEND
 
 WebHttpClient::WebHttpClient() : instance_(next_instance()) {

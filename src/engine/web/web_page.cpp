@@ -43,6 +43,7 @@ std::string literal(const std::string& text) {
 }  // namespace
 
 // NOLINTBEGIN: the page's side of the hooks, in JavaScript.
+// clang-format off
 EM_JS(void, vortana_js_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 EM_JS(int, vortana_js_open_tab, (const char* url), {
@@ -104,6 +105,7 @@ EM_JS(void, vortana_js_persist_files, (), {
     };
     run();
 });
+// clang-format on
 // NOLINTEND
 
 void run_script(const std::string& script) {
