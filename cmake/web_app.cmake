@@ -26,6 +26,5 @@ function(vortana_web_page_assets target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_page_assets_stamp})
 endfunction()
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/web_client.cmake)
-    include(${PROJECT_SOURCE_DIR}/cmake/web_client.cmake)
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/web_client.cmake)
+vortana_web_page_assets(vortana_web)
