@@ -66,12 +66,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
-    attrs.alpha = EM_FALSE;
+    // RGBA like the scene renderer's multisampled target: WebGL2 blits samples only between
+    // equal formats. The page behind is as dark as the game's background.
+    attrs.alpha = EM_TRUE;
     attrs.depth = EM_TRUE;
     attrs.antialias = EM_FALSE;  // the scene renderer keeps its own multisampled target
     attrs.premultipliedAlpha = EM_FALSE;
-    // Screenshots read the picture back after the frame that drew it.
-    attrs.preserveDrawingBuffer = EM_TRUE;
+    // Screenshots read the picture back inside the frame that drew it, so the browser may
+    // discard the buffer once it has shown it (no copy per frame).
+    attrs.preserveDrawingBuffer = EM_FALSE;
     n.context = emscripten_webgl_create_context(CANVAS, &attrs);
     if (n.context <= 0) {
         if (error) *error = "WebGL2 context: the browser refused it";
