@@ -15,6 +15,7 @@
 #include "colony_screen/space_navigation.hpp"
 #include "colony_screen/screen_colors.hpp"
 #include "core/files.hpp"
+#include "core/float_chars.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/translation.hpp"
@@ -27,6 +28,7 @@
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
 #include "shell/orbit_beeps.hpp"
+#include "shell/scene_browser_host.hpp"
 #include "shell/tutorial.hpp"
 #include "online/online_client.hpp"
 #include "online/online_game_screen.hpp"
@@ -197,6 +199,11 @@ main::~main() {
         std::unique_ptr<Node> lasers = remove_child(*orbit_lasers);
         orbit_lasers = nullptr;
     }
+}
+
+SceneBrowserHost& main::_browser_host() {
+    if (!browser_host_) browser_host_ = std::make_unique<SceneBrowserHost>(*this, clock());
+    return *browser_host_;
 }
 
 const Clock& main::clock() const {
@@ -672,7 +679,7 @@ std::string main::backup_folder() {
 std::string main::backup_name(double unix_time) {
     char digits[64];
     const auto [end, ec] =
-        std::to_chars(std::begin(digits), std::end(digits), unix_time, std::chars_format::fixed);
+        float_chars::shortest_fixed(std::begin(digits), std::end(digits), unix_time);
     std::string stamp = ec == std::errc() ? std::string(digits, end) : std::string("0");
     std::replace(stamp.begin(), stamp.end(), '.', '-');
     return "komutan-" + stamp + ".json";
@@ -737,6 +744,12 @@ std::unique_ptr<online_client> main::make_online_client(int bots, const std::str
                                                    : options_.service_host;
     o.sockets = options_.sockets;
     o.clock = &clock();
+    o.web = options_.tags.has(BuildTags::WEB);
+    o.page = options_.page;
+    if (options_.browser) {
+        o.browser = options_.browser;
+        o.browser_host = &_browser_host();
+    }
     o.make_screen = [this](online_client& client) -> std::unique_ptr<ClientScreen> {
         online_game_screen::Options s;
         s.art = options_.art;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -26,6 +27,9 @@ TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporary) {
 
 // A write that stops half-way (here: the file size limit) must not touch the old file.
 TEST_F(FilesTest, TornWriteLeavesOldFileByteIdentical) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the web build's file system has no file size limit to tear a write with";
+#endif
     const std::string path = at("save.json");
     const std::string old_bytes = "{\"schema\": 11, \"iron\": 40}";
     ASSERT_TRUE(write_file_atomic(path, old_bytes));
@@ -90,6 +94,38 @@ TEST_F(FilesTest, FolderHelpers) {
     EXPECT_FALSE(copy_file(at("nothing"), at("x2")));
 }
 
+int files_changes = 0;
+void count_files_change() {
+    ++files_changes;
+}
+
+TEST_F(FilesTest, ChangesAreHeardOnlyWhenTheFilesChanged) {
+    files_changes = 0;
+    set_files_changed_listener(count_files_change);
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        int heard;
+    } steps[] = {
+        {"new folder", [this] { return make_dirs(at("d/e")); }, 1},
+        {"folder already there", [this] { return make_dirs(at("d/e")); }, 0},
+        {"write", [this] { return write_file_atomic(at("d/f"), "x"); }, 1},
+        {"failed write", [this] { return !write_file_atomic(at("none/f"), "x"); }, 0},
+        {"copy", [this] { return copy_file(at("d/f"), at("d/g")); }, 1},
+        {"rename", [this] { return rename_file(at("d/g"), at("d/h")); }, 1},
+        {"remove", [this] { return remove_file(at("d/h")); }, 1},
+        {"remove of nothing", [this] { return remove_file(at("d/h")); }, 0},
+    };
+    for (const auto& step : steps) {
+        const int before = files_changes;
+        EXPECT_TRUE(step.call()) << step.what;
+        EXPECT_EQ(files_changes - before, step.heard) << step.what;
+    }
+    set_files_changed_listener(nullptr);
+    ASSERT_TRUE(write_file_atomic(at("d/f"), "y"));
+    EXPECT_EQ(files_changes, 5);
+}
+
 TEST(Files, JoinPath) {
     EXPECT_EQ(join_path("a", "b"), "a/b");
     EXPECT_EQ(join_path("a/", "b"), "a/b");
@@ -119,7 +155,10 @@ TEST(Files, UserDataDirFollowsXdgThenHome) {
 TEST(Files, InstallDirIsTheExecutablesFolderUnlessOverridden) {
     const std::string real = install_dir();
     EXPECT_TRUE(dir_exists(real));
+#ifndef __EMSCRIPTEN__
+    // The web build's executable is a page script, with no file of its own to find.
     EXPECT_TRUE(fs::exists(fs::path(real) / "core_tests"));
+#endif
     set_install_dir_override("/tmp/elsewhere");
     EXPECT_EQ(install_dir(), "/tmp/elsewhere");
     set_install_dir_override(std::nullopt);
