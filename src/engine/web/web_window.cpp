@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,8 @@ struct Window::Native {
     double last_press_ms = -1.0e9;
     Point last_press{};
     Point mouse{};
+    // Where each finger was last reported, for the movement of the next report.
+    std::map<std::int64_t, Point> fingers;
     Window* owner = nullptr;
 };
 
@@ -171,10 +174,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
             std::optional<InputEvent> out;
             TouchTracker& tracker = native.owner->touches_;
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                native.fingers[id] = at;
                 out = tracker.down(id, at, now);
             } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                out = tracker.motion(id, at, {0.0F, 0.0F});
+                const auto was = native.fingers.find(id);
+                const Point from = was != native.fingers.end() ? was->second : at;
+                native.fingers[id] = at;
+                out = tracker.motion(id, at, {at.x - from.x, at.y - from.y});
             } else {
+                native.fingers.erase(id);
                 out = tracker.up(id, at);
             }
             if (out) native.pending.push_back(std::move(*out));
@@ -246,6 +254,7 @@ std::vector<InputEvent> Window::poll_events() {
     lost_focus_ = native_->blurred;
     native_->blurred = false;
     if (lost_focus_) {
+        native_->fingers.clear();
         for (InputEvent& canceled : touches_.cancel_all())
             out.push_back(std::move(canceled));
     }
