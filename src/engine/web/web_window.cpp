@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,8 @@ struct Window::Native {
     double last_press_ms = -1.0e9;
     Point last_press{};
     Point mouse{};
+    // Where each finger was last reported, for the movement of the next report.
+    std::map<std::int64_t, Point> fingers;
     Window* owner = nullptr;
 };
 
@@ -171,10 +174,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
             std::optional<InputEvent> out;
             TouchTracker& tracker = native.owner->touches_;
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                native.fingers[id] = at;
                 out = tracker.down(id, at, now);
             } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                out = tracker.motion(id, at, {0.0F, 0.0F});
+                const auto was = native.fingers.find(id);
+                const Point from = was != native.fingers.end() ? was->second : at;
+                native.fingers[id] = at;
+                out = tracker.motion(id, at, {at.x - from.x, at.y - from.y});
             } else {
+                native.fingers.erase(id);
                 out = tracker.up(id, at);
             }
             if (out) native.pending.push_back(std::move(*out));
@@ -246,6 +254,7 @@ std::vector<InputEvent> Window::poll_events() {
     lost_focus_ = native_->blurred;
     native_->blurred = false;
     if (lost_focus_) {
+        native_->fingers.clear();
         for (InputEvent& canceled : touches_.cancel_all())
             out.push_back(std::move(canceled));
     }
@@ -308,16 +317,13 @@ void Window::set_title(const std::string& title) {
 }
 
 void Window::set_fullscreen(bool fullscreen) {
-    if (fullscreen) {
-        EmscriptenFullscreenStrategy strategy{};
-        strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
-        strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_HIDEF;
-        strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
-        // Browsers allow it only from a key press or a click; otherwise it waits for the next.
-        emscripten_request_fullscreen_strategy(CANVAS, EM_TRUE, &strategy);
-    } else {
-        emscripten_exit_fullscreen();
-    }
+    // The whole page: the canvas fills it already and keeps following its size. Browsers allow
+    // it only soon after a click or key, which the frame after one still is.
+    web_page::run_script(fullscreen ? "(function(e) { if (e.requestFullscreen) "
+                                      "e.requestFullscreen().catch(function() {}); })"
+                                      "(document.documentElement);"
+                                    : "if (document.fullscreenElement) "
+                                      "document.exitFullscreen().catch(function() {});");
 }
 
 bool Window::is_fullscreen() const {
