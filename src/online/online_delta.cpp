@@ -266,6 +266,8 @@ struct online_delta::Seen {
     std::vector<const std::string*> keys;
     std::vector<std::string> made_keys;
     std::vector<char> same;
+    // The state's table holds, entry by entry, the keys of `rows` in their order.
+    bool in_step = false;
 };
 
 namespace {
@@ -400,6 +402,9 @@ class Update {
         Dict& table = *slot.dict_ptr();
         const std::size_t n = view_rows.size();
         std::vector<Seen::Row>& seen = list.rows;
+        // A row that stands has the key it had, at the place it had: its key needs no check.
+        const bool in_step = list.in_step && seen.size() == n;
+        list.in_step = false;
         seen.resize(n);
         list.keys.assign(n, nullptr);
         list.made_keys.resize(n);
@@ -419,7 +424,7 @@ class Update {
                 keyed = false;
             }
             if (aligned && keyed) {
-                aligned = entry->key() == *list.keys[i];
+                aligned = (in_step && list.same[i]) || entry->key() == *list.keys[i];
                 ++entry;
             }
         }
@@ -431,6 +436,7 @@ class Update {
                 compare(mine->value(), *list.keys[i], view_rows[i], depth, recurse, nullptr);
                 remember(seen[i], view_rows[i], *list.keys[i]);
             }
+            list.in_step = true;
             return;
         }
         // Rows came, went or moved: the table the view makes, walked as a whole, and the state's
@@ -458,6 +464,7 @@ class Update {
         }
         for (std::size_t i = 0; i < n; ++i)
             remember(seen[i], view_rows[i], *list.keys[i]);
+        list.in_step = true;
     }
 
     static void remember(Seen::Row& seen, const Value& row, const std::string& key) {
