@@ -122,6 +122,31 @@ void BM_NlohmannJsonDiff(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannJsonDiff)->Arg(SET_UP)->Arg(ONE_MINUTE)->Unit(benchmark::kMicrosecond);
 
+// The room's whole side of one publication to one connection: the team's view built, encoded
+// and acknowledged, 0.1 s (two fixed steps, not timed) after the last one.
+void BM_StatePublication(benchmark::State& state) {
+    std::unique_ptr<online_match> match = developed_match();
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        match->tick(STEP);
+    online_delta enc;
+    enc.encode(team_view(*match, 0));
+    enc.acknowledge(enc.sequence);
+    for (auto _ : state) {
+        state.PauseTiming();
+        match->tick(STEP);
+        match->tick(STEP);
+        state.ResumeTiming();
+        Dict packet = enc.encode(team_view(*match, 0));
+        benchmark::DoNotOptimize(packet);
+        enc.acknowledge(enc.sequence);
+    }
+}
+BENCHMARK(BM_StatePublication)
+    ->Arg(SET_UP)
+    ->Arg(ONE_MINUTE)
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond);
+
 // The delta of 0.1 s against the keyframe, plain and deflated on their own.
 void BM_StateDeltaSizes(benchmark::State& state) {
     const TwoViews& v = two_views(state.range(0));

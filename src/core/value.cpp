@@ -160,18 +160,21 @@ bool operator==(const Value& a, const Value& b) {
 
 bool Array::insert(std::size_t index, Value v) {
     if (index > items_->size()) return false;
+    ++items_->revision;
     items_->insert(items_->begin() + static_cast<std::ptrdiff_t>(index), std::move(v));
     return true;
 }
 
 bool Array::erase(std::size_t index) {
     if (index >= items_->size()) return false;
+    ++items_->revision;
     items_->erase(items_->begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }
 
 Value Array::pop_back() {
     if (items_->empty()) return Value();
+    ++items_->revision;
     Value v = std::move(items_->back());
     items_->pop_back();
     return v;

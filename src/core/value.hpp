@@ -59,7 +59,8 @@ class Value;
 class DictEntry;
 
 // An ordered list of values. Copies of the handle share one list; a default-constructed Array
-// is a new empty list.
+// is a new empty list. revision() moves at every call that can change the list's items
+// (push_back, insert, erase, a non-const operator[], begin() or items(), ...), as Dict's does.
 class Array {
   public:
     using iterator = std::vector<Value>::iterator;
@@ -108,20 +109,23 @@ class Array {
     const_iterator begin() const noexcept;
     const_iterator end() const noexcept;
     // The shared list itself, for standard algorithms such as std::sort.
-    std::vector<Value>& items() noexcept { return *items_; }
-    const std::vector<Value>& items() const noexcept { return *items_; }
+    std::vector<Value>& items() noexcept;
+    const std::vector<Value>& items() const noexcept;
 
     // A new list holding the same items (nested containers stay shared).
     Array duplicate() const;
     // A new list with every nested container copied too.
     Array duplicate_deep() const;
     bool same(const Array& other) const noexcept { return items_ == other.items_; }
+    // Unchanged while the list's items are; see above.
+    std::uint64_t revision() const noexcept;
 
     // Deep comparison of the contents; same() tells identity.
     friend bool operator==(const Array& a, const Array& b);
 
   private:
-    std::shared_ptr<std::vector<Value>> items_;
+    struct Items;
+    std::shared_ptr<Items> items_;
 };
 
 // A string-keyed map that keeps insertion order. Copies of the handle share one map; a
@@ -452,11 +456,17 @@ class Dict::Iterator {
 
 // ---- Array ----
 
-inline Array::Array() : items_(std::make_shared<std::vector<Value>>()) {}
-inline Array::Array(std::initializer_list<Value> items)
-    : items_(std::make_shared<std::vector<Value>>(items)) {}
+struct Array::Items : std::vector<Value> {
+    Items() = default;
+    explicit Items(std::vector<Value> v) : std::vector<Value>(std::move(v)) {}
+    Items(std::initializer_list<Value> v) : std::vector<Value>(v) {}
+    std::uint64_t revision = 0;
+};
+
+inline Array::Array() : items_(std::make_shared<Items>()) {}
+inline Array::Array(std::initializer_list<Value> items) : items_(std::make_shared<Items>(items)) {}
 inline Array::Array(std::vector<Value> items)
-    : items_(std::make_shared<std::vector<Value>>(std::move(items))) {}
+    : items_(std::make_shared<Items>(std::move(items))) {}
 
 inline std::size_t Array::size() const noexcept {
     return items_->size();
@@ -465,6 +475,7 @@ inline bool Array::empty() const noexcept {
     return items_->empty();
 }
 inline Value& Array::operator[](std::size_t i) noexcept {
+    ++items_->revision;
     return (*items_)[i];
 }
 inline const Value& Array::operator[](std::size_t i) const noexcept {
@@ -477,21 +488,36 @@ inline const Value& Array::back() const noexcept {
     return items_->empty() ? NULL_VALUE : items_->back();
 }
 inline void Array::push_back(Value v) {
+    ++items_->revision;
     items_->push_back(std::move(v));
 }
 inline void Array::append(Value v) {
+    ++items_->revision;
     items_->push_back(std::move(v));
 }
 inline void Array::clear() noexcept {
+    ++items_->revision;
     items_->clear();
 }
 inline void Array::resize(std::size_t n) {
+    ++items_->revision;
     items_->resize(n);
 }
 inline void Array::reserve(std::size_t n) {
     items_->reserve(n);
 }
+inline std::vector<Value>& Array::items() noexcept {
+    ++items_->revision;
+    return *items_;
+}
+inline const std::vector<Value>& Array::items() const noexcept {
+    return *items_;
+}
+inline std::uint64_t Array::revision() const noexcept {
+    return items_->revision;
+}
 inline Array::iterator Array::begin() noexcept {
+    ++items_->revision;
     return items_->begin();
 }
 inline Array::iterator Array::end() noexcept {

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/json.hpp"
+#include "core/value_marks.hpp"
 
 namespace vortana {
 namespace {
@@ -97,6 +99,21 @@ Dict keyed_view(const Value& view) {
 // Whether `stored` (a JSON-value copy) equals what json_copy would make of `raw`; dicts in any
 // key order, as Value's own comparison.
 bool json_equal(const Value& stored, const Value& raw, int depth) {
+    // Fields of one type, the usual case, compared without Value's general comparison.
+    if (stored.type() == raw.type()) {
+        switch (raw.type()) {
+            case ValueType::real: {
+                const double x = raw.as_float(0.0);
+                return std::isfinite(x) && stored.as_float(0.0) == x;
+            }
+            case ValueType::integer:
+                return stored.as_int(0) == raw.as_int(0);
+            case ValueType::string:
+                return *stored.string_ptr() == *raw.string_ptr();
+            default:
+                break;
+        }
+    }
     switch (raw.type()) {
         case ValueType::real:
             return std::isfinite(raw.as_float(0.0)) ? stored == raw : stored.is_null();
@@ -188,14 +205,100 @@ class Walk {
     std::vector<std::string_view> keys_;
 };
 
+// The key keyed_table gives a row that has an "id" or a "uid"; nothing for a row that would take
+// its place in the table as its key.
+std::optional<std::string> row_key(const Value& row) {
+    const Dict* record = row.dict_ptr();
+    if (!record) return std::nullopt;
+    std::optional<std::string> key;
+    if (const Value* id = record->find("id")) key = key_text(*id);
+    if (!key) {
+        if (const Value* uid = record->find("uid")) key = key_text(*uid);
+    }
+    return key;
+}
+
+// A view's model whose four entity lists are all lists, so that their tables can be walked
+// from the rows as they stand.
+bool lists_as_rows(const Dict& model) {
+    for (const char* list : online_delta::ENTITY_LISTS) {
+        const Value* rows = model.find(Key::runtime(list));
+        if (!rows || !rows->is_array()) return false;
+    }
+    return true;
+}
+
+bool lists_as_tables(const Dict& model) {
+    for (const char* list : online_delta::ENTITY_LISTS) {
+        const Value* table = model.find(Key::runtime(list));
+        if (!table || !table->is_dict()) return false;
+    }
+    return true;
+}
+
+int entity_list(std::string_view key) {
+    for (int i = 0; i < 4; ++i) {
+        if (key == online_delta::ENTITY_LISTS[i]) return i;
+    }
+    return -1;
+}
+
+// A value of more containers than this is walked rather than checked mark by mark.
+constexpr std::size_t MARK_LIMIT = 4096;
+
+}  // namespace
+
+// What one entry of the encoder's state was last made equal to.
+struct online_delta::Seen {
+    // The view's container and its marks then; no marks, no skipping.
+    Value source;
+    ValueMarks marks;
+    // A table walked key by key: its entries in the state's order.
+    std::vector<Seen> entries;
+    // An entity table: the view's rows in the view's order, each with its key.
+    struct Row {
+        Value source;
+        ValueMarks marks;
+        std::string key;
+    };
+    std::vector<Row> rows;
+    // The walk's own lists for the rows, kept from one packet to the next.
+    std::vector<const std::string*> keys;
+    std::vector<std::string> made_keys;
+    std::vector<char> same;
+    // The state's table holds, entry by entry, the keys of `rows` in their order.
+    bool in_step = false;
+};
+
+namespace {
+
 // The encoder's walk: the difference from the state last sent (owned by the encoder, JSON
 // values only) to the caller's view, bringing that state up to date as it goes, so that only
 // what changed is copied. It emits what Walk would emit between the state and wire(view).
+// Parts of the view that are the containers the state was made equal to last time, unchanged
+// since (their marks), are equal still and are passed over.
 class Update {
   public:
+    using Seen = online_delta::Seen;
+
     Update(Array& changes, Array& removed) : changes_(changes), removed_(removed) {}
 
-    void tables(Dict& state, const Dict& view) {
+    void root(Dict& state, const Value& view, Seen& seen) {
+        const Dict* in = view.dict_ptr();
+        const Dict* model = in ? in->get("model").dict_ptr() : nullptr;
+        const Dict* state_model = state.get("model").dict_ptr();
+        // The usual view: its entity lists are walked as the tables they become, row by row,
+        // without making the tables.
+        rows_ = model && state_model && lists_as_rows(*model) && lists_as_tables(*state_model);
+        if (rows_) {
+            tables(state, *in, &seen);
+        } else {
+            seen = Seen();
+            tables(state, keyed_view(view), nullptr);
+        }
+    }
+
+    void tables(Dict& state, const Dict& view, Seen* seen) {
         const int depth = static_cast<int>(keys_.size()) + 1;
         const bool recurse = keys_.size() + 1 < online_delta::MAX_PATH;
         // The usual case: the same keys in the same order, paired without a lookup.
@@ -210,14 +313,20 @@ class Update {
                 ++mine;
             }
             if (aligned) {
+                if (seen) seen->entries.resize(state.size());
                 mine = state.begin();
+                std::size_t i = 0;
                 for (const auto& [key, value] : view) {
-                    compare(mine->value(), key, value, depth, recurse);
+                    visit(mine->value(), key, value, depth, recurse,
+                          seen ? &seen->entries[i] : nullptr);
                     ++mine;
+                    ++i;
                 }
                 return;
             }
         }
+        // Keys came or went: what was seen is dropped here and taken again next time.
+        std::vector<Seen> fresh;
         std::vector<std::string> gone;
         for (const auto& [key, value] : state) {
             if (!view.has(Key::runtime(key))) {
@@ -229,25 +338,142 @@ class Update {
             state.erase(Key::runtime(key));
         for (const auto& [key, value] : view) {
             if (Value* old = state.find(Key::runtime(key))) {
-                compare(*old, key, value, depth, recurse);
+                compare(*old, key, value, depth, recurse, nullptr);
             } else {
                 Value copy = json_copy(value, depth);
                 changes_.push_back(Array{Value(path_to(key)), for_packet(copy)});
                 state.insert_or_assign(key, std::move(copy));
             }
         }
+        if (seen) {
+            seen->entries.clear();
+            seen->entries.resize(state.size());
+        }
     }
 
   private:
-    void compare(Value& old, std::string_view key, const Value& value, int depth, bool recurse) {
-        if (recurse && old.is_dict() && value.is_dict()) {
+    bool in_model() const { return rows_ && keys_.size() == 1 && keys_[0] == "model"; }
+
+    void visit(Value& old, std::string_view key, const Value& value, int depth, bool recurse,
+               Seen* seen) {
+        if (!seen) {
+            compare(old, key, value, depth, recurse, nullptr);
+            return;
+        }
+        if (seen->source.identical(value) && seen->marks.unchanged()) return;
+        compare(old, key, value, depth, recurse, seen);
+        // A table walked key by key is passed over part by part, through its entries.
+        const bool walked =
+            (in_model() && entity_list(key) >= 0) || (recurse && value.is_dict() && old.is_dict());
+        if (!walked && (value.is_array() || value.is_dict()) &&
+            seen->marks.record(value, MARK_LIMIT)) {
+            seen->source = value;
+        } else {
+            seen->source = Value();
+            seen->marks.clear();
+        }
+    }
+
+    // `seen`, when given, is what was seen of this entry; it is brought up to date below it.
+    void compare(Value& old, std::string_view key, const Value& value, int depth, bool recurse,
+                 Seen* seen) {
+        if (in_model() && entity_list(key) >= 0) {
+            Seen none;
             keys_.push_back(key);
-            Dict child = old.as_dict();
-            tables(child, *value.dict_ptr());
+            rows(old, *value.array_ptr(), seen ? *seen : none);
             keys_.pop_back();
-        } else if (!json_equal(old, value, depth)) {
-            old = json_copy(value, depth);
-            changes_.push_back(Array{Value(path_to(key)), for_packet(old)});
+        } else if (recurse && old.is_dict() && value.is_dict()) {
+            keys_.push_back(key);
+            tables(*old.dict_ptr(), *value.dict_ptr(), seen);
+            keys_.pop_back();
+        } else {
+            if (seen) seen->entries.clear();
+            if (!json_equal(old, value, depth)) {
+                old = json_copy(value, depth);
+                changes_.push_back(Array{Value(path_to(key)), for_packet(old)});
+            }
+        }
+    }
+
+    // An entity table of the state against the rows it is made of in the view.
+    void rows(Value& slot, const Array& view_rows, Seen& list) {
+        const int depth = static_cast<int>(keys_.size()) + 1;
+        const bool recurse = keys_.size() + 1 < online_delta::MAX_PATH;
+        Dict& table = *slot.dict_ptr();
+        const std::size_t n = view_rows.size();
+        std::vector<Seen::Row>& seen = list.rows;
+        // A row that stands has the key it had, at the place it had: its key needs no check.
+        const bool in_step = list.in_step && seen.size() == n;
+        list.in_step = false;
+        seen.resize(n);
+        list.keys.assign(n, nullptr);
+        list.made_keys.resize(n);
+        list.same.assign(n, 0);
+        bool keyed = true;
+        bool aligned = std::as_const(table).size() == n;
+        auto entry = std::as_const(table).begin();
+        for (std::size_t i = 0; i < n && keyed; ++i) {
+            const Value& row = view_rows[i];
+            if (seen[i].source.identical(row) && seen[i].marks.unchanged()) {
+                list.same[i] = 1;
+                list.keys[i] = &seen[i].key;
+            } else if (std::optional<std::string> key = row_key(row)) {
+                list.made_keys[i] = std::move(*key);
+                list.keys[i] = &list.made_keys[i];
+            } else {
+                keyed = false;
+            }
+            if (aligned && keyed) {
+                aligned = (in_step && list.same[i]) || entry->key() == *list.keys[i];
+                ++entry;
+            }
+        }
+        if (keyed && aligned) {
+            // The same rows in the same order: only those that changed are walked.
+            auto mine = table.begin();
+            for (std::size_t i = 0; i < n; ++i, ++mine) {
+                if (list.same[i]) continue;
+                compare(mine->value(), *list.keys[i], view_rows[i], depth, recurse, nullptr);
+                remember(seen[i], view_rows[i], *list.keys[i]);
+            }
+            list.in_step = true;
+            return;
+        }
+        // Rows came, went or moved: the table the view makes, walked as a whole, and the state's
+        // table put in its order.
+        const Dict made = keyed_table(view_rows);
+        tables(table, made, nullptr);
+        bool ordered = true;
+        entry = std::as_const(table).begin();
+        for (const auto& [key, row] : made) {
+            if (entry->key() != key) {
+                ordered = false;
+                break;
+            }
+            ++entry;
+        }
+        if (!ordered) {
+            Dict::Loader in_order(made.size());
+            for (const auto& [key, row] : made)
+                in_order.add(key, *std::as_const(table).find(Key::runtime(key)));
+            slot = in_order.finish();
+        }
+        if (!keyed || made.size() != n) {
+            seen.clear();
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            remember(seen[i], view_rows[i], *list.keys[i]);
+        list.in_step = true;
+    }
+
+    static void remember(Seen::Row& seen, const Value& row, const std::string& key) {
+        if (seen.marks.record(row, MARK_LIMIT)) {
+            seen.source = row;
+            if (&seen.key != &key) seen.key = key;
+        } else {
+            seen.source = Value();
+            seen.key.clear();
         }
     }
 
@@ -263,6 +489,7 @@ class Update {
     Array& changes_;
     Array& removed_;
     std::vector<std::string_view> keys_;
+    bool rows_ = false;
 };
 
 // The keys of a path as text; false when a step is not a number or text, or the path is too
@@ -368,6 +595,7 @@ Dict online_delta::encode(const Value& view) {
     if (sent_baseline.empty()) {
         sent_baseline = wire(view);
         pending = sent_baseline;
+        seen_ = std::make_shared<Seen>();
         return Dict{
             {"type", "state"}, {"sequence", sequence}, {"full", sent_baseline.duplicate_deep()}};
     }
@@ -375,7 +603,8 @@ Dict online_delta::encode(const Value& view) {
     // the changed parts copied.
     Array sets;
     Array removes;
-    Update(sets, removes).tables(sent_baseline, keyed_view(view));
+    if (!seen_) seen_ = std::make_shared<Seen>();
+    Update(sets, removes).root(sent_baseline, view, *seen_);
     pending = sent_baseline;
     return Dict{{"type", "state"},
                 {"sequence", sequence},

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/value.hpp"
@@ -76,7 +77,13 @@ class online_delta {
     static void difference(const Dict& before, const Dict& after, const Array& path, Array& changes,
                            Array& removed);
 
+    // What the encoder's state was last made equal to, part by part: the view's containers and
+    // their revisions then. A part of the next view that is the same container, unchanged since,
+    // is not walked again (online_delta.cpp).
+    struct Seen;
+
   private:
+    std::shared_ptr<Seen> seen_;
     DeltaRefusal refusal_ = DeltaRefusal::none;
     bool needs_keyframe_ = false;
 };

@@ -97,6 +97,8 @@ class online_match {
     std::vector<DamageRef> damage_refs;
     Dict last_capture;
     std::map<std::int64_t, Station> stations;
+    // The copies the last views made, shared by the next ones where nothing changed.
+    TeamViewMemory view_memory;
     // The flight rules the AI seats call for their raids, returns and landing choices.
     AiFlights ai_flights;
 

@@ -1,7 +1,9 @@
 // online_match::view: one team's record of one planet, filtered to what it has explored.
 #include "online/online_team_view.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,8 @@ namespace {
 constexpr std::array<std::string_view, 4> CONQUEST_KINDS = {"bot_conquest", "human_conquest",
                                                             "colony_reclaimed", "center_captured"};
 // Flight fields the view copies as they are; group and the departure have defaults.
-constexpr std::array<std::string_view, 6> FLIGHT_FIELDS = {"id",     "origin", "target",
-                                                           "remaining", "total", "phase"};
+constexpr std::array<std::string_view, 6> FLIGHT_FIELDS = {"id",        "origin", "target",
+                                                           "remaining", "total",  "phase"};
 constexpr double DEFAULT_TARGET_LIFT = 15.0;
 constexpr std::string_view DEFAULT_PROFILE = "ship";
 
@@ -52,33 +54,130 @@ Array visible_buildings(const colony_model& m) {
     return out;
 }
 
-// Copies of the people with `moving` (the path was not empty) and an empty `path`.
-Array people_without_paths(const Array& people) {
-    Array out;
-    out.reserve(people.size());
-    for (const Value& v : people) {
-        const Dict* p = v.dict_ptr();
-        if (!p) {
-            out.push_back(v.duplicate_deep());
-            continue;
+// A copy of a person with `moving` (the path was not empty) and an empty `path`.
+Value person_copy(const Value& v) {
+    const Dict* p = v.dict_ptr();
+    if (!p) return v.duplicate_deep();
+    Dict row;
+    row.reserve(p->size() + 1);
+    bool moving = false;
+    for (const auto& [key, field] : *p) {
+        if (key == "path") {
+            const Array* path = field.array_ptr();
+            moving = path && !path->empty();
+            row.set("path", Array{});
+        } else {
+            row.set(Key::runtime(key), field.duplicate_deep());
         }
-        Dict row;
-        row.reserve(p->size() + 1);
-        bool moving = false;
-        for (const auto& [key, field] : *p) {
-            if (key == "path") {
-                const Array* path = field.array_ptr();
-                moving = path && !path->empty();
-                row.set("path", Array{});
-            } else {
-                row.set(Key::runtime(key), field.duplicate_deep());
-            }
-        }
-        if (!p->has("path")) row.set("path", Array{});
-        row.set("moving", moving);
-        out.push_back(std::move(row));
     }
+    if (!p->has("path")) row.set("path", Array{});
+    row.set("moving", moving);
+    return row;
+}
+
+Value deep_copy(const Value& v) {
+    return v.duplicate_deep();
+}
+
+// Whether `copy` holds what a copy of `source` made now would hold: the same types, texts and
+// numbers, keys in the same order. (Value's own comparison takes 1 and 1.0 as equal.)
+bool same_content(const Value& copy, const Value& source, int depth = 0) {
+    if (copy.type() != source.type()) return false;
+    if (const Array* s = source.array_ptr()) {
+        const Array& c = *copy.array_ptr();
+        if (depth >= MAX_VALUE_DEPTH || c.size() != s->size()) return false;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            if (!same_content(c[i], (*s)[i], depth + 1)) return false;
+        }
+        return true;
+    }
+    if (const Dict* s = source.dict_ptr()) {
+        const Dict& c = *copy.dict_ptr();
+        if (depth >= MAX_VALUE_DEPTH || c.size() != s->size()) return false;
+        auto mine = c.begin();
+        for (const auto& [key, value] : *s) {
+            if (mine->key() != key || !same_content(mine->value(), value, depth + 1)) return false;
+            ++mine;
+        }
+        return true;
+    }
+    return copy.identical(source);
+}
+
+// Whether `copy` is what person_copy would make of `source` now.
+bool same_person(const Value& copy, const Value& source) {
+    const Dict* p = source.dict_ptr();
+    const Dict* c = copy.dict_ptr();
+    if (!p || !c) return same_content(copy, source);
+    const bool has_path = p->has("path");
+    const bool has_moving = p->has("moving");
+    if (c->size() != p->size() + (has_path ? 0 : 1) + (has_moving ? 0 : 1)) return false;
+    const Array* path = p->get("path").array_ptr();
+    const Value moving(path && !path->empty());
+    const auto empty_list = [](const Value& v) {
+        const Array* a = v.array_ptr();
+        return a && a->empty();
+    };
+    auto mine = c->begin();
+    for (const auto& [key, field] : *p) {
+        if (mine->key() != key) return false;
+        if (key == "path") {
+            if (!empty_list(mine->value())) return false;
+        } else if (key == "moving") {
+            if (!mine->value().identical(moving)) return false;
+        } else if (!same_content(mine->value(), field, 1)) {
+            return false;
+        }
+        ++mine;
+    }
+    if (!has_path) {
+        if (mine->key() != "path" || !empty_list(mine->value())) return false;
+        ++mine;
+    }
+    return has_moving || (mine->key() == "moving" && mine->value().identical(moving));
+}
+
+// The rows' copies, those made for the last view where they still stand.
+template <class Make, class Matches>
+Array copies(TeamViewMemory::Rows& memory, const Array& rows, Make make, Matches matches) {
+    Array out;
+    out.reserve(rows.size());
+    for (const Value& v : rows)
+        out.push_back(memory.copy_of(v, make, matches));
+    memory.finish();
     return out;
+}
+
+// The copy of one model entry: the last one while it still stands, or while it equals an entry
+// the model makes afresh for every snapshot.
+Value entry_copy(TeamViewMemory::World& memory, const std::string& key, const Value& value) {
+    if (!value.is_array() && !value.is_dict()) return value;
+    auto found = std::find_if(memory.entries.begin(), memory.entries.end(),
+                              [&](const auto& entry) { return entry.first == key; });
+    if (found == memory.entries.end()) {
+        memory.entries.emplace_back(key, TeamViewMemory::Copy{});
+        found = std::prev(memory.entries.end());
+    }
+    TeamViewMemory::Copy& c = found->second;
+    if (c.holds(value)) return c.copy;
+    if (c.copy_marks.unchanged() && same_content(c.copy, value)) {
+        c.source = value;
+        c.source_marks.record(value);
+        return c.copy;
+    }
+    c.take(value, value.duplicate_deep());
+    return c.copy;
+}
+
+// The explored list of the last view while the model's explored cells are the same.
+Value explored_copy(TeamViewMemory::World& memory, const colony_model& m, const Value& made) {
+    if (memory.explored_marks.unchanged() && memory.explored_cells == m.explored) {
+        return memory.explored;
+    }
+    memory.explored_cells = m.explored;
+    memory.explored = made;
+    memory.explored_marks.record(made);
+    return made;
 }
 
 // The text of a shooter's identity: the number as written, whatever its type.
@@ -160,15 +259,26 @@ TeamView online_match::view(std::int64_t team, std::int64_t planet) {
 
     // The shown model, a copy of its own. data() builds the explored list afresh, so only the
     // entries it shares with the model are copied; people are copied without their paths, the
-    // bulk of a walking colony's rows, which the view replaces anyway.
+    // bulk of a walking colony's rows, which the view replaces anyway. What has not changed
+    // since this team's last view of the world keeps the copy made then.
+    TeamViewMemory::World& memory = view_memory.world(team, planet);
     Dict snapshot = m.data();
-    snapshot.set("buildings", visible_buildings(m));
-    snapshot.set("attackers", on_known_cells(m, m.attackers));
-    snapshot.set("air_transports", on_known_cells(m, m.defense.transports));
     for (auto& [key, value] : snapshot) {
-        if (key != "explored" && key != "people") value = value.duplicate_deep();
+        if (key == "explored") {
+            value = explored_copy(memory, m, value);
+        } else if (key != "people" && key != "buildings" && key != "attackers" &&
+                   key != "air_transports") {
+            value = entry_copy(memory, key, value);
+        }
     }
-    snapshot.set("people", people_without_paths(m.people));
+    const auto same = [](const Value& copy, const Value& row) { return same_content(copy, row); };
+    snapshot.set("buildings", copies(memory.buildings, visible_buildings(m), deep_copy, same));
+    snapshot.set("attackers",
+                 copies(memory.attackers, on_known_cells(m, m.attackers), deep_copy, same));
+    snapshot.set(
+        "air_transports",
+        copies(memory.air_transports, on_known_cells(m, m.defense.transports), deep_copy, same));
+    snapshot.set("people", copies(memory.people, m.people, person_copy, same_person));
     Array laser, air_laser;
     for (const auto& [shooter, seat] : players) {
         const WorldRecord* theirs = seat.campaign ? seat.campaign->worlds->find(planet) : nullptr;
@@ -256,6 +366,17 @@ TeamView online_match::view(std::int64_t team, std::int64_t planet) {
     out.set("cost_preview", c.cost_preview().duplicate_deep());
     out.set("factions", std::move(factions));
     return out;
+}
+
+}  // namespace vortana
+
+namespace vortana {
+
+void TeamViewMemory::Copy::take(const Value& from, Value made) {
+    source = from;
+    source_marks.record(from);
+    copy = std::move(made);
+    copy_marks.record(copy);
 }
 
 }  // namespace vortana

@@ -337,6 +337,63 @@ TEST(Dict, RevisionMovesWithEveryCallThatCanChangeAnEntry) {
     }
 }
 
+// The same for a list: every call that could change an item moves it.
+TEST(Array, RevisionMovesWithEveryCallThatCanChangeAnItem) {
+    struct Case {
+        const char* what;
+        std::function<void(Array&)> call;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"push_back", [](Array& a) { a.push_back(3); }, true},
+        {"append", [](Array& a) { a.append(3); }, true},
+        {"insert", [](Array& a) { a.insert(0, 3); }, true},
+        {"an insert out of range", [](Array& a) { a.insert(9, 3); }, false},
+        {"erase", [](Array& a) { a.erase(0); }, true},
+        {"an erase out of range", [](Array& a) { a.erase(9); }, false},
+        {"pop_back", [](Array& a) { a.pop_back(); }, true},
+        {"remove_value", [](Array& a) { a.remove_value(1); }, true},
+        {"clear", [](Array& a) { a.clear(); }, true},
+        {"resize", [](Array& a) { a.resize(5); }, true},
+        {"operator[] even to read", [](Array& a) { (void)a[0].as_int(0); }, true},
+        {"iteration that may change",
+         [](Array& a) {
+             for (Value& v : a)
+                 (void)v;
+         },
+         true},
+        {"the items for an algorithm",
+         [](Array& a) {
+             std::sort(a.items().begin(), a.items().end(),
+                       [](const Value& x, const Value& y) { return x.as_int(0) < y.as_int(0); });
+         },
+         true},
+        {"reads through a const list",
+         [](Array& a) {
+             const Array& view = a;
+             (void)view[0];
+             (void)view.at(1);
+             (void)view.find(Value(2));
+             (void)view.duplicate();
+             for (const Value& v : view)
+                 (void)v;
+         },
+         false},
+        {"reserve", [](Array& a) { a.reserve(64); }, false},
+        {"a change inside a held map, which has its own",
+         [](Array& a) { a.back().as_dict().set("hp", 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Array a{1, 2, Dict{{"hp", 5}}};
+        const Array alias = a;
+        const std::uint64_t before = a.revision();
+        c.call(a);
+        EXPECT_EQ(a.revision() != before, c.moves);
+        EXPECT_EQ(alias.revision(), a.revision());
+    }
+}
+
 TEST(Dict, LookupsAndInsertOnIndex) {
     Dict d;
     EXPECT_EQ(d.find("a"), nullptr);

@@ -481,3 +481,110 @@ TEST(OnlineDeltaRoundTrip, RandomEditsDecodeToTheSendersViewInOrder) {
 
 }  // namespace
 }  // namespace vortana
+
+namespace vortana {
+namespace {
+
+// The room's views share with the last ones whatever did not change, and may be edited where
+// they stand; the encoder passes over shared parts whose marks stand. Whatever it passes over,
+// it must still send exactly what the walk finds between the two wire forms.
+TEST(OnlineDeltaRoundTrip, SharedContainersEditedInPlaceStillSendEveryChange) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        ViewEditor editor(seed);
+        online_delta enc;
+        online_delta dec;
+        Dict view = small_view();
+        Dict previous_wire;
+        for (int step = 0; step < 60; ++step) {
+            editor.edit(view);
+            const Dict packet = enc.encode(view);
+            ASSERT_FALSE(packet.empty());
+            if (packet.has("base")) {
+                Array sets;
+                Array removes;
+                online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
+                                         removes);
+                EXPECT_EQ(text(packet.get("set")), text(sets));
+                EXPECT_EQ(text(packet.get("remove")), text(removes));
+            }
+            EXPECT_EQ(text(enc.sent_baseline), text(online_delta::wire(view)));
+            previous_wire = online_delta::wire(view);
+            const Dict got = dec.decode(parse_json(to_json(packet)).value);
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(text(got), text(view));
+            enc.acknowledge(enc.sequence);
+        }
+    }
+}
+
+// Rows that come, go and change order between two views, with some rows shared: the encoder
+// walks the table as the view makes it, and its state keeps the view's order.
+TEST(OnlineDeltaRoundTrip, RowsThatMoveComeAndGoAmongSharedRows) {
+    const auto person = [](int id, double x) {
+        return Value(Dict{{"id", id}, {"x", x}, {"path", Array{}}});
+    };
+    const Value a = person(1, 1.0), b = person(2, 2.0), c = person(3, 3.0);
+    const auto view_of = [](Array people) {
+        return Dict{{"model", Dict{{"people", people},
+                                   {"buildings", Array{}},
+                                   {"attackers", Array{}},
+                                   {"air_transports", Array{}}}}};
+    };
+    const std::vector<Array> steps = {
+        Array{a, b, c},
+        Array{a, b, c},                    // all shared
+        Array{c, a, b},                    // moved
+        Array{c, b},                       // one gone
+        Array{c, person(4, 4.0), b},       // one new in the middle
+        Array{c, person(4, 4.5), b, a},    // a new copy of a row, one back
+        Array{c, b, Dict{{"x", 9.0}}, a},  // a row without an identity
+    };
+    online_delta enc;
+    online_delta dec;
+    Dict previous_wire;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Dict view = view_of(steps[i]);
+        const Dict packet = enc.encode(view);
+        if (packet.has("base")) {
+            Array sets;
+            Array removes;
+            online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
+                                     removes);
+            EXPECT_EQ(text(packet.get("set")), text(sets));
+            EXPECT_EQ(text(packet.get("remove")), text(removes));
+        }
+        // The same keys in the same order as the wire form.
+        EXPECT_EQ(text(enc.sent_baseline), text(online_delta::wire(view)));
+        previous_wire = online_delta::wire(view);
+        // The receiver keeps its rows in the order they came (a moved row keeps its place).
+        ASSERT_FALSE(dec.decode(parse_json(to_json(packet)).value).empty());
+        EXPECT_EQ(dec.baseline, enc.sent_baseline) << text(dec.baseline);
+        enc.acknowledge(enc.sequence);
+    }
+}
+
+// The marks are what the encoder relies on: a row changed behind them (through a reference
+// taken before the encoder marked the row) is passed over, and the cross-check of the round
+// trip above is what catches it.
+TEST(OnlineDeltaRoundTrip, AChangeBehindTheMarksIsWhatTheCrossCheckCatches) {
+    Dict view = small_view();
+    Dict person = get_array(get_dict(view, "model"), "people")[0].as_dict();
+    Value& x = *person.find("x");  // the row's revision moves now, not at the write below
+    online_delta enc;
+    enc.encode(view);
+    enc.encode(view);  // the row is marked as it stands
+    x = 99.0;
+    const Dict packet = enc.encode(view);
+    EXPECT_EQ(text(packet.get("set")), "[]");
+    EXPECT_NE(text(enc.sent_baseline), text(online_delta::wire(view)));
+    // Through the Dict's own calls the same change is seen and sent.
+    person.set("x", 98.0);
+    const Dict seen = enc.encode(view);
+    EXPECT_EQ(text(seen.get("set")), R"([[["model","people","4","x"],98.0]])");
+    EXPECT_EQ(text(enc.sent_baseline), text(online_delta::wire(view)));
+}
+
+}  // namespace
+}  // namespace vortana

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
-#include "online/online_flights.hpp"
+#include "core/json.hpp"
 #include "online/online_fixture.hpp"
+#include "online/online_flights.hpp"
 #include "online/online_team_view.hpp"
 
 namespace vortana {
@@ -17,7 +19,8 @@ using test::team;
 
 void explore(colony_model& m, Vec2 at) {
     const Cell c = round_to_cell(at);
-    m.explored[static_cast<std::size_t>(c.y) * colony_model::MAP_SIZE + static_cast<std::size_t>(c.x)] = 1;
+    m.explored[static_cast<std::size_t>(c.y) * colony_model::MAP_SIZE +
+               static_cast<std::size_t>(c.x)] = 1;
 }
 
 bool lists_key(const Array& rows, std::string_view field, std::string_view value) {
@@ -79,7 +82,8 @@ TEST_F(TeamViews, UnexploredProxiesAndRaidersAreHiddenOwnRowsAreNot) {
     explore(aster, point_of(proxy_pad));
     v = match.view(0, 0);
     EXPECT_TRUE(lists_key(list(v, "buildings"), "net_key", get_string(proxy_pad, "net_key", "")));
-    EXPECT_FALSE(lists_key(list(v, "buildings"), "net_key", get_string(proxy_other, "net_key", "")));
+    EXPECT_FALSE(
+        lists_key(list(v, "buildings"), "net_key", get_string(proxy_other, "net_key", "")));
 }
 
 TEST_F(TeamViews, AWalkingPersonIsMovingWithAnEmptyPathAndTheModelKeepsItsPath) {
@@ -116,18 +120,25 @@ TEST_F(TeamViews, TeamWideFields) {
     ledger.record("capture:2:1:5", "bot_conquest", 0, 1, 5, 10.0);
     ledger.record("capture:0:0:6", "human_conquest", 1, 0, 6, 11.0);
     ledger.record("foundation:0:3", "colony_founded", 0, 0, 3, 12.0);
-    match.last_capture.set("0", Dict{{"key", "notice:0:5:1"}, {"kind", "center_captured"}, {"planet", 0}});
+    match.last_capture.set(
+        "0", Dict{{"key", "notice:0:5:1"}, {"kind", "center_captured"}, {"planet", 0}});
     // Team 1 is shooting on Aster, where team 0 has explored the start of one of its lines.
     colony_model& theirs = model(match, 1, 0);
     theirs.laser_lines.push_back(Array{pair(30.0, 31.0), pair(32.0, 33.0), 17});
     theirs.laser_lines.push_back(Array{pair(90.0, 91.0), pair(92.0, 93.0), 18});
-    theirs.air.beams.push_back(Dict{{"from", pair(30.0, 31.0)}, {"to", pair(35.0, 35.0)}, {"lift", 0.5}});
+    theirs.air.beams.push_back(
+        Dict{{"from", pair(30.0, 31.0)}, {"to", pair(35.0, 35.0)}, {"lift", 0.5}});
     explore(model(match, 0, 0), {30.0, 31.0});
     model(match, 0, 0).attack_warning = online_match::ATTACK_WARNING;
     // A flight row as an older room wrote it: no group, no departure.
-    match.flights.push_back(Dict{{"id", 9}, {"team", 0}, {"origin", -1}, {"target", 0},
+    match.flights.push_back(Dict{{"id", 9},
+                                 {"team", 0},
+                                 {"origin", -1},
+                                 {"target", 0},
                                  {"ship", Dict{{"id", 4}, {"type", "cargo"}}},
-                                 {"remaining", 3.0}, {"total", 20.0}, {"phase", "travel"}});
+                                 {"remaining", 3.0},
+                                 {"total", 20.0},
+                                 {"phase", "travel"}});
     match.flights.push_back(Dict{{"id", 10}, {"team", 1}, {"ship", Dict{}}});
 
     const TeamView v = match.view(0, 0);
@@ -145,8 +156,9 @@ TEST_F(TeamViews, TeamWideFields) {
 
     const Array laser = get_array(v, "laser");
     ASSERT_EQ(laser.size(), 1u);
-    EXPECT_EQ(laser[0].as_dict(), (Dict{{"a", pair(30.0, 31.0)}, {"b", pair(32.0, 33.0)},
-                                        {"id", "1:17"}, {"enemy", true}}));
+    EXPECT_EQ(
+        laser[0].as_dict(),
+        (Dict{{"a", pair(30.0, 31.0)}, {"b", pair(32.0, 33.0)}, {"id", "1:17"}, {"enemy", true}}));
     const Array air = get_array(v, "air_laser");
     ASSERT_EQ(air.size(), 1u);
     EXPECT_DOUBLE_EQ(get_float(air[0].as_dict(), "bh", 0.0), 15.0);
@@ -181,6 +193,91 @@ TEST_F(TeamViews, TeamWideFields) {
     EXPECT_TRUE(has(get_dict(v, "orbit_station"), "available"));
     EXPECT_TRUE(has(v, "ranking"));
     EXPECT_TRUE(has(v, "stock"));
+}
+
+// The view made with the copies of the last views, against one made with none.
+class RememberedViews : public TeamViews {
+  protected:
+    std::string fresh(std::int64_t t, std::int64_t planet) {
+        TeamViewMemory kept = std::move(match.view_memory);
+        match.view_memory = TeamViewMemory();
+        const std::string made = to_json(match.view(t, planet));
+        match.view_memory = std::move(kept);
+        return made;
+    }
+    static std::size_t shared_rows(const TeamView& a, const TeamView& b, Key list) {
+        const Array x = get_array(get_dict(a, "model"), list);
+        const Array y = get_array(get_dict(b, "model"), list);
+        std::size_t shared = 0;
+        for (std::size_t i = 0; i < x.size() && i < y.size(); ++i)
+            shared += x[i].identical(y[i]) ? 1 : 0;
+        return shared;
+    }
+};
+
+// Over play and edits of every kind a model sees, the view that shares the last view's copies
+// is the view made afresh, to the text; and it does share what did not change.
+TEST_F(RememberedViews, ShareWhatDidNotChangeAndEqualViewsMadeAfresh) {
+    colony_model& home = model(match, 0, -1);
+    std::size_t shared_people = 0, shared_buildings = 0;
+    TeamView last = match.view(0, -1);
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        match.tick(0.05);
+        switch (step % 5) {
+            case 0:  // a field changed through the row's own calls
+                home.buildings[0].as_dict().set("hp", 10.0 + step);
+                break;
+            case 1:  // rows touched without a change: their marks move, their contents do not
+                for (Value& v : home.people)
+                    (void)v.as_dict().find("x");
+                break;
+            case 2:  // a row made anew with the same contents
+                home.buildings[1] = home.buildings[1].duplicate_deep();
+                break;
+            case 3:  // a person gone, a list entry in a row changed in place
+                if (!home.people.empty()) home.people.erase(0);
+                get_array(home.people[0].as_dict(), "path").push_back(pair(1.0, 2.0));
+                break;
+            default:  // a cell explored
+                home.explored[static_cast<std::size_t>(step)] = 1;
+                break;
+        }
+        const TeamView now = match.view(0, -1);
+        EXPECT_EQ(to_json(now), fresh(0, -1));
+        shared_people += shared_rows(last, now, "people");
+        shared_buildings += shared_rows(last, now, "buildings");
+        last = now;
+    }
+    EXPECT_GT(shared_people, 0u);
+    EXPECT_GT(shared_buildings, 0u);
+}
+
+// The copies are only as good as the marks: a row changed behind them (through a reference
+// taken before the view marked it) keeps its old copy, and the check above is what catches it.
+TEST_F(RememberedViews, ARowChangedBehindItsMarksIsWhatTheCheckCatches) {
+    colony_model& home = model(match, 0, -1);
+    Dict row = home.buildings[0].as_dict();
+    Value& hp = *row.find("hp");
+    match.view(0, -1);
+    hp = 3.0;
+    EXPECT_NE(to_json(match.view(0, -1)), fresh(0, -1));
+    row.set("hp", 4.0);
+    EXPECT_EQ(to_json(match.view(0, -1)), fresh(0, -1));
+}
+
+// A caller that changes a part of its view (the landing preview marks reserved pads) does not
+// change the next views: a copy changed since it was made is not handed out again.
+TEST_F(RememberedViews, APartChangedByItsCallerIsNotHandedOutAgain) {
+    TeamView first = match.view(0, -1);
+    Array buildings = get_array(get_dict(first, "model"), "buildings");
+    ASSERT_FALSE(buildings.empty());
+    buildings[0].as_dict().set("landing_reserved", true);
+    get_array(get_dict(first, "model"), "explored").push_back(-5);
+    const TeamView next = match.view(0, -1);
+    EXPECT_EQ(to_json(next), fresh(0, -1));
+    EXPECT_FALSE(
+        has(get_array(get_dict(next, "model"), "buildings").at(0).as_dict(), "landing_reserved"));
 }
 
 TEST_F(TeamViews, AnUnknownTeamOrAnUnreachedWorldGivesAnEmptyMap) {
