@@ -2,6 +2,7 @@
 // then: a row that has not changed since needs nothing again and is passed over unread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,13 @@ class RowMarks {
             marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(n), marks_.end());
     }
     void clear() { marks_.clear(); }
+    // Marks hold for one setting of the two numbers a pass reads beside the rows (levels,
+    // say): another setting clears them.
+    void hold_for(std::int64_t a, std::int64_t b) {
+        if (a == held_[0] && b == held_[1]) return;
+        marks_.clear();
+        held_ = {a, b};
+    }
 
   private:
     struct Mark {
@@ -42,6 +50,7 @@ class RowMarks {
         bool passed;
     };
     std::vector<Mark> marks_;
+    std::array<std::int64_t, 2> held_ = {0, 0};
 };
 
 }  // namespace vortana

@@ -47,6 +47,9 @@ struct WorldRecord {
     // The people the fleet's normalisation last found no crash survivor to settle
     // (fleet_ops.cpp); made on first use, never stored.
     std::shared_ptr<RowMarks> settled_people;
+    // The people whose equipment the campaign's technology last found up to date
+    // (campaign.cpp); made on first use, never stored.
+    std::shared_ptr<RowMarks> equipped_people;
 };
 
 // The first ship of the list with that id, or an empty map.
