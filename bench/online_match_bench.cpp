@@ -74,10 +74,11 @@ void BM_FiveSeatMatchTick(benchmark::State& state) {
                 proxies += has(v.as_dict(), "net_key") ? 1 : 0;
         }
     }
-    state.counters["sync_proxies_pct"] = share({"sync_proxies"});
-    state.counters["ai_pct"] = share({"ai", "ai_arrivals"});
     for (const auto& [step, seconds] : spent)
         state.counters[step + "_pct"] = total > 0.0 ? 100.0 * seconds / total : 0.0;
+    // After the steps' own shares: the AI's takes the name of its turn's step.
+    state.counters["sync_proxies_pct"] = share({"sync_proxies"});
+    state.counters["ai_pct"] = share({"ai", "ai_arrivals"});
     state.counters["match_mib"] = after - before;
     state.counters["resident_mib"] = resident_mib();
     state.counters["world_records"] = static_cast<double>(records);
