@@ -612,17 +612,26 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             bool made = false;
             RememberedRow& proxy =
                 people.take({other, planet, p.id}, m.attackers, m, "uid", made);
-            if (!made && proxy.unchanged() && proxy.view && p.shown_by(*proxy.view)) continue;
+            // Unchanged since the last write, the row still holds that view: only what differs
+            // from it is written.
+            const PersonView* was =
+                !made && proxy.unchanged() && proxy.view ? &*proxy.view : nullptr;
+            if (was && p.shown_by(*was)) continue;
+            const auto differs = [](double a, double b) {
+                return std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b);
+            };
             Dict row = proxy.row;
             RowWriter write(row);
-            write.put_float("x", p.x);
-            write.put_float("y", p.y);
-            write.put_float("hp", p.hp);
-            write.put_float("max_hp", p.max_hp);
-            write.put_text("role", p.role);
-            write.put_text("weapon", fighter(p.role) ? "laser" : "none");
-            write.put_bool("civilian", !fighter(p.role));
-            write.put_bool("working", p.working);
+            if (!was || differs(p.x, was->x)) write.put_float("x", p.x);
+            if (!was || differs(p.y, was->y)) write.put_float("y", p.y);
+            if (!was || differs(p.hp, was->hp)) write.put_float("hp", p.hp);
+            if (!was || differs(p.max_hp, was->max_hp)) write.put_float("max_hp", p.max_hp);
+            if (!was || p.role != was->role) {
+                write.put_text("role", p.role);
+                write.put_text("weapon", fighter(p.role) ? "laser" : "none");
+                write.put_bool("civilian", !fighter(p.role));
+            }
+            if (!was || p.working != was->working) write.put_bool("working", p.working);
             if (p.walk.is_float()) {
                 write.put_float("walk", p.walk.as_float(0.0));
             } else {
