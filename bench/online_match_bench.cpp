@@ -18,6 +18,12 @@ constexpr double STEP = 0.05;
 
 using bench::developed_match;
 
+// The measured step, kept out of line so that an instruction count can be limited to it:
+// valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measured_tick*'
+[[gnu::noinline]] void measured_tick(online_match& match) {
+    match.tick(STEP);
+}
+
 // Resident set of the process in MiB, from the kernel's status file.
 double resident_mib() {
     std::ifstream status("/proc/self/status");
@@ -47,7 +53,7 @@ void BM_FiveSeatMatchTick(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         current.clear();
-        match->tick(STEP);
+        measured_tick(*match);
         const Clock::time_point end = Clock::now();
         if (!current.empty()) spent[current] += std::chrono::duration<double>(end - since).count();
         total += std::chrono::duration<double>(end - start).count();
@@ -68,16 +74,22 @@ void BM_FiveSeatMatchTick(benchmark::State& state) {
                 proxies += has(v.as_dict(), "net_key") ? 1 : 0;
         }
     }
-    state.counters["sync_proxies_pct"] = share({"sync_proxies"});
-    state.counters["ai_pct"] = share({"ai", "ai_arrivals"});
     for (const auto& [step, seconds] : spent)
         state.counters[step + "_pct"] = total > 0.0 ? 100.0 * seconds / total : 0.0;
+    // After the steps' own shares: the AI's takes the name of its turn's step.
+    state.counters["sync_proxies_pct"] = share({"sync_proxies"});
+    state.counters["ai_pct"] = share({"ai", "ai_arrivals"});
     state.counters["match_mib"] = after - before;
     state.counters["resident_mib"] = resident_mib();
     state.counters["world_records"] = static_cast<double>(records);
     state.counters["building_proxies"] = static_cast<double>(proxies);
 }
 BENCHMARK(BM_FiveSeatMatchTick)->Unit(benchmark::kMillisecond);
+// Twenty steady steps exactly, for instruction counts that repeat from run to run.
+BENCHMARK(BM_FiveSeatMatchTick)
+    ->Name("BM_FiveSeatMatchTick/twenty")
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vortana

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "campaign/colony_worlds.hpp"
 #include "core/files.hpp"
@@ -10,6 +11,7 @@
 #include "core/log.hpp"
 #include "core/translation.hpp"
 #include "simulation/resources.hpp"
+#include "simulation/row_marks.hpp"
 #include "simulation/technology_effects.hpp"
 
 namespace vortana {
@@ -448,11 +450,20 @@ void campaign::apply_technology() {
         m.armor_level = armor;
         m.reactor_level = reactor;
         m.service_ships = record.ships;
-        for (const Value& v : m.people) {
+        // A person the levels left as they were stays so until changed or the levels move.
+        if (!record.equipped_people) record.equipped_people = std::make_shared<RowMarks>();
+        RowMarks& equipped = *record.equipped_people;
+        equipped.hold_for(weapon, armor);
+        for (std::size_t i = 0; i < m.people.size(); ++i) {
+            const Value& v = m.people[i];
             if (!v.is_dict()) continue;
             Dict p = v.as_dict();
+            if (equipped.passed(i, p)) continue;
+            const std::uint64_t before = p.revision();
             technology_effects::unit(p, weapon, armor);
+            equipped.mark(i, p, p.revision() == before);
         }
+        equipped.keep(m.people.size());
         for (const Value& v : record.ships) {
             if (!v.is_dict()) continue;
             Dict ship = v.as_dict();

@@ -10,6 +10,7 @@
 #include "campaign/colony_worlds.hpp"
 #include "core/translation.hpp"
 #include "simulation/resource_costs.hpp"
+#include "simulation/row_marks.hpp"
 #include "simulation/technology_effects.hpp"
 
 namespace vortana {
@@ -91,12 +92,19 @@ void remove_row(Array& list, const Dict& row) {
 
 // Survivors of a crash start from a clean slate once: no loot raid, boarding or repair left
 // over from the crew they came from.
-void settle_crash_survivors(colony_model& m) {
-    for (const Value& v : m.people) {
+// Runs at every normalisation over every person; one found settled and unchanged since is
+// passed over.
+void settle_crash_survivors(colony_model& m, RowMarks& settled) {
+    for (std::size_t i = 0; i < m.people.size(); ++i) {
+        const Value& v = m.people[i];
         if (!v.is_dict()) continue;
         Dict p = v.as_dict();
-        if (!get_bool(p, "crash_survivor", false) || get_int(p, "crash_crew_revision", 0) >= 1)
+        if (settled.passed(i, p)) continue;
+        if (!get_bool(p, "crash_survivor", false) || get_int(p, "crash_crew_revision", 0) >= 1) {
+            settled.mark(i, p, true);
             continue;
+        }
+        settled.mark(i, p, false);
         if (get_int(p, "assigned_ship", -1) < 0 && get_string_view(p, "job", "") == "idle" &&
             !get_bool(p, "aboard", false)) {
             p.erase("looting");
@@ -105,6 +113,7 @@ void settle_crash_survivors(colony_model& m) {
         }
         p.set("crash_crew_revision", 1);
     }
+    settled.keep(m.people.size());
 }
 
 Dict first_free_pad(const colony_model& m, const std::vector<std::int64_t>& taken) {
@@ -160,7 +169,8 @@ void fleet_ops::normalize(WorldRecord& record) {
     colony_model& m = *record.model;
     m.service_ships = record.ships;
     m.ship_repair = &fleet_ops::assign_ship_repair;
-    settle_crash_survivors(m);
+    if (!record.settled_people) record.settled_people = std::make_shared<RowMarks>();
+    settle_crash_survivors(m, *record.settled_people);
 
     std::vector<std::int64_t> taken;
     for (std::size_t i = 0; i < record.ships.size(); ++i) {

@@ -244,6 +244,18 @@ struct PersonView {
     }
 };
 
+// What a damage reference takes of a row when the step begins.
+struct RowFacts {
+    double hp = 0.0;
+    double charge = online_match::FULL_CHARGE;
+    bool tower = false;  // kind "aa_tower"
+
+    static RowFacts of(const Dict& row) {
+        return {get_float(row, "hp", 0.0), get_float(row, "aa_charge", online_match::FULL_CHARGE),
+                get_string_view(row, "kind", "") == "aa_tower"};
+    }
+};
+
 // A row of a proxy list as a synchronisation last read or wrote it.
 struct RememberedRow {
     Dict row;
@@ -258,6 +270,9 @@ struct RememberedRow {
     std::uint64_t source_revision = 0;
     // A person proxy: the view last written into it.
     std::optional<PersonView> view;
+    // The row's facts for the damage references, read at the row's revision facts_revision.
+    std::optional<RowFacts> facts;
+    std::uint64_t facts_revision = 0;
 
     explicit RememberedRow(const Dict& r) : row(r) { read(); }
 
@@ -275,6 +290,14 @@ struct RememberedRow {
     bool unchanged() const { return row.revision() == revision; }
     bool copies(const Dict& b) const {
         return source && source->same(b) && source->revision() == source_revision;
+    }
+    // Read again only once the row has changed since they were read.
+    const RowFacts& facts_now() {
+        if (!facts || facts_revision != row.revision()) {
+            facts = RowFacts::of(row);
+            facts_revision = row.revision();
+        }
+        return *facts;
     }
 };
 
@@ -590,17 +613,26 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             bool made = false;
             RememberedRow& proxy =
                 people.take({other, planet, p.id}, m.attackers, m, "uid", made);
-            if (!made && proxy.unchanged() && proxy.view && p.shown_by(*proxy.view)) continue;
+            // Unchanged since the last write, the row still holds that view: only what differs
+            // from it is written.
+            const PersonView* was =
+                !made && proxy.unchanged() && proxy.view ? &*proxy.view : nullptr;
+            if (was && p.shown_by(*was)) continue;
+            const auto differs = [](double a, double b) {
+                return std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b);
+            };
             Dict row = proxy.row;
             RowWriter write(row);
-            write.put_float("x", p.x);
-            write.put_float("y", p.y);
-            write.put_float("hp", p.hp);
-            write.put_float("max_hp", p.max_hp);
-            write.put_text("role", p.role);
-            write.put_text("weapon", fighter(p.role) ? "laser" : "none");
-            write.put_bool("civilian", !fighter(p.role));
-            write.put_bool("working", p.working);
+            if (!was || differs(p.x, was->x)) write.put_float("x", p.x);
+            if (!was || differs(p.y, was->y)) write.put_float("y", p.y);
+            if (!was || differs(p.hp, was->hp)) write.put_float("hp", p.hp);
+            if (!was || differs(p.max_hp, was->max_hp)) write.put_float("max_hp", p.max_hp);
+            if (!was || p.role != was->role) {
+                write.put_text("role", p.role);
+                write.put_text("weapon", fighter(p.role) ? "laser" : "none");
+                write.put_bool("civilian", !fighter(p.role));
+            }
+            if (!was || p.working != was->working) write.put_bool("working", p.working);
             if (p.walk.is_float()) {
                 write.put_float("walk", p.walk.as_float(0.0));
             } else {
@@ -701,13 +733,26 @@ void online_match::record_damage_refs() {
         for (auto& [planet, record] : player.campaign->worlds->records) {
             if (!record.model) continue;
             colony_model& m = *record.model;
-            for (const Array* rows : {&m.buildings, &m.attackers, &m.defense.transports}) {
+            ProxyMemory& memory = memory_of(team, planet);
+            const std::array<std::pair<const Array*, std::vector<RememberedRow>*>, 3> lists = {
+                {{&m.buildings, &memory.buildings},
+                 {&m.attackers, &memory.attackers},
+                 {&m.defense.transports, &memory.transports}}};
+            for (const auto& [rows, remembered] : lists) {
+                // The last synchronisation remembers the list's rows in order; a row it does
+                // not hold as it stands now is read here.
+                std::size_t next = 0;
                 for (const Value& v : *rows) {
                     const Dict* row = v.dict_ptr();
-                    if (!row || !has(*row, "net_key")) continue;
-                    damage_refs.push_back({team, planet, *row, get_float(*row, "hp", 0.0),
-                                           get_float(*row, "aa_charge", FULL_CHARGE),
-                                           row->revision()});
+                    if (!row) continue;
+                    RememberedRow* r = nullptr;
+                    if (next < remembered->size() && (*remembered)[next].row.same(*row))
+                        r = &(*remembered)[next++];
+                    const bool keyed = r && r->unchanged() ? r->keyed : has(*row, "net_key");
+                    if (!keyed) continue;
+                    const RowFacts facts = r ? r->facts_now() : RowFacts::of(*row);
+                    damage_refs.push_back({team, planet, *row, facts.hp, facts.charge,
+                                           row->revision(), facts.tower});
                 }
             }
         }
@@ -717,11 +762,11 @@ void online_match::record_damage_refs() {
 void online_match::transfer_damage() {
     for (const DamageRef& ref : damage_refs) {
         const Dict& row = ref.row;
-        const double damage = row.revision() == ref.revision
-                                  ? 0.0
-                                  : std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
+        const bool unchanged = row.revision() == ref.revision;
+        const double damage = unchanged ? 0.0 : std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
         // Only a hit or a tower's spent charge has anything to pass back.
-        if (!(damage > 0.0) && get_string_view(row, "kind", "") != "aa_tower") continue;
+        const bool tower = unchanged ? ref.tower : get_string_view(row, "kind", "") == "aa_tower";
+        if (!(damage > 0.0) && !tower) continue;
         if (!has(row, "net_key")) continue;
         const std::int64_t owner_team = get_int(row, "net_team", -1);
         WorldRecord* owner_record = record_of(owner_team, ref.planet);

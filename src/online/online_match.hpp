@@ -73,6 +73,8 @@ class online_match {
         double charge = FULL_CHARGE;
         // The row's revision then: while it stands, the row took no hit and spent no charge.
         std::uint64_t revision = 0;
+        // The row was an anti-aircraft tower's then.
+        bool tower = false;
     };
     // One human member of the room: account id and seat name ("Komutan" when empty).
     struct Seat {

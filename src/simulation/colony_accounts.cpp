@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,11 @@ Dict account_at(Dict& accounts, const std::string& key) {
     return v.as_dict();
 }
 
+AccountMarks& marks_of(colony_model& m) {
+    if (!m.account_marks) m.account_marks = std::make_shared<AccountMarks>();
+    return *m.account_marks;
+}
+
 double amount(const Dict& account, std::string_view resource) {
     return get_float(account, Key(resource), 0.0);
 }
@@ -118,32 +124,52 @@ std::string colony_accounts::village_home(colony_model& m, Dict village) {
 }
 
 std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
+    AccountMarks& marks = marks_of(m);
     std::vector<std::string> keys;
-    for (Value& v : m.buildings) {
-        Dict* b = v.dict_ptr();
-        if (!b || !is_own_center(*b)) continue;
+    for (std::size_t i = 0; i < m.buildings.size(); ++i) {
+        Dict* b = m.buildings[i].dict_ptr();
+        if (!b || marks.not_centers.passed(i, *b)) continue;
+        const bool center = is_own_center(*b);
+        marks.not_centers.mark(i, *b, !center);
+        if (!center) continue;
         std::string id = identity(m, *b);
         b->set("home_colony", id);
         keys.push_back(std::move(id));
     }
+    marks.not_centers.keep(m.buildings.size());
     const bool has_center = !keys.empty();
     const std::vector<std::string> valid = keys;
     if (!has_center) keys.emplace_back(OUTPOST);
 
-    const auto stamp = [&](Array& rows) {
-        for (Value& v : rows) {
-            Dict* r = v.dict_ptr();
-            if (!r || has(*r, "net_key")) continue;
+    // A row's need of a home depends on the row and on whether the world has a centre.
+    if (has_center != marks.had_center) {
+        marks.settled_buildings.clear();
+        marks.settled_people.clear();
+        marks.had_center = has_center;
+    }
+    const auto stamp = [&](Array& rows, RowMarks& settled) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            Dict* r = rows[i].dict_ptr();
+            if (!r || settled.passed(i, *r)) continue;
+            if (has(*r, "net_key")) {
+                settled.mark(i, *r, true);
+                continue;
+            }
             // Read in place: this runs over every row at every economy step.
             const Value* home = std::as_const(*r).find("home_colony");
             if (!home || !home->is_string() ||
                 (has_center && home->as_string_view("") == OUTPOST)) {
                 r->set("home_colony", nearest(m, point_of(*r)));
+                // Checked again next time, as it stands then.
+                settled.mark(i, *r, false);
+            } else {
+                settled.mark(i, *r, true);
             }
         }
+        settled.keep(rows.size());
     };
-    stamp(m.buildings);
-    stamp(m.people);
+    stamp(m.buildings, marks.settled_buildings);
+    stamp(m.people, marks.settled_people);
 
     for (Value& v : m.natives.villages) {
         Dict* village = v.dict_ptr();
@@ -229,10 +255,16 @@ void colony_accounts::ensure(colony_model& m, const Dict& stock,
     }
 
     // Natives move to their village's colony once, and only while their home has run dry.
-    for (Value& v : m.people) {
-        Dict* p = v.dict_ptr();
-        if (!p || get_string_view(*p, "role", "") != "native") continue;
-        if (get_int(*p, "native_home_revision", 0) >= 1) continue;
+    RowMarks& natives_done = marks_of(m).natives_done;
+    for (std::size_t i = 0; i < m.people.size(); ++i) {
+        Dict* p = m.people[i].dict_ptr();
+        if (!p || natives_done.passed(i, *p)) continue;
+        if (get_string_view(*p, "role", "") != "native" ||
+            get_int(*p, "native_home_revision", 0) >= 1) {
+            natives_done.mark(i, *p, true);
+            continue;
+        }
+        natives_done.mark(i, *p, false);
         Dict village = m.natives.get_village(get_int(*p, "origin_village", -1));
         if (village.empty() || !allied(village)) continue;
         const std::string home = village_home(m, village);
@@ -248,6 +280,7 @@ void colony_accounts::ensure(colony_model& m, const Dict& stock,
         }
         p->set("native_home_revision", 1);
     }
+    natives_done.keep(m.people.size());
 
     for (auto& [queue_key, queue] : m.native_training) {
         Array* orders = queue.array_ptr();

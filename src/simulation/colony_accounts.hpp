@@ -7,10 +7,19 @@
 
 #include "core/value.hpp"
 #include "simulation/geometry.hpp"
+#include "simulation/row_marks.hpp"
 
 namespace vortana {
 
 class colony_model;
+
+// What the accounts' passes last found of a model's rows: buildings that are no own centre,
+// buildings and people whose home needs no stamp while the world's having a centre stays as
+// it was, people the move of natives has nothing to do for.
+struct AccountMarks {
+    RowMarks not_centers, settled_buildings, settled_people, natives_done;
+    bool had_center = false;
+};
 
 class colony_accounts {
   public:

@@ -27,6 +27,8 @@
 
 namespace vortana {
 
+struct AccountMarks;
+
 class colony_model {
   public:
     static constexpr int MAP_SIZE = 128;
@@ -103,6 +105,8 @@ class colony_model {
     // Accounts.
     Dict colony_accounts;
     std::string account_focus;
+    // What the accounts' passes last found of the rows (colony_accounts.cpp); made there.
+    std::shared_ptr<AccountMarks> account_marks;
 
     // Status and care.
     std::string note;

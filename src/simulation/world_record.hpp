@@ -10,6 +10,8 @@
 
 namespace vortana {
 
+class RowMarks;
+
 // The context the natives of a world not in view receive: no stock, storage that stores nothing.
 class BackgroundContext final : public ColonyContext {
   public:
@@ -42,6 +44,12 @@ struct WorldRecord {
     Array ship_jobs;
     // Made by the background step on first use; never stored.
     std::shared_ptr<BackgroundContext> context;
+    // The people the fleet's normalisation last found no crash survivor to settle
+    // (fleet_ops.cpp); made on first use, never stored.
+    std::shared_ptr<RowMarks> settled_people;
+    // The people whose equipment the campaign's technology last found up to date
+    // (campaign.cpp); made on first use, never stored.
+    std::shared_ptr<RowMarks> equipped_people;
 };
 
 // The first ship of the list with that id, or an empty map.

@@ -561,5 +561,21 @@ TEST(Campaign, TechnologyReachesEveryWorldAndTheFlyingShip) {
     EXPECT_EQ(get_int(c->flight_equipment, "equipment_armor_level", 0), 3);
 }
 
+// A soldier the levels left as it was is equipped again once it or the levels change.
+TEST(Campaign, TechnologyReachesASoldierChangedSinceOrNewLevels) {
+    auto c = seeded(false);
+    Dict soldier = c->colony().add_person("soldier", {20, 20});
+    c->weapon = 2;
+    c->apply_technology();
+    c->apply_technology();
+    soldier.erase("weapon_multiplier");
+    c->apply_technology();
+    EXPECT_DOUBLE_EQ(get_float(soldier, "weapon_multiplier", 0), 1.1);
+    c->apply_technology();
+    c->armor = 3;
+    c->apply_technology();
+    EXPECT_DOUBLE_EQ(get_float(soldier, "max_hp", 0), 130.0);
+}
+
 }  // namespace
 }  // namespace vortana

@@ -490,6 +490,19 @@ TEST(FleetNormalize, CanonicalShapeAndWholeNumbers) {
     EXPECT_EQ(m.buildings.size(), buildings);
 }
 
+// A person the last normalisation found nothing to settle for is read again once changed.
+TEST(FleetNormalize, APersonWhoBecameACrashSurvivorSinceIsSettledByTheNext) {
+    WorldRecord r = corner_record();
+    colony_model& m = *r.model;
+    Dict worker = m.add_person("worker", {12, 12});
+    fleet_ops::normalize(r);
+    worker.set("crash_survivor", true);
+    worker.set("looting", true);
+    fleet_ops::normalize(r);
+    EXPECT_FALSE(has(worker, "looting"));
+    EXPECT_EQ(get_int(worker, "crash_crew_revision", 0), 1);
+}
+
 TEST(FleetNormalize, EachPadServesOneShipFirstComeFirstServed) {
     WorldRecord r = corner_record();
     colony_model& m = *r.model;

@@ -251,6 +251,35 @@ TEST_F(Proxies, TwoTeamsHitOneCenterAndTheLaterSeatIsTheAttacker) {
     EXPECT_EQ(get_int(center, "last_attacker_team", -1), 2);
 }
 
+// Each step's damage counts from the hit points and charge its proxies had when that step
+// began, however little a synchronisation between the steps rewrote.
+TEST_F(Proxies, HitsOverSeveralStepsEachCountFromTheirOwnStepsStart) {
+    start(2);
+    colony_model& m = aster(1);
+    const Dict soldier = real("soldier");
+    const Dict center = test::first_of(m.buildings, "kind", "habitat");
+    Dict tower = m.add_building("aa_tower", fleet_ops::find_pad_site(m));
+    tower.set("aa_charge", 60.0);
+    const double soldier_hp = get_float(soldier, "hp", 0.0);
+    const double center_hp = get_float(center, "hp", 0.0);
+    const auto lower = [](Dict row, const char* field, double by) {
+        row.set(Key::runtime(field), get_float(row, Key::runtime(field), 0.0) - by);
+    };
+    for (int i = 0; i < 3; ++i) {
+        match.sync_proxies();
+        step([&] {
+            lower(online_match::enemy_copy(aster(0), key(get_int(soldier, "id", -1), "p")), "hp",
+                  10.0);
+            lower(by_key(aster(0).buildings, key(get_int(center, "id", -1), "b")), "hp", 10.0);
+            lower(by_key(aster(0).buildings, key(get_int(tower, "id", -1), "b")), "aa_charge",
+                  5.0);
+        });
+    }
+    EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 0.0), soldier_hp - 30.0);
+    EXPECT_DOUBLE_EQ(get_float(center, "hp", 0.0), center_hp - 30.0);
+    EXPECT_DOUBLE_EQ(get_float(tower, "aa_charge", 0.0), 45.0);
+}
+
 TEST_F(Proxies, ADownedCargoShipsHoldGoesToTheShooter) {
     start(2);
     WorldRecord& owner = *match.players.at(1).campaign->worlds->find(0);

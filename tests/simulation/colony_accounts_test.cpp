@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,62 @@ TEST(ColonyAccounts, NativesMoveToTheirVillageColonyOnceAndOnlyFromAnEmptyHome) 
         n.set("job", "idle");
         colony_accounts::ensure(*w.m, stock_with({{"stone", 9.0}}));
         EXPECT_EQ(home(n), c.moves ? w.idb : old_home) << c.name;
+    }
+}
+
+// The passes skip rows that needed nothing last time and are unchanged since: whatever
+// changed on a row in between, or took its place, is read again.
+TEST(ColonyAccounts, RowsChangedSinceTheLastPassAreReadAgain) {
+    Allied w;
+    Dict farm = w.m->add_building("farm", {12, 12});
+    Dict worker = w.m->add_person("worker", {10, 10});
+    Dict n = w.native(500, 2, "2:427:999");
+    w.v2.set("home_colony", w.idb);
+    const Dict stock = stock_with({{"stone", 9.0}});
+    colony_accounts::ensure(*w.m, stock);
+    ASSERT_EQ(home(farm), w.ida);
+    ASSERT_EQ(home(n), w.idb);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"a building's home removed", [&] { farm.erase("home_colony"); },
+         [&] { EXPECT_EQ(home(farm), w.ida); }},
+        {"a person's home made no text", [&] { worker.set("home_colony", 3); },
+         [&] { EXPECT_EQ(home(worker), w.ida); }},
+        {"a building that became a centre of the player's",
+         [&] {
+             farm.set("kind", "habitat");
+             farm.set("x", 90);
+             farm.set("y", 90);
+         },
+         [&] {
+             EXPECT_EQ(colony_accounts::affiliations(*w.m).back(),
+                       get_string(farm, "colony_id", "<none>"));
+         }},
+        {"another person in the same place of the list",
+         [&] {
+             Dict stranger{{"id", 900}, {"role", "worker"}, {"x", 11.0}, {"y", 11.0}};
+             for (Value& v : w.m->people)
+                 if (v.as_dict().same(worker)) v = stranger;
+             worker = stranger;
+         },
+         [&] { EXPECT_EQ(home(worker), w.ida); }},
+        {"a native whose move was undone",
+         [&] {
+             n.set("native_home_revision", 0);
+             n.set("home_colony", "2:427:999");
+         },
+         [&] { EXPECT_EQ(home(n), w.idb); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        colony_accounts::ensure(*w.m, stock);
+        c.check();
     }
 }
 
