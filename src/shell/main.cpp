@@ -27,6 +27,7 @@
 #include "shell/localization.hpp"
 #include "shell/match_result.hpp"
 #include "shell/orbit_beeps.hpp"
+#include "shell/scene_browser_host.hpp"
 #include "shell/tutorial.hpp"
 #include "online/online_client.hpp"
 #include "online/online_game_screen.hpp"
@@ -175,6 +176,11 @@ main::~main() {
         std::unique_ptr<Node> lasers = remove_child(*orbit_lasers);
         orbit_lasers = nullptr;
     }
+}
+
+SceneBrowserHost& main::_browser_host() {
+    if (!browser_host_) browser_host_ = std::make_unique<SceneBrowserHost>(*this, clock());
+    return *browser_host_;
 }
 
 const Clock& main::clock() const {
@@ -707,6 +713,12 @@ void main::_open_online(int bots, const std::string& code) {
                                                    : options_.service_host;
     o.sockets = options_.sockets;
     o.clock = &clock();
+    o.web = options_.tags.has(BuildTags::WEB);
+    o.page = options_.page;
+    if (options_.browser) {
+        o.browser = options_.browser;
+        o.browser_host = &_browser_host();
+    }
     o.make_screen = [this](online_client& client) -> std::unique_ptr<ClientScreen> {
         online_game_screen::Options s;
         s.art = options_.art;

@@ -29,6 +29,9 @@ namespace vortana {
 
 class AudioBackend;
 class AccountPortalLink;
+class BrowserBridge;
+class PageHost;
+class SceneBrowserHost;
 class HttpClient;
 class account_portal;
 class Label;
@@ -119,6 +122,10 @@ struct LaunchOptions {
     WebSocketFactory sockets;
     // Hands an address to the system browser; none in headless runs.
     std::function<bool(const std::string&)> open_url;
+    // Web builds: the page that runs the service calls with its cookie, and its visibility
+    // hook; none elsewhere.
+    BrowserBridge* browser = nullptr;
+    PageHost* page = nullptr;
     // The screen takes touch input: the touch flight controls show over the arena.
     bool touch_screen = false;
     // QA builds: puts the QA runtime under the scene as the last step of start-up. The QA
@@ -449,6 +456,9 @@ class main : public Node {
     CanvasLayer* alarm_layer_ = nullptr;
     CanvasLayer* tutorial_layer_ = nullptr;
     std::unique_ptr<AccountPortalLink> portal_link_;
+    // The timers and clock the page requests of web builds poll with; made with the portal.
+    std::unique_ptr<SceneBrowserHost> browser_host_;
+    SceneBrowserHost& _browser_host();
     // The save the campaign started with while signed out; nothing reads or writes it.
     std::string placeholder_save_;
     bool resume_pending_ = false;

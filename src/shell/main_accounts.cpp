@@ -12,6 +12,7 @@
 #include "shell/game_alarms.hpp"
 #include "shell/landing_view.hpp"
 #include "shell/main.hpp"
+#include "shell/scene_browser_host.hpp"
 #include "shell/tutorial.hpp"
 
 namespace vortana {
@@ -38,6 +39,10 @@ void main::_make_account_portal() {
     o.exported = options_.tags.exported();
     o.clock = options_.clock;
     o.open_url = options_.open_url;
+    if (options_.browser) {
+        o.browser = options_.browser;
+        o.browser_host = &_browser_host();
+    }
     accounts = std::make_unique<vortana::account_portal>(std::move(o));
     portal_link_ = std::make_unique<AccountPortalLink>(*accounts);
     account_portal = portal_link_.get();

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails on an #include that points up or sideways between layer folders, or on a platform
-header (SDL, GL, Beast/Asio, libcurl) outside its backend folder.
+header (SDL, GL, Emscripten, Beast/Asio, libcurl) outside its backend folder.
 
 Usage: check_includes.py REPO_ROOT  (checks REPO_ROOT/src and REPO_ROOT/tests)
 """
@@ -15,6 +15,7 @@ ALLOWED = {
     "engine/gl": {"engine/gl", "engine", "core"},
     "engine/sdl": {"engine/sdl", "engine", "core"},
     "engine/net": {"engine/net", "engine", "core"},
+    "engine/web": {"engine/web", "engine/gl", "engine", "core"},
     "simulation": {"simulation", "core"},
     "campaign": {"campaign", "simulation", "core"},
     "colony_screen": BELOW_SCREEN,
@@ -31,7 +32,8 @@ ALLOWED["tools"] = EVERYTHING | {"tools"}
 # GL context, so it may name GL headers too).
 PLATFORM = [
     (re.compile(r"^(SDL2?/|SDL[_.])"), {"engine/sdl"}),
-    (re.compile(r"^(GL/|GLES\d?/|epoxy/|EGL/)"), {"engine/gl", "engine/sdl"}),
+    (re.compile(r"^(GL/|GLES\d?/|epoxy/|EGL/)"), {"engine/gl", "engine/sdl", "engine/web"}),
+    (re.compile(r"^emscripten[/.]"), {"engine/web"}),
     (re.compile(r"^boost/(beast|asio)"), {"engine/net"}),
     (re.compile(r"^curl/"), {"engine/net"}),
 ]
@@ -43,7 +45,7 @@ SOURCE_EXT = (".hpp", ".cpp", ".h", ".cc", ".inl", ".ipp")
 def layer_of(rel):
     """Layer of a path relative to src/ or tests/, or None outside the layer folders."""
     parts = rel.replace("\\", "/").split("/")
-    if len(parts) >= 3 and parts[0] == "engine" and parts[1] in ("gl", "sdl", "net"):
+    if len(parts) >= 3 and parts[0] == "engine" and parts[1] in ("gl", "sdl", "net", "web"):
         return "engine/" + parts[1]
     if len(parts) >= 2 and parts[0] in ALLOWED:
         return parts[0]

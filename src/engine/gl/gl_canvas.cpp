@@ -1,7 +1,5 @@
 #include "engine/gl/gl_canvas.hpp"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -9,6 +7,7 @@
 #include <set>
 
 #include "engine/font_utf8.hpp"
+#include "engine/gl/gl_api.hpp"
 #include "engine/gl/gl_shaders.hpp"
 
 namespace vortana {

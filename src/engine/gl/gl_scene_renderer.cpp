@@ -1,7 +1,5 @@
 #include "engine/gl/gl_scene_renderer.hpp"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -9,6 +7,7 @@
 #include <string_view>
 
 #include "engine/font_utf8.hpp"
+#include "engine/gl/gl_api.hpp"
 #include "engine/gl/gl_shaders.hpp"
 
 namespace vortana {

@@ -5,7 +5,7 @@ namespace vortana {
 namespace {
 
 GLuint compile(GLenum kind, const std::string& body, std::string* error) {
-    const char* version = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+    const char* version = gl_is_desktop() ? "#version 330 core\n" : "#version 300 es\n";
     const char* parts[] = {version, body.c_str()};
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 2, parts, nullptr);

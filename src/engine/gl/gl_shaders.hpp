@@ -2,7 +2,7 @@
 // (3.3 core on desktops, ES 3.0 elsewhere), compile and link errors come back as text.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 #include <string>
 

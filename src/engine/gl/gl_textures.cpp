@@ -1,6 +1,6 @@
 #include "engine/gl/gl_textures.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.hpp"
 
 namespace vortana {
 

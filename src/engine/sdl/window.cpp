@@ -61,22 +61,12 @@ bool try_context(SDL_Window* window, bool gles, SDL_GLContext* out) {
 
 }  // namespace
 
-bool is_web_url(std::string_view url) {
-    auto starts_with_nocase = [url](std::string_view prefix) {
-        if (url.size() <= prefix.size()) return false;  // a scheme alone opens nothing
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            const auto c = static_cast<unsigned char>(url[i]);
-            if (std::tolower(c) != prefix[i]) return false;
-        }
-        return true;
-    };
-    // Control characters could smuggle a second command into the platform's opener.
-    const bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return c < 0x20 || c == 0x7F;
-    });
-    return clean && (starts_with_nocase("http://") || starts_with_nocase("https://"));
-}
+struct Window::Native {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+Window::Window() : native_(std::make_unique<Native>()) {}
 
 KeyCode key_from_sdl_scancode(int scancode) {
     const auto sc = static_cast<SDL_Scancode>(scancode);
@@ -202,20 +192,21 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-    if (w->window_ == nullptr) {
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, flags);
+    if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail("window");
     }
+    w->native_->window = window;
     SDL_GLContext context = nullptr;
-    if (!try_context(w->window_, false, &context)) {
+    if (!try_context(window, false, &context)) {
         w->gles_ = true;
-        if (!try_context(w->window_, true, &context))
-            return fail("OpenGL 3.3 core / ES 3.0 context");
+        if (!try_context(window, true, &context)) return fail("OpenGL 3.3 core / ES 3.0 context");
     }
-    w->context_ = context;
-    SDL_GL_MakeCurrent(w->window_, context);
+    w->native_->context = context;
+    SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     // Drivers (software ones, offscreen) may refuse the interval: the caller then paces itself.
     w->vsync_ = options.vsync && SDL_GL_GetSwapInterval() != 0;
@@ -227,9 +218,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
-    if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
+    if (native_->context != nullptr) SDL_GL_DeleteContext(native_->context);
+    if (native_->window != nullptr) {
+        SDL_DestroyWindow(native_->window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
@@ -239,7 +230,7 @@ std::vector<InputEvent> Window::poll_events() {
     lost_focus_ = false;
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
+    SDL_GetWindowSize(native_->window, &width, &height);
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         switch (e.type) {
@@ -332,20 +323,20 @@ std::vector<InputEvent> Window::poll_events() {
 }
 
 void Window::swap() {
-    SDL_GL_SwapWindow(window_);
+    SDL_GL_SwapWindow(native_->window);
 }
 
 ImageSize Window::drawable_size() const {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(native_->window, &w, &h);
     return {w, h};
 }
 
 ImageSize Window::window_size() const {
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSize(native_->window, &w, &h);
     return {w, h};
 }
 
@@ -383,16 +374,16 @@ void Window::finish_gl() const {
 }
 
 void Window::set_title(const std::string& title) {
-    SDL_SetWindowTitle(window_, title.c_str());
+    SDL_SetWindowTitle(native_->window, title.c_str());
 }
 
 void Window::set_fullscreen(bool fullscreen) {
-    SDL_SetWindowFullscreen(window_,
+    SDL_SetWindowFullscreen(native_->window,
                             fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0U);
 }
 
 bool Window::is_fullscreen() const {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return (SDL_GetWindowFlags(native_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 bool Window::set_relative_mouse(bool on) {
@@ -410,7 +401,7 @@ bool Window::open_url(std::string_view url) {
 
 int Window::screen_keyboard_height() const {
     if (SDL_HasScreenKeyboardSupport() == SDL_FALSE ||
-        SDL_IsScreenKeyboardShown(window_) == SDL_FALSE)
+        SDL_IsScreenKeyboardShown(native_->window) == SDL_FALSE)
         return 0;
     // SDL 2 says only that the keyboard is up, not how tall it is; phones keep it under about
     // two fifths of the screen, so that much is kept clear.
