@@ -156,6 +156,46 @@ async function launchBrowser({ keyHash } = {}) {
   return { context, close };
 }
 
+// The page probe of a page opened with "qa_probe=1": one request through the page-global
+// variable, the reply the game gives after its next frame.
+let probeNumber = 0;
+async function probe(page, ask, timeout = 15000) {
+  const id = ++probeNumber;
+  await page.evaluate((request) => {
+    window.vortana_probe_reply = undefined;
+    window.vortana_probe_request = request;
+  }, JSON.stringify({ id, ask }));
+  const reply = await page.waitForFunction((wanted) => {
+    const text = window.vortana_probe_reply;
+    if (typeof text !== "string") return null;
+    const value = JSON.parse(text);
+    return value.id === wanted ? value : null;
+  }, id, { timeout, polling: 50 });
+  return reply.jsonValue();
+}
+
+// Polls `probeOnce` (an async function giving a value or null) until it gives a value.
+async function until(what, probeOnce, timeout = 30000, interval = 200) {
+  const giveUp = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < giveUp) {
+    last = await probeOnce().catch((e) => { console.log(`(${what}: ${e.message})`); return null; });
+    if (last) return last;
+    await new Promise((resolve) => setTimeout(resolve, interval));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// The page point of a point in the game's screen pixels: the canvas may be drawn larger or
+// smaller than the game's screen.
+async function pagePoint(page, screen, at) {
+  const box = await page.locator("canvas").first().boundingBox();
+  return {
+    x: box.x + (at[0] * box.width) / screen[0],
+    y: box.y + (at[1] * box.height) / screen[1],
+  };
+}
+
 function artReview(name) {
   const folder = process.env.VORTANA_ART_REVIEW || path.join(os.tmpdir(), "vortana-art-review");
   fs.mkdirSync(folder, { recursive: true });
@@ -196,4 +236,6 @@ function runTest(body) {
     });
 }
 
-module.exports = { SKIP, Stack, launchBrowser, artReview, runTest, processesNaming, freePort };
+module.exports = {
+  SKIP, Stack, launchBrowser, artReview, runTest, processesNaming, freePort, probe, until, pagePoint,
+};
