@@ -4,6 +4,8 @@
 file(GLOB vortana_app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/apps/*.cpp)
 list(REMOVE_ITEM vortana_app_sources ${PROJECT_SOURCE_DIR}/src/apps/vortana.cpp
      ${PROJECT_SOURCE_DIR}/src/apps/vortana_room.cpp)
+# The browser client's files (web_*.cpp) belong to the web build alone.
+list(FILTER vortana_app_sources EXCLUDE REGEX "/src/apps/web_[^/]*\\.cpp$")
 add_library(vortana_apps STATIC ${vortana_app_sources})
 target_link_libraries(vortana_apps PUBLIC vortana_shell vortana_qa vortana_engine_backends
                       vortana_engine_net)

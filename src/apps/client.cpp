@@ -17,12 +17,10 @@
 #include "engine/gl/gl_canvas.hpp"
 #include "engine/gl/gl_scene_renderer.hpp"
 #include "engine/gl/gl_textures.hpp"
-#include "engine/net/beast_websocket.hpp"
-#include "engine/net/curl_http.hpp"
+#include "engine/http.hpp"
 #include "engine/scene3d_frame.hpp"
 #include "engine/scene_tree.hpp"
-#include "engine/sdl/sdl_audio.hpp"
-#include "engine/sdl/window.hpp"
+#include "engine/window.hpp"
 #include "qa/page_params.hpp"
 #include "qa/qa_runtime.hpp"
 #include "shell/localization.hpp"
@@ -92,12 +90,13 @@ client::client(ClientOptions options)
 client::~client() {
     // The scene holds textures of the registry, voices of the backend and service calls.
     tree_.reset();
-    http_.reset();
+    http_ = nullptr;
+    audio_ = nullptr;
     scene_renderer_.reset();
     Control::set_default_font(nullptr);
     canvas_.reset();
     textures_.reset();
-    audio_.reset();
+    platform_.reset();
     localization_.reset();
     window_.reset();
 }
@@ -140,33 +139,29 @@ bool client::open(std::string* error) {
         log_warning("no interface font, texts are drawn approximately: " + font.error);
     }
 
-    auto device = std::make_unique<SdlAudioBackend>();
-    if (device->has_device()) {
-        audio_ = std::move(device);
-    } else {
-        log_info("no audio device: the game runs silent");
-        device.reset();
-        audio_ = std::make_unique<NullAudioBackend>();
-    }
+    platform_ = make_client_platform(options_);
+    if (!platform_->audio) platform_->audio = std::make_unique<NullAudioBackend>();
+    audio_ = platform_->audio.get();
+    http_ = platform_->http.get();
 
     Localization::Options language;
     language.tags = options_.tags;
     language.catalogue_path = join_path(root, Localization::CATALOGUE);
     localization_ = std::make_unique<Localization>(language);
 
-    // Tokens travel over verified TLS only: the transport never allows plain http here.
-    HttpTransportSettings transport;
-    transport.ca_file =
-        options_.service_ca_file.empty() ? local_service_ca_file() : options_.service_ca_file;
-    http_ = std::make_unique<CurlHttpClient>(transport);
-
     tree_ = std::make_unique<SceneTree>();
     LaunchOptions launch;
-    launch.http = http_.get();
-    launch.sockets = beast_websocket_factory(
-        WebSocketTlsSettings{.ca_file = transport.ca_file, .clock = options_.clock});
-    launch.service_host =
-        options_.service_host.empty() ? local_service_host() : options_.service_host;
+    launch.http = http_;
+    launch.sockets = platform_->sockets;
+    launch.browser = platform_->browser;
+    launch.page = platform_->page;
+    if (!options_.service_host.empty()) {
+        launch.service_host = options_.service_host;
+    } else if (!platform_->service_host.empty()) {
+        launch.service_host = platform_->service_host;
+    } else {
+        launch.service_host = local_service_host();
+    }
     launch.open_url = [this](const std::string& url) { return window_->open_url(url); };
     launch.args = options_.args;
     launch.tags = options_.tags;
@@ -176,14 +171,12 @@ bool client::open(std::string* error) {
     launch.screen_size = point_of(screen_);
     launch.art = std::make_shared<colony_art>(*textures_, root);
     launch.textures = textures_.get();
-    launch.audio = audio_.get();
+    launch.audio = audio_;
     launch.asset_root = root;
     if (options_.tags.qa()) {
-        // Desktop QA builds have no page: its parameters come from the environment.
-        const char* query = std::getenv(std::string(page_params::ENVIRONMENT).c_str());
         qa_runtime::Setup qa;
         qa.tags = options_.tags;
-        if (query) qa.params = page_params::from_query(query);
+        if (platform_->has_page_query) qa.params = page_params::from_query(platform_->page_query);
         qa.host = this;
         qa.art = launch.art;
         qa.textures = textures_.get();
@@ -208,7 +201,7 @@ bool client::frame() {
         screen_ = size;
         scene_->resize(point_of(size));
     }
-    http_->poll();
+    if (http_) http_->poll();
     tree_->step(dt);
     audio_->advance(dt);
     draw();
@@ -302,6 +295,12 @@ void client::draw_world(ImageSize pixels) {
                         static_cast<long long>(scene_frame_->instance_count()),
                         static_cast<long long>(world_draw_calls_)));
     }
+}
+
+void client::leave() {
+    if (quitting_) return;
+    if (scene_) scene_->close_requested();
+    quit(0);
 }
 
 void client::set_title(const std::string& title) {

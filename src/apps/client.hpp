@@ -12,13 +12,16 @@
 
 #include "core/clock.hpp"
 #include "engine/image.hpp"
+#include "engine/websocket.hpp"
 #include "shell/build_tags.hpp"
 #include "shell/main.hpp"
 
 namespace vortana {
 
 class AudioBackend;
+class BrowserBridge;
 class HttpClient;
+class PageHost;
 class Canvas;
 class GlCanvas;
 class GlTextureRegistry;
@@ -44,6 +47,27 @@ struct ClientOptions {
     std::string service_host;
     std::string service_ca_file;
 };
+
+// The backends the client runs on besides the window and the GL canvas: the desktop's (SDL
+// audio, libcurl, Boost.Beast; client_desktop.cpp) or the browser page's (web_platform.cpp).
+struct ClientPlatform {
+    virtual ~ClientPlatform() = default;
+
+    std::unique_ptr<AudioBackend> audio;
+    std::unique_ptr<HttpClient> http;
+    WebSocketFactory sockets;
+    // Web builds: the page that runs the service calls, and its visibility hook.
+    BrowserBridge* browser = nullptr;
+    PageHost* page = nullptr;
+    // Where the service lies; empty: the options' host, else the local stack.
+    std::string service_host;
+    // The query of the page the QA pages are chosen by ("" without a page).
+    std::string page_query;
+    bool has_page_query = false;
+};
+
+// Made once the window's GL context exists.
+std::unique_ptr<ClientPlatform> make_client_platform(const ClientOptions& options);
 
 // The local stack's host and CA file as scripts/services sets them up.
 std::string local_service_host();
@@ -80,6 +104,9 @@ class client final : public ClientHost {
     bool frame();
     // Frames until the end; the exit code.
     int run();
+    // The page or the window is going away without a close request of its own: the scene
+    // saves as on closing, and no frame follows.
+    void leave();
     int exit_code() const { return exit_code_; }
     std::uint64_t frames() const { return frames_; }
 
@@ -106,8 +133,10 @@ class client final : public ClientHost {
     ClientOptions options_;
     const Clock* clock_;
     std::unique_ptr<Window> window_;
-    // The service calls' transport, polled once per frame; it outlives the scene.
-    std::unique_ptr<HttpClient> http_;
+    // The audio device and the service transports; the HTTP client, polled once per frame,
+    // outlives the scene.
+    std::unique_ptr<ClientPlatform> platform_;
+    HttpClient* http_ = nullptr;
     std::unique_ptr<GlTextureRegistry> textures_;
     std::unique_ptr<GlCanvas> canvas_;
     std::shared_ptr<const Font> font_;
@@ -119,7 +148,7 @@ class client final : public ClientHost {
     bool first_world_frame_logged_ = false;
     bool world_drawn_ = false;
     std::size_t world_draw_calls_ = 0;
-    std::unique_ptr<AudioBackend> audio_;
+    AudioBackend* audio_ = nullptr;
     std::unique_ptr<Localization> localization_;
     std::unique_ptr<SceneTree> tree_;
     vortana::main* scene_ = nullptr;

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -126,10 +127,30 @@ bool dir_exists(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
+namespace {
+
+std::atomic<FilesChangedListener>& changed_listener() {
+    static std::atomic<FilesChangedListener> listener{nullptr};
+    return listener;
+}
+
+void files_changed() {
+    if (const FilesChangedListener listener = changed_listener().load()) listener();
+}
+
+}  // namespace
+
+void set_files_changed_listener(FilesChangedListener listener) {
+    changed_listener().store(listener);
+}
+
 bool make_dirs(const std::string& path, std::string* error) {
     std::error_code ec;
-    fs::create_directories(path, ec);
-    if (fs::is_directory(path)) return true;
+    const bool made = fs::create_directories(path, ec);
+    if (fs::is_directory(path)) {
+        if (made) files_changed();
+        return true;
+    }
     set_error(error, "cannot create folder " + path + ": " + ec.message());
     return false;
 }
@@ -182,6 +203,7 @@ bool write_file_atomic(const std::string& path, std::string_view data, std::stri
         ::fsync(dir_fd);
         ::close(dir_fd);
     }
+    files_changed();
     return true;
 }
 
@@ -202,6 +224,7 @@ bool copy_file(const std::string& from, const std::string& to, std::string* erro
         set_error(error, "cannot copy " + from + " to " + to + ": " + ec.message());
         return false;
     }
+    files_changed();
     return true;
 }
 
@@ -212,16 +235,18 @@ bool rename_file(const std::string& from, const std::string& to, std::string* er
         set_error(error, "cannot rename " + from + " to " + to + ": " + ec.message());
         return false;
     }
+    files_changed();
     return true;
 }
 
 bool remove_file(const std::string& path, std::string* error) {
     std::error_code ec;
-    fs::remove(path, ec);
+    const bool removed = fs::remove(path, ec);
     if (ec) {
         set_error(error, "cannot remove " + path + ": " + ec.message());
         return false;
     }
+    if (removed) files_changed();
     return true;
 }
 

@@ -44,6 +44,12 @@ std::string atomic_temp_path(const std::string& path);
 // atomically written file call it before they load or save it.
 bool remove_stale_temp(const std::string& path, std::string* error = nullptr);
 
+// Called after every change the functions here make to the files (a written, copied, renamed or
+// removed file, a new folder): web builds copy the changes into the browser's storage from it.
+// One listener at a time; null removes it.
+using FilesChangedListener = void (*)();
+void set_files_changed_listener(FilesChangedListener listener);
+
 bool copy_file(const std::string& from, const std::string& to, std::string* error = nullptr);
 bool rename_file(const std::string& from, const std::string& to, std::string* error = nullptr);
 // True when the file is gone afterwards (also when it never existed).

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -88,6 +89,38 @@ TEST_F(FilesTest, FolderHelpers) {
     EXPECT_FALSE(read_file(at("moved")).has_value());
     EXPECT_FALSE(read_file(deep).has_value());  // a folder is not an empty file
     EXPECT_FALSE(copy_file(at("nothing"), at("x2")));
+}
+
+int files_changes = 0;
+void count_files_change() {
+    ++files_changes;
+}
+
+TEST_F(FilesTest, ChangesAreHeardOnlyWhenTheFilesChanged) {
+    files_changes = 0;
+    set_files_changed_listener(count_files_change);
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        int heard;
+    } steps[] = {
+        {"new folder", [this] { return make_dirs(at("d/e")); }, 1},
+        {"folder already there", [this] { return make_dirs(at("d/e")); }, 0},
+        {"write", [this] { return write_file_atomic(at("d/f"), "x"); }, 1},
+        {"failed write", [this] { return !write_file_atomic(at("none/f"), "x"); }, 0},
+        {"copy", [this] { return copy_file(at("d/f"), at("d/g")); }, 1},
+        {"rename", [this] { return rename_file(at("d/g"), at("d/h")); }, 1},
+        {"remove", [this] { return remove_file(at("d/h")); }, 1},
+        {"remove of nothing", [this] { return remove_file(at("d/h")); }, 0},
+    };
+    for (const auto& step : steps) {
+        const int before = files_changes;
+        EXPECT_TRUE(step.call()) << step.what;
+        EXPECT_EQ(files_changes - before, step.heard) << step.what;
+    }
+    set_files_changed_listener(nullptr);
+    ASSERT_TRUE(write_file_atomic(at("d/f"), "y"));
+    EXPECT_EQ(files_changes, 5);
 }
 
 TEST(Files, JoinPath) {

@@ -16,6 +16,20 @@ std::function<void(bool)>& visibility_tick() {
     return tick;
 }
 
+std::function<bool()>& frame_function() {
+    static std::function<bool()> frame;
+    return frame;
+}
+
+void run_frame(void*) {
+    // A copy: the frame may replace the loop.
+    const auto frame = frame_function();
+    if (!frame || !frame()) {
+        emscripten_cancel_main_loop();
+        frame_function() = nullptr;
+    }
+}
+
 std::function<void()>& leave_hook() {
     static std::function<void()> hook;
     return hook;
@@ -29,6 +43,7 @@ std::string literal(const std::string& text) {
 }  // namespace
 
 // NOLINTBEGIN: the page's side of the hooks, in JavaScript.
+// clang-format off
 EM_JS(void, vortana_js_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 EM_JS(int, vortana_js_open_tab, (const char* url), {
@@ -90,6 +105,7 @@ EM_JS(void, vortana_js_persist_files, (), {
     };
     run();
 });
+// clang-format on
 // NOLINTEND
 
 void run_script(const std::string& script) {
@@ -109,6 +125,11 @@ std::optional<std::string> read_global(const std::string& name) {
 
 void delete_global(const std::string& name) {
     run_script("delete globalThis[" + literal(name) + "];");
+}
+
+std::string origin() {
+    const char* out = emscripten_run_script_string("String(location.origin)");
+    return out ? std::string(out) : std::string();
 }
 
 std::string location_search() {
@@ -137,6 +158,12 @@ void stop_visibility() {
 void on_leave(std::function<void()> leaving) {
     leave_hook() = std::move(leaving);
     vortana_js_on_leave();
+}
+
+void run_frames(std::function<bool()> frame) {
+    frame_function() = std::move(frame);
+    // 0 frames a second: the browser's animation frames, paced by the display.
+    emscripten_set_main_loop_arg(run_frame, nullptr, 0, 0);
 }
 
 void persist_files() {

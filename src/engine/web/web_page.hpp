@@ -18,6 +18,8 @@ void run_script(const std::string& script);
 std::optional<std::string> read_global(const std::string& name);
 void delete_global(const std::string& name);
 
+// The page's scheme, host and port ("https://play.example:8443"): the service's host too.
+std::string origin();
 // The page address's query part with its "?", or "".
 std::string location_search();
 // Opens the address in a new tab, without a handle back to this page.
@@ -32,6 +34,10 @@ void stop_visibility();
 
 // Runs once when the page is being left (closed, reloaded, navigated away).
 void on_leave(std::function<void()> leaving);
+
+// Runs `frame` at every animation frame of the page until it returns false. Returns at once:
+// the program lives on in the page, so what the frames use must not live on main's stack.
+void run_frames(std::function<bool()> frame);
 
 // Copies the files written since the last call into the browser's persistent storage; a copy
 // already running is followed by one more, so the last write is always kept.
