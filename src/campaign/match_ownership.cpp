@@ -9,6 +9,7 @@
 
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
+#include "core/float_chars.hpp"
 #include "simulation/geometry.hpp"
 
 namespace vortana {
@@ -94,7 +95,7 @@ double finite_or(const Value& v, double fallback) {
 bool whole_number(std::string_view text, std::int64_t& out) {
     if (text.empty()) return false;
     double x = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
+    const auto [end, error] = float_chars::parse(text.data(), text.data() + text.size(), x);
     if (error != std::errc{} || end != text.data() + text.size()) return false;
     constexpr double LIMIT = 9007199254740992.0;  // 2^53: beyond it whole values are not exact
     if (!std::isfinite(x) || x != std::floor(x) || std::fabs(x) > LIMIT) return false;

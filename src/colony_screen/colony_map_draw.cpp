@@ -675,7 +675,7 @@ void MapRedraw::building_bars() const {
             return back.left() < cover.right() && cover.left() < back.right() &&
                    back.top() < cover.bottom() && cover.top() < back.bottom();
         };
-        if (std::ranges::any_of(map.covered, under_a_notice))
+        if (std::any_of(map.covered.begin(), map.covered.end(), under_a_notice))
             back.position.y = at.y + 16 * s;  // below the building's footprint
         paint.rect(back, BAR_DARK);
         paint.rect(

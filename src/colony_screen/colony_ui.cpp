@@ -426,8 +426,10 @@ Button* colony_ui::button(Control& parent, std::string text, std::function<void(
 std::string colony_ui::price(const Dict& cost) {
     std::string out;
     for (const auto& [key, value] : cost) {
+        // A lambda cannot capture a structured binding in C++20 (Clang 14 refuses it).
+        const auto& resource = key;
         const auto word = std::find_if(std::begin(PRICE_WORDS), std::end(PRICE_WORDS),
-                                       [&](const auto& w) { return w.first == key; });
+                                       [&](const auto& w) { return w.first == resource; });
         if (word == std::end(PRICE_WORDS)) continue;
         if (!out.empty()) out += " · ";
         out += std::to_string(whole(value.as_float(0.0))) + " " + tr(word->second);

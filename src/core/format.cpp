@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/float_chars.hpp"
 #include "core/log.hpp"
 
 namespace vortana {
@@ -61,13 +62,12 @@ std::string_view int_text(std::int64_t v, std::array<char, kNumberBuffer>& buf) 
 }
 
 std::string_view shortest_text(double v, std::array<char, kNumberBuffer>& buf) {
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    auto r = float_chars::shortest(buf.data(), buf.data() + buf.size(), v);
     return {buf.data(), static_cast<std::size_t>(r.ptr - buf.data())};
 }
 
 std::string_view fixed_text(double v, int precision, std::array<char, kNumberBuffer>& buf) {
-    auto r =
-        std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, precision);
+    auto r = float_chars::fixed(buf.data(), buf.data() + buf.size(), v, precision);
     if (r.ec != std::errc()) return "?";
     return {buf.data(), static_cast<std::size_t>(r.ptr - buf.data())};
 }

@@ -24,6 +24,7 @@ using SizeType = std::size_t;
 }
 #include <rapidjson/prettywriter.h>
 
+#include "core/float_chars.hpp"
 #include "core/log.hpp"
 
 namespace vortana {
@@ -433,7 +434,7 @@ char* format_short_decimal(double x, char* out) {
 // The shortest digits that read back to x (the standard library's exact search), with ".0"
 // when they would otherwise read back as an integer.
 char* format_shortest(double x, char* const out) {
-    char* end = std::to_chars(out, out + NUMBER_ROOM - 2, x).ptr;
+    char* end = float_chars::shortest(out, out + NUMBER_ROOM - 2, x).ptr;
     if (std::find_if(out, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
         *end++ = '0';

@@ -1,18 +1,19 @@
 #include "core/sha256.hpp"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <cstdio>
 #include <memory>
 
+// Builds without OpenSSL (the web build) define VORTANA_PORTABLE_SHA256 and hash with the
+// plain C++ digest.
+#ifdef VORTANA_PORTABLE_SHA256
+#include "core/sha256_portable.hpp"
+#else
+#include <openssl/evp.h>
+#endif
+
 namespace vortana {
 namespace {
-
-struct CtxFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_MD_CTX, CtxFree>;
 
 struct FileClose {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -28,6 +29,62 @@ std::string to_hex(const unsigned char* bytes, unsigned int n) {
     }
     return out;
 }
+
+}  // namespace
+
+#ifdef VORTANA_PORTABLE_SHA256
+
+struct Sha256Stream::Impl {
+    Sha256Portable digest;
+    bool spent = false;
+};
+
+Sha256Stream::Sha256Stream() : impl_(std::make_unique<Impl>()) {}
+Sha256Stream::~Sha256Stream() = default;
+
+bool Sha256Stream::update(std::string_view piece) {
+    if (impl_->spent) return false;
+    impl_->digest.update(piece);
+    return true;
+}
+
+std::string Sha256Stream::finish_hex() {
+    if (impl_->spent) return {};
+    impl_->spent = true;
+    const auto md = impl_->digest.finish();
+    return to_hex(md.data(), static_cast<unsigned int>(md.size()));
+}
+
+std::string sha256_hex(std::string_view data) {
+    Sha256Portable digest;
+    digest.update(data);
+    const auto md = digest.finish();
+    return to_hex(md.data(), static_cast<unsigned int>(md.size()));
+}
+
+std::optional<std::string> sha256_file_hex(const std::string& path) {
+    std::unique_ptr<std::FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return std::nullopt;
+    Sha256Portable digest;
+    std::array<char, 64 * 1024> buf{};
+    for (;;) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), f.get());
+        if (n > 0) digest.update(std::string_view(buf.data(), n));
+        if (n < buf.size()) break;
+    }
+    if (std::ferror(f.get())) return std::nullopt;
+    const auto md = digest.finish();
+    return to_hex(md.data(), static_cast<unsigned int>(md.size()));
+}
+
+#else
+
+namespace {
+
+struct CtxFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+using Ctx = std::unique_ptr<EVP_MD_CTX, CtxFree>;
 
 Ctx start() {
     Ctx ctx(EVP_MD_CTX_new());
@@ -85,5 +142,7 @@ std::optional<std::string> sha256_file_hex(const std::string& path) {
     if (std::ferror(f.get())) return std::nullopt;
     return finish(ctx.get());
 }
+
+#endif
 
 }  // namespace vortana

@@ -2,7 +2,6 @@
 // containers, insertion-ordered dicts and reads that take their default at the call site.
 #pragma once
 
-#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +16,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "core/bit_cast.hpp"
 
 namespace vortana {
 
@@ -579,8 +580,8 @@ inline bool Value::identical(const Value& other) const noexcept {
         case ValueType::integer:
             return std::get<std::int64_t>(data_) == std::get<std::int64_t>(other.data_);
         case ValueType::real:
-            return std::bit_cast<std::uint64_t>(std::get<double>(data_)) ==
-                   std::bit_cast<std::uint64_t>(std::get<double>(other.data_));
+            return vortana::bit_cast<std::uint64_t>(std::get<double>(data_)) ==
+                   vortana::bit_cast<std::uint64_t>(std::get<double>(other.data_));
         case ValueType::string:
             return std::get<std::string>(data_) == std::get<std::string>(other.data_);
         case ValueType::array:

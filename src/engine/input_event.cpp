@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstddef>
 
+#include "core/float_chars.hpp"
+
 namespace vortana {
 
 namespace {
@@ -43,7 +45,7 @@ bool equal_ascii_case(std::string_view a, std::string_view b) {
 
 std::string format_number(float v) {
     std::array<char, 32> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    const auto res = float_chars::shortest(buf.data(), buf.data() + buf.size(), v);
     return std::string(buf.data(), res.ptr);
 }
 

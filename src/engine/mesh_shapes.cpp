@@ -6,6 +6,8 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "core/bit_cast.hpp"
+
 namespace vortana {
 
 namespace {
@@ -20,7 +22,7 @@ class KeyHash {
             h_ *= 1099511628211ULL;
         }
     }
-    void add(float f) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+    void add(float f) { add(static_cast<std::uint64_t>(vortana::bit_cast<std::uint32_t>(f))); }
     void add(int i) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(i))); }
     void add(Vec3 v) {
         add(v.x);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "campaign/colony_worlds.hpp"
+#include "core/bit_cast.hpp"
 #include "online/online_match.hpp"
 #include "simulation/colony_model.hpp"
 
@@ -115,8 +116,8 @@ bool copy_would_match(const Value& to, const Value& from, int depth = 0) {
         case ValueType::integer:
             return to.as_int(0) == from.as_int(0);
         case ValueType::real:
-            return std::bit_cast<std::uint64_t>(to.as_float(0.0)) ==
-                   std::bit_cast<std::uint64_t>(from.as_float(0.0));
+            return vortana::bit_cast<std::uint64_t>(to.as_float(0.0)) ==
+                   vortana::bit_cast<std::uint64_t>(from.as_float(0.0));
         case ValueType::string:
             return *to.string_ptr() == *from.string_ptr();
         case ValueType::array: {
@@ -181,7 +182,7 @@ class RowWriter {
     void put_float(std::string_view field, double x) {
         Value* mine = find(field);
         if (mine && mine->is_float() &&
-            std::bit_cast<std::uint64_t>(mine->as_float(0.0)) == std::bit_cast<std::uint64_t>(x))
+            vortana::bit_cast<std::uint64_t>(mine->as_float(0.0)) == vortana::bit_cast<std::uint64_t>(x))
             return;
         put_found(mine, field, x);
     }
@@ -233,7 +234,7 @@ struct PersonView {
     // Whether writing this view over a proxy that shows `before` leaves it as it is.
     bool shown_by(const PersonView& before) const {
         const auto same = [](double a, double b) {
-            return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+            return vortana::bit_cast<std::uint64_t>(a) == vortana::bit_cast<std::uint64_t>(b);
         };
         // A container walk is copied anew each time: its copy could change in place.
         return same(x, before.x) && same(y, before.y) && same(hp, before.hp) &&

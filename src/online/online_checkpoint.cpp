@@ -342,12 +342,16 @@ void online_match::recover_orphan_passengers() {
         for (auto& [index, record] : player.campaign->worlds->records) {
             if (!record.model) continue;
             colony_model& m = *record.model;
+            // Named again for the lambda, which cannot capture structured bindings in C++20.
+            const auto& world = record;
+            const auto& team_key = team;
+            const auto& world_index = index;
             const auto ship_here = [&](std::int64_t id) {
-                if (!find_ship(record.ships, id).empty()) return true;
+                if (!find_ship(world.ships, id).empty()) return true;
                 return std::any_of(flights.begin(), flights.end(), [&](const Value& v) {
                     const Dict* f = v.dict_ptr();
-                    return f && get_int(*f, "team", -1) == team &&
-                           get_int(*f, "origin", -9) == index &&
+                    return f && get_int(*f, "team", -1) == team_key &&
+                           get_int(*f, "origin", -9) == world_index &&
                            get_int(get_dict(*f, "ship"), "id", -2) == id;
                 });
             };

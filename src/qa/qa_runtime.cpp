@@ -19,6 +19,7 @@
 #include "colony_screen/mobile_colony_controls.hpp"
 #include "colony_screen/unit_voice.hpp"
 #include "core/files.hpp"
+#include "core/float_chars.hpp"
 #include "core/json.hpp"
 #include "core/project_settings.hpp"
 #include "core/sha256.hpp"
@@ -96,7 +97,7 @@ void hide(const NodeHandle<T>& handle) {
 // The whole part of a page number, 0 when it is empty or no number (the tutorial clamps it).
 int page_number(const std::string& text) {
     double v = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto [end, ec] = float_chars::parse(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end == text.data() || !std::isfinite(v)) return 0;
     constexpr double LIMIT = 1e6;
     return static_cast<int>(std::trunc(std::clamp(v, -LIMIT, LIMIT)));

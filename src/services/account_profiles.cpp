@@ -8,6 +8,7 @@
 
 #include "core/clock.hpp"
 #include "core/files.hpp"
+#include "core/float_chars.hpp"
 #include "core/json.hpp"
 #include "core/log.hpp"
 
@@ -36,7 +37,7 @@ std::string account_profiles::path_for(std::int64_t id) const {
 std::string account_profiles::stamp(double unix_time) {
     char digits[64];
     const auto [end, ec] =
-        std::to_chars(std::begin(digits), std::end(digits), unix_time, std::chars_format::fixed);
+        float_chars::shortest_fixed(std::begin(digits), std::end(digits), unix_time);
     std::string text = ec == std::errc() ? std::string(digits, end) : std::string("0");
     std::replace(text.begin(), text.end(), '.', '-');
     return text;

@@ -15,6 +15,7 @@
 #include "colony_screen/space_navigation.hpp"
 #include "colony_screen/screen_colors.hpp"
 #include "core/files.hpp"
+#include "core/float_chars.hpp"
 #include "core/format.hpp"
 #include "core/log.hpp"
 #include "core/translation.hpp"
@@ -656,7 +657,7 @@ std::string main::backup_folder() {
 std::string main::backup_name(double unix_time) {
     char digits[64];
     const auto [end, ec] =
-        std::to_chars(std::begin(digits), std::end(digits), unix_time, std::chars_format::fixed);
+        float_chars::shortest_fixed(std::begin(digits), std::end(digits), unix_time);
     std::string stamp = ec == std::errc() ? std::string(digits, end) : std::string("0");
     std::replace(stamp.begin(), stamp.end(), '.', '-');
     return "komutan-" + stamp + ".json";

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "core/files.hpp"
+#include "core/float_chars.hpp"
 #include "core/log.hpp"
 #include "engine/input_event.hpp"
 #include "engine/scene_tree.hpp"
@@ -45,8 +47,14 @@ std::string_view trim(std::string_view s) {
 
 template <class T>
 bool read_number(std::string_view text, T& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+    const char* const last = text.data() + text.size();
+    if constexpr (std::is_same_v<T, double>) {
+        const auto [end, ec] = float_chars::parse(text.data(), last, out);
+        return ec == std::errc() && end == last;
+    } else {
+        const auto [end, ec] = std::from_chars(text.data(), last, out);
+        return ec == std::errc() && end == last;
+    }
 }
 
 std::string folder_of(const std::string& path) {

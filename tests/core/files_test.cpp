@@ -27,6 +27,9 @@ TEST_F(FilesTest, AtomicWriteReplacesAndLeavesNoTemporary) {
 
 // A write that stops half-way (here: the file size limit) must not touch the old file.
 TEST_F(FilesTest, TornWriteLeavesOldFileByteIdentical) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the web build's file system has no file size limit to tear a write with";
+#endif
     const std::string path = at("save.json");
     const std::string old_bytes = "{\"schema\": 11, \"iron\": 40}";
     ASSERT_TRUE(write_file_atomic(path, old_bytes));
@@ -152,7 +155,10 @@ TEST(Files, UserDataDirFollowsXdgThenHome) {
 TEST(Files, InstallDirIsTheExecutablesFolderUnlessOverridden) {
     const std::string real = install_dir();
     EXPECT_TRUE(dir_exists(real));
+#ifndef __EMSCRIPTEN__
+    // The web build's executable is a page script, with no file of its own to find.
     EXPECT_TRUE(fs::exists(fs::path(real) / "core_tests"));
+#endif
     set_install_dir_override("/tmp/elsewhere");
     EXPECT_EQ(install_dir(), "/tmp/elsewhere");
     set_install_dir_override(std::nullopt);

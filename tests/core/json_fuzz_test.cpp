@@ -21,6 +21,7 @@ using SizeType = std::size_t;
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "core/bit_cast.hpp"
 #include "core/json.hpp"
 #include "core/pcg32.hpp"
 
@@ -84,7 +85,7 @@ class RandomRecords {
             case 0: {  // any finite double
                 double x;
                 do {
-                    x = std::bit_cast<double>(bits64());
+                    x = vortana::bit_cast<double>(bits64());
                 } while (!std::isfinite(x));
                 return x;
             }
@@ -191,8 +192,8 @@ std::string first_difference(const Value& a, const Value& b, const std::string& 
     }
     switch (a.type()) {
         case ValueType::real:
-            if (std::bit_cast<std::uint64_t>(a.as_float(0)) !=
-                std::bit_cast<std::uint64_t>(b.as_float(0))) {
+            if (vortana::bit_cast<std::uint64_t>(a.as_float(0)) !=
+                vortana::bit_cast<std::uint64_t>(b.as_float(0))) {
                 return path + ": float " + to_json(a) + " became " + to_json(b);
             }
             return "";
@@ -466,6 +467,9 @@ TEST(JsonFuzz, BadUtf8IsReplacedAsBefore) {
 }
 
 TEST(JsonFuzz, ThreadsReadAndWriteApart) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the web build runs on one thread";
+#endif
     std::vector<std::thread> threads;
     std::vector<std::string> failures(4);
     for (int t = 0; t < 4; ++t) {

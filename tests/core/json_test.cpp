@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/bit_cast.hpp"
+#include "core/float_chars.hpp"
 #include "core/log.hpp"
 #include "core/pcg32.hpp"
 
@@ -136,7 +138,7 @@ TEST(Json, FloatsRoundTripBitForBit) {
     Pcg32 rng(7);
     while (values.size() < 2000) {
         const std::uint64_t bits = (std::uint64_t{rng.next_u32()} << 32) | rng.next_u32();
-        const double x = std::bit_cast<double>(bits);
+        const double x = vortana::bit_cast<double>(bits);
         if (std::isfinite(x)) values.push_back(x);
     }
     for (double x : values) {
@@ -144,8 +146,8 @@ TEST(Json, FloatsRoundTripBitForBit) {
         const JsonResult r = parse_json(text);
         ASSERT_TRUE(r.ok()) << text;
         ASSERT_TRUE(r.value.is_float()) << text;  // 3.0 stays a float
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(r.value.as_float(0)),
-                  std::bit_cast<std::uint64_t>(x))
+        ASSERT_EQ(vortana::bit_cast<std::uint64_t>(r.value.as_float(0)),
+                  vortana::bit_cast<std::uint64_t>(x))
             << text;
     }
     EXPECT_EQ(to_json(0.1), "0.1");
@@ -201,8 +203,9 @@ TEST(Json, FloatsTakeTheFewestDigits) {
     for (double x : values) {
         const std::string text = to_json(x);
         char shortest[64];
-        const auto end = std::to_chars(shortest, shortest + sizeof shortest, x).ptr;
-        EXPECT_LE(significant_digits(text), significant_digits({shortest, end})) << text;
+        const auto end = float_chars::shortest(shortest, shortest + sizeof shortest, x).ptr;
+        const std::string_view library(shortest, static_cast<std::size_t>(end - shortest));
+        EXPECT_LE(significant_digits(text), significant_digits(library)) << text;
         EXPECT_EQ(parse_json(text).value.as_float(0), x) << text;
     }
 }

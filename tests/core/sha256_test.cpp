@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/files.hpp"
+#include "core/sha256_portable.hpp"
 
 namespace vortana {
 namespace {
@@ -45,6 +46,37 @@ TEST(Sha256, StreamInUnevenPiecesMatchesWholeDigest) {
     EXPECT_FALSE(stream.update("x"));
     EXPECT_EQ(stream.finish_hex(), "");
     EXPECT_EQ(Sha256Stream().finish_hex(), sha256_hex(""));
+}
+
+std::string portable_hex(std::string_view data, std::size_t piece) {
+    Sha256Portable digest;
+    for (std::size_t at = 0; at < data.size(); at += piece)
+        digest.update(data.substr(at, piece));
+    std::string hex;
+    for (unsigned char byte : digest.finish()) {
+        static constexpr char DIGITS[] = "0123456789abcdef";
+        hex += DIGITS[byte >> 4U];
+        hex += DIGITS[byte & 0x0FU];
+    }
+    return hex;
+}
+
+// The plain C++ digest of builds without OpenSSL gives OpenSSL's digests on the desktop: every
+// length around the block and padding edges, fed whole and in pieces of several sizes.
+TEST(Sha256, PortableDigestMatchesTheLibraryDigest) {
+    std::string data(300, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 131U + 7U);
+    for (std::size_t n = 0; n <= data.size(); ++n) {
+        const std::string_view piece = std::string_view(data).substr(0, n);
+        const std::string expected = sha256_hex(piece);
+        for (std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{301}})
+            ASSERT_EQ(portable_hex(piece, step), expected) << n << " bytes in pieces of " << step;
+    }
+    const std::string million(1'000'000, 'a');
+    EXPECT_EQ(portable_hex(million, 4096),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(sha256_hex(million), portable_hex(million, 1'000'000));
 }
 
 }  // namespace

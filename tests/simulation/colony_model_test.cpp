@@ -163,7 +163,7 @@ TEST(ColonySnapshot, DamagedSnapshotIsRefusedAndChangesNothing) {
 // an id beyond MAX_RECORD_ID is dropped, one at the limit kept, and next_id is held in range.
 TEST(ColonySnapshot, RecordsWithWildIdsAreDropped) {
     constexpr std::int64_t LIMIT = colony_model::MAX_RECORD_ID;
-    constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t HUGE_ID = std::numeric_limits<std::int64_t>::max();
     const auto ids = [](const Array& records, const char* key) {
         std::vector<std::int64_t> out;
         for (const Value& v : records)
@@ -178,11 +178,11 @@ TEST(ColonySnapshot, RecordsWithWildIdsAreDropped) {
                             Dict{{"id", 5}, {"kind", "farm"}, {"x", 30}, {"y", 20}}}},
         {"people", Array{Dict{{"id", -LIMIT - 1}, {"role", "worker"}, {"x", 4.0}, {"y", 4.0}},
                          Dict{{"id", LIMIT}, {"role", "worker"}, {"x", 5.0}, {"y", 4.0}}}},
-        {"air_missions", Array{Dict{{"ship", HUGE}, {"x", 40.0}, {"y", 41.0}},
+        {"air_missions", Array{Dict{{"ship", HUGE_ID}, {"x", 40.0}, {"y", 41.0}},
                                Dict{{"ship", 1e300}, {"x", 40.0}, {"y", 41.0}},
                                Dict{{"ship", 3}, {"x", 40.0}, {"y", 41.0}}}},
-        {"natives", Dict{{"villages", Array{village(HUGE), village(2)}}}},
-        {"next_id", HUGE}};
+        {"natives", Dict{{"villages", Array{village(HUGE_ID), village(2)}}}},
+        {"next_id", HUGE_ID}};
     auto m = fresh();
     ASSERT_TRUE(m->restore(through_json(snapshot)));
     EXPECT_EQ(ids(m->buildings, "id"), (std::vector<std::int64_t>{5}));
@@ -194,7 +194,7 @@ TEST(ColonySnapshot, RecordsWithWildIdsAreDropped) {
 
     auto low = fresh();
     ASSERT_TRUE(
-        low->restore(Dict{{"buildings", Array{}}, {"people", Array{}}, {"next_id", -HUGE}}));
+        low->restore(Dict{{"buildings", Array{}}, {"people", Array{}}, {"next_id", -HUGE_ID}}));
     EXPECT_EQ(low->next_id, 1);
 }
 
