@@ -1,7 +1,7 @@
 # Third-party libraries of the web build, compiled with Emscripten from Debian's source packages
 # that scripts/setup unpacks into VORTANA_WEB_SRC (the build itself never downloads anything).
 # zlib, libspng and simdjson are a handful of files each and build as our own targets; FreeType
-# and libmpg123 build through their own CMake files as external projects. The header-only JSON
+# (against that zlib) and libmpg123 build through their own CMake files as external projects. The header-only JSON
 # libraries are copied into the build, so that no host include folder is on the web include path.
 # Each target keeps the name the desktop build finds, so the layer tables stay the same.
 enable_language(C)
@@ -40,6 +40,9 @@ add_library(vortana_web_zlib STATIC
 target_include_directories(vortana_web_zlib SYSTEM PUBLIC ${zlib_src})
 target_compile_definitions(vortana_web_zlib PRIVATE HAVE_UNISTD_H HAVE_STDARG_H)
 target_compile_options(vortana_web_zlib PRIVATE -w)
+# At a known path, for FreeType's build to link against.
+set_target_properties(vortana_web_zlib PROPERTIES OUTPUT_NAME z
+                      ARCHIVE_OUTPUT_DIRECTORY ${web_deps_prefix}/lib)
 add_library(ZLIB::ZLIB ALIAS vortana_web_zlib)
 
 # libspng: PNG reading and writing.
@@ -77,20 +80,24 @@ set(web_deps_cmake_args
     -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
     -DBUILD_SHARED_LIBS=OFF)
 
-# FreeType: TrueType, the smooth and signed-distance renderers; its own inflate for gzip fonts,
+# FreeType against the zlib above (its own copy of inflate would clash with it at the link);
 # no PNG, bzip2, HarfBuzz or Brotli.
 ExternalProject_Add(vortana_web_freetype_build
     SOURCE_DIR ${freetype_src}
     BINARY_DIR ${CMAKE_BINARY_DIR}/web-deps/freetype-build
+    DEPENDS vortana_web_zlib
     CMAKE_ARGS ${web_deps_cmake_args}
-               -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+               -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY=${web_deps_prefix}/lib/libz.a
+               -DZLIB_INCLUDE_DIR=${zlib_src}
+               -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
                -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
     BUILD_BYPRODUCTS ${web_deps_prefix}/lib/libfreetype.a
     UPDATE_COMMAND "" PATCH_COMMAND "")
 add_library(vortana_web_freetype STATIC IMPORTED GLOBAL)
 set_target_properties(vortana_web_freetype PROPERTIES
                       IMPORTED_LOCATION ${web_deps_prefix}/lib/libfreetype.a
-                      INTERFACE_INCLUDE_DIRECTORIES ${web_deps_include}/freetype2)
+                      INTERFACE_INCLUDE_DIRECTORIES ${web_deps_include}/freetype2
+                      INTERFACE_LINK_LIBRARIES vortana_web_zlib)
 add_dependencies(vortana_web_freetype vortana_web_freetype_build)
 add_library(PkgConfig::VORTANA_FREETYPE ALIAS vortana_web_freetype)
 
