@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vortana {
@@ -56,5 +57,13 @@ class WebSocketClient {
 };
 
 using WebSocketFactory = std::function<std::unique_ptr<WebSocketClient>(const WebSocketOptions&)>;
+
+// What a browser page may hand its WebSocket, which throws (and so ends the program) on
+// anything else: a ws:// or wss:// address with a host and without spaces, controls or a
+// fragment; close codes 1000 and 3000..4999 (any other becomes 1000); a reason of at most 123
+// bytes, cut between UTF-8 characters.
+bool page_socket_address(std::string_view url);
+int page_close_code(int code);
+std::string page_close_reason(std::string_view reason);
 
 }  // namespace vortana

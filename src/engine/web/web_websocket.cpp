@@ -4,33 +4,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
-
-#include "engine/window.hpp"
 
 namespace vortana {
 
 namespace {
 
 constexpr int ABNORMAL_CLOSE = 1006;
-constexpr std::size_t MAX_REASON_BYTES = 123;
-
-// The browser throws on a malformed address, which would end the program: only plain ws://
-// and wss:// addresses reach it.
-bool socket_url(const std::string& url) {
-    std::string http = url;
-    if (url.starts_with("wss://")) {
-        http = "https://" + url.substr(6);
-    } else if (url.starts_with("ws://")) {
-        http = "http://" + url.substr(5);
-    } else {
-        return false;
-    }
-    const bool spaced = std::any_of(url.begin(), url.end(), [](char c) {
-        return c == ' ' || c == '#';  // a fragment is not allowed in a WebSocket address
-    });
-    return !spaced && is_web_url(http);
-}
 
 }  // namespace
 
@@ -55,7 +36,7 @@ void BrowserWebSocketClient::release() {
 }
 
 bool BrowserWebSocketClient::connect(const std::string& url) {
-    if (socket_ > 0 || !socket_url(url)) return false;
+    if (socket_ > 0 || !page_socket_address(url)) return false;
     EmscriptenWebSocketCreateAttributes attrs;
     emscripten_websocket_init_create_attributes(&attrs);
     attrs.url = url.c_str();
@@ -137,17 +118,10 @@ void BrowserWebSocketClient::close(int code, const std::string& reason) {
         state_ = WebSocketState::closed;
         return;
     }
-    const int sent = std::clamp(code, 1000, 4999);
-    // The browser accepts only 1000 and 3000..4999 from a page.
-    const int allowed = sent == 1000 || sent >= 3000 ? sent : 1000;
-    // The cut lands between characters: half a UTF-8 character would make the browser throw.
-    std::size_t keep = std::min(reason.size(), MAX_REASON_BYTES);
-    while (keep > 0 && keep < reason.size() &&
-           (static_cast<unsigned char>(reason[keep]) & 0xC0U) == 0x80U)
-        --keep;
-    const std::string cut = reason.substr(0, keep);
+    const int sent = page_close_code(code);
+    const std::string cut = page_close_reason(reason);
     state_ = WebSocketState::closing;
-    emscripten_websocket_close(socket_, static_cast<unsigned short>(allowed), cut.c_str());
+    emscripten_websocket_close(socket_, static_cast<unsigned short>(sent), cut.c_str());
 }
 
 WebSocketFactory browser_websocket_factory() {
