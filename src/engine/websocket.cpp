@@ -23,9 +23,9 @@ bool page_socket_address(std::string_view url) {
     }
     const bool bad =
         std::any_of(url.begin(), url.end(), [](char c) { return c == ' ' || c == '#'; });
-    // The rest as for a web address: no controls, and more than the scheme.
-    return !bad && is_web_url(http) &&
-           http.find_first_not_of('/', http.find(':') + 1) != std::string::npos;
+    // The rest as for a web address, with a host after the scheme.
+    const std::size_t host = http.find("://") + 3;
+    return !bad && is_web_url(http) && host < http.size() && http[host] != '/' && http[host] != '?';
 }
 
 int page_close_code(int code) {
