@@ -26,26 +26,5 @@ function(vortana_web_page_assets target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_page_assets_stamp})
 endfunction()
 
+# The client and its QA form (cmake/web_client.cmake) link with these assets preloaded.
 include(${PROJECT_SOURCE_DIR}/cmake/web_client.cmake)
-vortana_web_page_assets(vortana_web)
-
-# The QA page: the same client with the tag vortana_qa, so the preview and live connection pages
-# run in the browser from the one web tree (qa.html beside index.html; the page parameters choose
-# the page). Built from the player client's own sources, libraries and link options.
-get_target_property(web_client_sources vortana_web SOURCES)
-get_target_property(web_client_libraries vortana_web LINK_LIBRARIES)
-get_target_property(web_client_link_options vortana_web LINK_OPTIONS)
-add_executable(vortana_web_qa ${web_client_sources})
-target_link_libraries(vortana_web_qa PRIVATE ${web_client_libraries})
-target_link_options(vortana_web_qa PRIVATE ${web_client_link_options})
-target_compile_options(vortana_web_qa PRIVATE ${VORTANA_WARNINGS})
-target_compile_definitions(vortana_web_qa PRIVATE VORTANA_APP_TAGS="vortana_qa")
-set_target_properties(vortana_web_qa PROPERTIES OUTPUT_NAME vortana-qa SUFFIX ".js"
-                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-vortana_web_page_assets(vortana_web_qa)
-
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html)
-file(READ ${PROJECT_SOURCE_DIR}/web/index.html web_qa_page)
-string(REPLACE "src=\"vortana.js\"" "src=\"vortana-qa.js\"" web_qa_page "${web_qa_page}")
-file(WRITE ${CMAKE_BINARY_DIR}/qa.html "${web_qa_page}")
-add_dependencies(vortana_web_qa web_page)
