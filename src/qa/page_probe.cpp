@@ -1,5 +1,8 @@
 #include "qa/page_probe.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "core/json.hpp"
@@ -17,9 +20,8 @@ namespace vortana {
 
 namespace {
 
-// The rows and columns a free site is looked for in, as the live page looks for its first one.
-constexpr int SITE_FIRST = 4;
-constexpr int SITE_LAST = 40;
+// How far from the cell under the map's centre a free site is looked for, in cells.
+constexpr int SITE_REACH = 16;
 // A point this far inside the map's edges, so the click lands on the map and not a panel.
 constexpr float SITE_MARGIN = 40.0F;
 // The middle of a person's hit box above its foot point, in unscaled pixels.
@@ -109,18 +111,23 @@ Dict page_probe::colony(colony_map& map) {
     out.set("workers", workers);
     const Rect inside{{SITE_MARGIN, SITE_MARGIN},
                       {map.size().x - 2 * SITE_MARGIN, map.size().y - 2 * SITE_MARGIN}};
-    for (int y = SITE_FIRST; y <= SITE_LAST; ++y) {
-        for (int x = SITE_FIRST; x <= SITE_LAST; ++x) {
-            const Cell cell{x, y};
-            const Point local = map.project(to_point(cell));
-            if (!inside.contains(local) || map.cell_at(local) != cell || !model->known(cell) ||
-                !model->valid_site(SITE_KIND, cell)) {
-                continue;
+    // The nearest site to the middle of the view first, ring by ring.
+    const Cell middle = map.cell_at(map.size() * 0.5F);
+    for (int ring = 0; ring <= SITE_REACH; ++ring) {
+        for (int dy = -ring; dy <= ring; ++dy) {
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                const Cell cell{middle.x + dx, middle.y + dy};
+                const Point local = map.project(to_point(cell));
+                if (!inside.contains(local) || map.cell_at(local) != cell ||
+                    !model->known(cell) || !model->valid_site(SITE_KIND, cell)) {
+                    continue;
+                }
+                out.set("site", Dict{{"kind", SITE_KIND},
+                                     {"cell", Array{cell.x, cell.y}},
+                                     {"at", point_array(origin + local)}});
+                return out;
             }
-            out.set("site", Dict{{"kind", SITE_KIND},
-                                 {"cell", Array{x, y}},
-                                 {"at", point_array(origin + local)}});
-            return out;
         }
     }
     return out;

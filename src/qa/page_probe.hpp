@@ -38,8 +38,8 @@ class page_probe : public Node {
     // "connection_ready", "reconnecting", "started", "status", "colony"}}; no "online" without
     // the online panel, no "colony" before its game screen.
     static Dict state(main& scene);
-    // A colony map's own buildings, its workers' screen points and the first explored free site
-    // of SITE_KIND that lies inside the map, in screen pixels.
+    // A colony map's own buildings, its workers' screen points and the explored free site of
+    // SITE_KIND nearest the middle of the view that lies inside the map, in screen pixels.
     static Dict colony(colony_map& map);
     // The reply to one request text.
     static Dict answer(main& scene, std::string_view request);

@@ -17,6 +17,8 @@ const PAGE_DIR = process.env.VORTANA_WEB_PAGE_DIR || "";
 const NAME = "Web Oyuncusu";
 const PASSWORD = "uzun bir parola 7";
 const BUILD_CAPTION = "Su Üretim Tesisi";
+const TUTORIAL_CLOSE = "ÖĞRETİCİYİ KAPAT";
+const TUTORIAL_NEVER = "Bir daha gösterme (bu kullanıcı hesabı)";
 
 if (!PAGE_DIR || !fs.existsSync(path.join(PAGE_DIR, "index.html"))) {
   console.log(`no web build at ${PAGE_DIR || "(unset)"}: skipped (cmake --preset web first)`);
@@ -63,7 +65,10 @@ async function colonyShown(page) {
   return until("the colony of the match", async () => {
     const s = await probe(page, "state");
     const o = s.online;
-    return o && o.started && o.connection_ready && o.colony && o.colony.buildings ? s : null;
+    // Once the map has centred itself on the colony: its workers and a free site in view.
+    const inView = (at) => at[0] > 0 && at[1] > 0 && at[0] < s.screen[0] && at[1] < s.screen[1];
+    const c = o && o.started && o.connection_ready ? o.colony : null;
+    return c && c.site && c.workers.some((w) => inView(w.at)) ? s : null;
   }, 90000, 250);
 }
 
@@ -103,12 +108,13 @@ runTest(async (t) => {
   const stack = await new Stack({ webDir: PAGE_DIR }).start();
   const figures = {};
   let browser = null;
+  let page = null;
+  const lines = [];
   try {
     const made = await register(stack);
     t.check(made.status === 201, `the account is made: ${made.status} ${made.text}`);
     browser = await launchBrowser({ keyHash: stack.certificateKeyHash() });
-    const page = await browser.context.newPage();
-    const lines = [];
+    page = await browser.context.newPage();
     page.on("console", (m) => lines.push(m.text()));
     page.on("pageerror", (e) => lines.push(`page error: ${e}`));
     const url = `${stack.host}/vortana/web/?qa_probe=1`;
@@ -140,10 +146,21 @@ runTest(async (t) => {
     t.check(state.user === NAME, `signed in as the account: ${state.user}`);
     const cookies = await browser.context.cookies(`${stack.host}/api/index.php`);
     const session = cookies.find((c) => c.name === "vortana_session");
-    t.check(session && session.httpOnly && session.secure && session.sameSite === "Strict",
-            `the session is an HttpOnly, Secure, SameSite=Strict cookie: ${JSON.stringify(session)}`);
+    const flags = session ? { path: session.path, httpOnly: session.httpOnly, secure: session.secure,
+                              sameSite: session.sameSite } : null;
+    t.check(flags && flags.httpOnly && flags.secure && flags.sameSite === "Strict",
+            `the session is an HttpOnly, Secure, SameSite=Strict cookie: ${JSON.stringify(flags)}`);
     t.check(!(await page.evaluate(() => document.cookie)).includes("vortana_session"),
             "the page's script cannot read the session");
+
+    // A new account is shown the tutorial: "do not show again", then closed, as a player does.
+    const never = await control(page, (c) => c.kind === "check" && c.caption === TUTORIAL_NEVER,
+                                "the tutorial's choice not to show it again");
+    await clickControl(page, screen, never);
+    await clickControl(page, screen,
+                       await control(page, (c) => c.caption === TUTORIAL_CLOSE, "the tutorial's close"));
+    await until("the tutorial closed", async () =>
+      ((await controls(page)).some((c) => c.caption === TUTORIAL_CLOSE) ? null : true), 10000);
 
     // A ranked match against one bot through the menu's button.
     const ranked = await control(page, (c) => c.name === "RankedBots", "the ranked match button");
@@ -157,7 +174,8 @@ runTest(async (t) => {
     // A worker chosen on the map, the water plant chosen from its buildings, the site clicked.
     const colony = state.online.colony;
     t.check(colony.workers.length > 0 && colony.site, `a worker and a free site: ${JSON.stringify(colony)}`);
-    await clickAt(page, screen, colony.workers[0].at);
+    const inView = (at) => at[0] > 0 && at[1] > 0 && at[0] < screen[0] && at[1] < screen[1];
+    await clickAt(page, screen, colony.workers.find((w) => inView(w.at)).at);
     const choice = await control(page, (c) => c.kind === "button" && c.caption.startsWith(BUILD_CAPTION),
                                   "the water plant among the worker's buildings");
     await clickControl(page, screen, choice);
@@ -185,6 +203,8 @@ runTest(async (t) => {
     }, 120000, 500);
     t.check(state.user === NAME, "the reloaded page is signed in by its cookie");
     const resume = await control(page, (c) => c.name === "ResumeRankedBots", "the saved match");
+    t.check(!(await controls(page)).some((c) => c.caption === TUTORIAL_CLOSE),
+            "the tutorial stays closed for this account");
     await clickControl(page, screen, resume);
     state = await colonyShown(page);
     const again = await until("the building after the reload", async () => {
@@ -196,6 +216,15 @@ runTest(async (t) => {
 
     const errors = lines.filter((l) => /page error|abort|exception/i.test(l));
     t.check(errors.length === 0, `no page errors: ${errors.join(" | ")}`);
+  } catch (e) {
+    // What the page showed and said when it got stuck.
+    if (page) {
+      await page.screenshot({ path: artReview("web-failure.png") }).catch(() => {});
+      const last = await probe(page, "state", 3000).catch(() => null);
+      console.log("last state:", JSON.stringify(last));
+    }
+    console.log(lines.slice(-40).join("\n"));
+    throw e;
   } finally {
     if (browser) await browser.close();
     const { ok, left } = stack.stop();
