@@ -72,6 +72,31 @@ async function colonyShown(page) {
   }, 90000, 250);
 }
 
+// Before the page's own scripts: each animation-frame callback timed, which is where the game
+// does a frame's work (its step, its drawing calls), so the figure is the frame's own time and
+// not only the interval the browser paces frames at.
+const FRAME_TIMER = `(() => {
+  const request = window.requestAnimationFrame.bind(window);
+  window.vortanaFrameWork = [];
+  window.requestAnimationFrame = (callback) => request((t) => {
+    const start = performance.now();
+    try {
+      callback(t);
+    } finally {
+      const work = window.vortanaFrameWork;
+      work.push(performance.now() - start);
+      if (work.length > 600) work.shift();
+    }
+  });
+})();`;
+
+async function frameWork(page) {
+  const work = await page.evaluate(() => window.vortanaFrameWork.slice(-120));
+  work.sort((a, b) => a - b);
+  const at = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))];
+  return { median_ms: at(0.5), p95_ms: at(0.95), frames: work.length };
+}
+
 // Frame intervals in the page over about two seconds.
 async function frameTimes(page) {
   const deltas = await page.evaluate(() => new Promise((resolve) => {
@@ -114,6 +139,7 @@ runTest(async (t) => {
     const made = await register(stack);
     t.check(made.status === 201, `the account is made: ${made.status} ${made.text}`);
     browser = await launchBrowser({ keyHash: stack.certificateKeyHash() });
+    await browser.context.addInitScript(FRAME_TIMER);
     page = await browser.context.newPage();
     page.on("console", (m) => lines.push(m.text()));
     page.on("pageerror", (e) => lines.push(`page error: ${e}`));
@@ -191,7 +217,10 @@ runTest(async (t) => {
       return s.online && s.online.colony && s.online.colony.buildings.some(sameSite) ? s : null;
     }, 30000);
     t.check(state.online.colony.buildings.length === before + 1, "one building more");
-    figures.frames_in_colony = await frameTimes(page);
+    figures.frame_interval_in_colony = await frameTimes(page);
+    figures.frame_work_in_colony = await frameWork(page);
+    const logged = lines.find((l) => /first colony frame drawn \d+ ms/.test(l));
+    if (logged) figures.client_first_colony_frame = logged.replace(/^.*first colony frame/, "first colony frame");
     await page.screenshot({ path: artReview("web-colony.png") });
     figures.download = await downloadSize(page);
 
