@@ -19,12 +19,28 @@ add_custom_target(web_assets ALL
     COMMENT "Gathering the web page's assets from ${VORTANA_HOST_BUILD}"
     VERBATIM)
 
-# Links a page program with the assets preloaded under /assets.
+# One package for both page programs (the browser caches it once): vortana.data and the loader
+# script that each program carries before its own code.
+find_program(VORTANA_PYTHON3 NAMES python3 REQUIRED)
+set(web_data ${CMAKE_BINARY_DIR}/vortana.data)
+set(web_data_loader ${CMAKE_BINARY_DIR}/vortana-data.js)
+add_custom_command(OUTPUT ${web_data} ${web_data_loader}
+    COMMAND ${VORTANA_PYTHON3} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py vortana.data
+            --preload ${web_page_assets}@/assets --js-output=${web_data_loader}
+    DEPENDS ${web_page_assets_stamp}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "Packing the web page's assets into vortana.data"
+    VERBATIM)
+add_custom_target(web_data ALL DEPENDS ${web_data} ${web_data_loader})
+add_dependencies(web_data web_assets)
+
+# Links a page program with the package's loader: its files appear under /assets.
 function(vortana_web_page_assets target)
-    add_dependencies(${target} web_assets)
-    target_link_options(${target} PRIVATE "SHELL:--preload-file ${web_page_assets}@/assets")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_page_assets_stamp})
+    add_dependencies(${target} web_data)
+    target_link_options(${target} PRIVATE "SHELL:--pre-js ${web_data_loader}" -sFORCE_FILESYSTEM=1)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_data_loader})
 endfunction()
 
-# The client and its QA form (cmake/web_client.cmake) link with these assets preloaded.
+# The game's page (index.html) and the QA page (qa.html, the same client with the tag vortana_qa,
+# whose page parameters choose the preview and live connection pages), each with these assets.
 include(${PROJECT_SOURCE_DIR}/cmake/web_client.cmake)

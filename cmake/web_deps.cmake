@@ -7,7 +7,12 @@
 enable_language(C)
 include(ExternalProject)
 
-set(VORTANA_WEB_SRC "$ENV{HOME}/.cache/vortana/web-src" CACHE PATH
+if(DEFINED ENV{VORTANA_WEB_SRC})
+    set(web_src_default "$ENV{VORTANA_WEB_SRC}")
+else()
+    set(web_src_default "$ENV{HOME}/.cache/vortana/web-src")
+endif()
+set(VORTANA_WEB_SRC "${web_src_default}" CACHE PATH
     "Folder of the unpacked Debian sources for the web build (scripts/setup fills it)")
 
 function(vortana_web_source var name)
@@ -77,7 +82,7 @@ set(web_deps_cmake_args
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_INSTALL_PREFIX=${web_deps_prefix}
     -DCMAKE_INSTALL_LIBDIR=lib
-    -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+    -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}
     -DBUILD_SHARED_LIBS=OFF)
 
 # FreeType against the zlib above (its own copy of inflate would clash with it at the link);

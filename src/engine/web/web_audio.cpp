@@ -27,7 +27,9 @@ EM_JS(void, vortana_js_audio_play,
        double pitch),
       {
           var audio = Module.vortanaAudio;
-          if (!audio || frames <= 0) return;
+          // Until the player's first press the context stays suspended and nothing is heard:
+          // the voice then lives on in the frame-time bookkeeping only.
+          if (!audio || frames <= 0 || audio.context.state != "running") return;
           var buffer;
           try {
               buffer = audio.context.createBuffer(channels, frames, rate);

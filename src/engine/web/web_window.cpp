@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,8 @@ struct Window::Native {
     double last_press_ms = -1.0e9;
     Point last_press{};
     Point mouse{};
+    // Where each finger was last reported, for the movement of the next report.
+    std::map<std::int64_t, Point> fingers;
     Window* owner = nullptr;
 };
 
@@ -66,12 +69,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
-    attrs.alpha = EM_FALSE;
+    // RGBA like the scene renderer's multisampled target: WebGL2 blits samples only between
+    // equal formats. The page behind is as dark as the game's background.
+    attrs.alpha = EM_TRUE;
     attrs.depth = EM_TRUE;
     attrs.antialias = EM_FALSE;  // the scene renderer keeps its own multisampled target
     attrs.premultipliedAlpha = EM_FALSE;
-    // Screenshots read the picture back after the frame that drew it.
-    attrs.preserveDrawingBuffer = EM_TRUE;
+    // Screenshots read the picture back inside the frame that drew it, so the browser may
+    // discard the buffer once it has shown it (no copy per frame).
+    attrs.preserveDrawingBuffer = EM_FALSE;
     n.context = emscripten_webgl_create_context(CANVAS, &attrs);
     if (n.context <= 0) {
         if (error) *error = "WebGL2 context: the browser refused it";
@@ -168,10 +174,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
             std::optional<InputEvent> out;
             TouchTracker& tracker = native.owner->touches_;
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                native.fingers[id] = at;
                 out = tracker.down(id, at, now);
             } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                out = tracker.motion(id, at, {0.0F, 0.0F});
+                const auto was = native.fingers.find(id);
+                const Point from = was != native.fingers.end() ? was->second : at;
+                native.fingers[id] = at;
+                out = tracker.motion(id, at, {at.x - from.x, at.y - from.y});
             } else {
+                native.fingers.erase(id);
                 out = tracker.up(id, at);
             }
             if (out) native.pending.push_back(std::move(*out));
@@ -243,6 +254,7 @@ std::vector<InputEvent> Window::poll_events() {
     lost_focus_ = native_->blurred;
     native_->blurred = false;
     if (lost_focus_) {
+        native_->fingers.clear();
         for (InputEvent& canceled : touches_.cancel_all())
             out.push_back(std::move(canceled));
     }
