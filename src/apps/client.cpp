@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "apps/page_files.hpp"
 #include "colony_screen/colony_art.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "core/files.hpp"
@@ -91,6 +92,7 @@ client::client(ClientOptions options)
 client::~client() {
     // The scene holds textures of the registry, voices of the backend and service calls.
     tree_.reset();
+    page_files_.reset();
     http_ = nullptr;
     audio_ = nullptr;
     scene_renderer_.reset();
@@ -178,6 +180,11 @@ bool client::open(std::string* error) {
         qa_runtime::Setup qa;
         qa.tags = options_.tags;
         if (platform_->has_page_query) qa.params = page_params::from_query(platform_->page_query);
+        if (!platform_->page_address.empty()) qa.params.set_address(platform_->page_address);
+        if (http_) {
+            page_files_ = std::make_unique<page_files>(*http_);
+            qa.http = page_files_.get();
+        }
         qa.host = this;
         qa.art = launch.art;
         qa.textures = textures_.get();
@@ -208,6 +215,7 @@ bool client::frame() {
         scene_->resize(point_of(size));
     }
     if (http_) http_->poll();
+    if (page_files_) page_files_->poll();
     tree_->step(dt);
     audio_->advance(dt);
     draw();

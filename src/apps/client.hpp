@@ -64,6 +64,8 @@ struct ClientPlatform {
     // The query of the page the QA pages are chosen by ("" without a page).
     std::string page_query;
     bool has_page_query = false;
+    // The page's own address, which the files beside it are resolved against ("" unknown).
+    std::string page_address;
 };
 
 // Made once the window's GL context exists.
@@ -137,6 +139,8 @@ class client final : public ClientHost {
     // outlives the scene.
     std::unique_ptr<ClientPlatform> platform_;
     HttpClient* http_ = nullptr;
+    // QA builds: the files beside the page, read through http_ or from disk.
+    std::unique_ptr<HttpClient> page_files_;
     std::unique_ptr<GlTextureRegistry> textures_;
     std::unique_ptr<GlCanvas> canvas_;
     std::shared_ptr<const Font> font_;

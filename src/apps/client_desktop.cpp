@@ -25,13 +25,17 @@ std::unique_ptr<ClientPlatform> make_client_platform(const ClientOptions& option
     transport.ca_file =
         options.service_ca_file.empty() ? local_service_ca_file() : options.service_ca_file;
     out->http = std::make_unique<CurlHttpClient>(transport);
-    out->sockets = beast_websocket_factory(
-        WebSocketTlsSettings{.ca_file = transport.ca_file, .clock = options.clock});
-    // Desktop QA builds have no page: its parameters come from the environment.
+    // QA builds also reach a room on this machine over plain ws:// (the local room page); the
+    // room service's admissions are wss:// whatever the build.
+    out->sockets = beast_websocket_factory(WebSocketTlsSettings{
+        .ca_file = transport.ca_file, .clock = options.clock, .loopback_plain = options.tags.qa()});
+    // Desktop QA builds have no page: its parameters and address come from the environment.
     if (const char* query = std::getenv(std::string(page_params::ENVIRONMENT).c_str())) {
         out->page_query = query;
         out->has_page_query = true;
     }
+    if (const char* address = std::getenv(std::string(page_params::ADDRESS_ENVIRONMENT).c_str()))
+        out->page_address = address;
     return out;
 }
 

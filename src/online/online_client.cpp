@@ -477,9 +477,15 @@ void online_client::connect_room(const Dict& reply) {
         return;
     }
     room = get_string(reply, "code", "");
-    drop_peer();
     WebSocketOptions socket;
     socket.inbound_buffer = MAX_PACKET;
+    if (!open_room_socket(ws, get_string(reply, "ticket", ""), socket))
+        connect_failed(tr("Bağlantı kurulamadı."));
+}
+
+bool online_client::open_room_socket(const std::string& ws, const std::string& ticket,
+                                     const WebSocketOptions& socket) {
+    drop_peer();
     if (options_.sockets) peer = options_.sockets(socket);
     decoder = online_delta{};
     keyframe_asked_ = false;
@@ -489,12 +495,12 @@ void online_client::connect_room(const Dict& reply) {
     connection_ready = false;
     if (!peer || !peer->connect(ws)) {
         peer.reset();
-        connect_failed(tr("Bağlantı kurulamadı."));
-        return;
+        return false;
     }
-    ticket_ = get_string(reply, "ticket", "");
+    ticket_ = ticket;
     hello_sent_ = false;
     start_background();
+    return true;
 }
 
 bool online_client::send(const Dict& message) {

@@ -121,6 +121,11 @@ class online_client : public Control {
     void create_room(bool cooperative);
     void join_room(const std::string& code);
     void connect_room(const Dict& reply);
+    // The room connection as connect_room opens it, past the address check: a new socket with
+    // these buffers carrying the ticket for a hello not yet sent, the decoder reset and the
+    // page hook installed. False (no socket kept) when the connection cannot even start.
+    bool open_room_socket(const std::string& ws, const std::string& ticket,
+                          const WebSocketOptions& socket);
     // The message as one text frame while the connection is open; false when dropped.
     bool send(const Dict& message);
     void connection_lost();

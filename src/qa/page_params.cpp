@@ -63,4 +63,15 @@ bool page_params::equals(std::string_view name, std::string_view expected) const
     return it != values_.end() && it->second == expected;
 }
 
+std::string page_params::resolve(std::string_view name) const {
+    std::string_view base = address_;
+    base = base.substr(0, base.find_first_of("?#"));
+    const std::size_t scheme = base.find("://");
+    if (scheme == std::string_view::npos) return {};
+    const std::size_t slash = base.rfind('/');
+    // "https://host" has no path yet: the page is the host's root.
+    if (slash < scheme + 3) return std::string(base) + "/" + std::string(name);
+    return std::string(base.substr(0, slash + 1)) + std::string(name);
+}
+
 }  // namespace vortana

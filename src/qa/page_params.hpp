@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vortana {
 
@@ -14,6 +15,9 @@ class page_params {
   public:
     // The environment variable desktop QA builds read in place of the page's address.
     static constexpr std::string_view ENVIRONMENT = "VORTANA_PAGE_PARAMS";
+    // And the one they read for the page's own address, which files beside the page (the live
+    // pages' fixture) are resolved against: a file:// or https:// address.
+    static constexpr std::string_view ADDRESS_ENVIRONMENT = "VORTANA_PAGE_URL";
 
     // No page: every parameter absent.
     page_params() = default;
@@ -29,8 +33,16 @@ class page_params {
     std::string value(std::string_view name) const;
     bool equals(std::string_view name, std::string_view expected) const;
 
+    // The page's own address ("" when unknown); web builds give the browser's location.
+    const std::string& address() const { return address_; }
+    void set_address(std::string address) { address_ = std::move(address); }
+    // A file name resolved against the page's address: its folder (the address up to its last
+    // "/" before any query or fragment) followed by the name; "" without an address.
+    std::string resolve(std::string_view name) const;
+
   private:
     std::map<std::string, std::string, std::less<>> values_;
+    std::string address_;
     bool from_page_ = false;
 };
 

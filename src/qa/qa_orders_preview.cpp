@@ -1,11 +1,14 @@
 #include "qa/qa_orders_preview.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "campaign/colony_worlds.hpp"
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
 #include "online/online_campaign.hpp"
+#include "online/online_client.hpp"
+#include "online/online_game_screen.hpp"
 #include "online/online_match.hpp"
 #include "qa/qa_page.hpp"
 #include "shell/main.hpp"
@@ -69,10 +72,18 @@ void qa_orders_preview::initialize(main& scene, const std::string& choice, PageS
     campaign->worlds->commit(*campaign);
 
     qa_page::clear_main(scene, false);
-    CanvasLayer& layer = qa_page::layer(scene);
-    // The team's colony screen in the compact layout the online game screen uses; the online
-    // client around it, with its service stand-in, is not part of this build yet.
-    ui = &qa_page::colony_screen(layer, scene, campaign, setup, true);
+    std::unique_ptr<online_client> made = scene.make_online_client(0, {});
+    made->request_override = [](const std::string&, const Dict&) {
+        return Dict{{"ok", true}, {"rooms", Array()}};
+    };
+    client = qa_page::layer(scene).add_child(std::move(made));
+    // The screen stays exactly as staged: the client never steps, so nothing it shows moves.
+    client->set_processing(false);
+    client->room = std::string(ROOM);
+    client->apply_state(match_->view(TEAM, PLANET));
+    auto* game = dynamic_cast<online_game_screen*>(client->screen.get());
+    ui = game ? game->ui() : nullptr;
+    if (!ui) return;
     colony_map& map = *ui->map_view;
     map.selected_ship_id = LOADED_SHIP;
     map.selected_ship_ids = {LOADED_SHIP, EMPTY_SHIP};

@@ -1,6 +1,7 @@
 #include "qa/qa_page.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "colony_screen/colony_map.hpp"
 #include "colony_screen/colony_ui.hpp"
@@ -44,6 +45,17 @@ void print(const PageSetup& setup, std::string_view line) {
     }
     std::fprintf(stdout, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stdout);
+}
+
+void fail(const PageSetup& setup, std::string_view reason) {
+    const std::string line = "QA PAGE ERROR: " + std::string(reason);
+    if (setup.err) {
+        setup.err(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    if (setup.host) setup.host->quit(PAGE_FAILED_EXIT);
 }
 
 void center_map(colony_map& map, Vec2 cell) {

@@ -26,7 +26,9 @@
 #include "engine/containers.hpp"
 #include "qa/qa_colony_preview.hpp"
 #include "qa/qa_heading_preview.hpp"
+#include "qa/qa_online_preview.hpp"
 #include "qa/qa_orders_preview.hpp"
+#include "qa/qa_surface_preview.hpp"
 #include "services/app_updater.hpp"
 #include "shell/game_alarms.hpp"
 #include "qa/qa_page.hpp"
@@ -208,6 +210,17 @@ void qa_runtime::hide_main_screens(main& scene, bool hide_hangar) {
     hide(scene.space_button);
 }
 
+PageSetup qa_runtime::page_setup() const {
+    PageSetup page;
+    page.art = setup_.art;
+    page.textures = setup_.textures;
+    page.out = setup_.out;
+    page.err = setup_.err;
+    page.host = setup_.host;
+    page.http = setup_.http;
+    return page;
+}
+
 void qa_runtime::initialize(main& scene) {
     scene_ = &scene;
     mode_ = choose(setup_.tags, setup_.params);
@@ -217,11 +230,11 @@ void qa_runtime::initialize(main& scene) {
             return;
         case Mode::colony_preview:
             emplace_child<qa_colony_preview>().initialize(scene, setup_.params.value("qa_colony"),
-                                                          {setup_.art, setup_.textures, setup_.out});
+                                                          page_setup());
             return;
         case Mode::orders_preview:
             emplace_child<qa_orders_preview>().initialize(scene, setup_.params.value("qa_orders"),
-                                                          {setup_.art, setup_.textures, setup_.out});
+                                                          page_setup());
             return;
         default:
             break;
@@ -242,10 +255,10 @@ void qa_runtime::initialize(main& scene) {
             start_labor(scene);
             return;
         case Mode::surface_preview:
+            emplace_child<qa_surface_preview>().initialize(scene, setup_.params, page_setup());
+            return;
         case Mode::online_preview:
-            // These pages stage the online client, which this build does not have yet.
-            write_err(std::string("QA: the page is not part of this build: ") +
-                      (mode_ == Mode::surface_preview ? "qa_surface" : "qa_online"));
+            emplace_child<qa_online_preview>().initialize(scene, setup_.params, page_setup());
             return;
         default:
             break;

@@ -15,11 +15,13 @@
 #include "engine/input_event.hpp"
 #include "engine/node.hpp"
 #include "qa/page_params.hpp"
+#include "qa/qa_page.hpp"
 #include "shell/build_tags.hpp"
 
 namespace vortana {
 
 class ClientHost;
+class HttpClient;
 class TextureRegistry;
 class app_updater;
 class campaign;
@@ -71,6 +73,8 @@ class qa_runtime : public Node {
         // The standard output and error lines; unset: the process's streams.
         std::function<void(std::string_view)> out;
         std::function<void(std::string_view)> err;
+        // The files beside the page (the live pages' fixture); none: they cannot be fetched.
+        HttpClient* http = nullptr;
     };
 
     explicit qa_runtime(Setup setup);
@@ -119,6 +123,7 @@ class qa_runtime : public Node {
 
   private:
     void hide_main_screens(main& scene, bool hide_hangar);
+    PageSetup page_setup() const;
     void build_colony(main& scene);
     void asset_checks(main& scene);
     void show_tutorial(main& scene);

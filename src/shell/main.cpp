@@ -33,6 +33,7 @@
 #include "online/online_client.hpp"
 #include "online/online_game_screen.hpp"
 #include "services/account_portal.hpp"
+#include "services/app_updater.hpp"
 #include "shell/account_link.hpp"
 
 namespace vortana {
@@ -108,6 +109,26 @@ SessionPlan SessionPlan::decide(const std::vector<std::string>& args, const Buil
     return plan;
 }
 
+// The updater as the menu and the updater itself reach the scene.
+class main::UpdaterLink final : public MenuUpdater, public UpdateHost {
+  public:
+    UpdaterLink(main& scene, vortana::app_updater& updater) : scene_(scene), updater_(updater) {}
+    void check_updates(bool manual) override { updater_.check_updates(manual); }
+    bool main_menu_visible() const override {
+        return scene_.main_menu && scene_.main_menu->is_visible();
+    }
+    bool online_panel_open() const override { return scene_.online_panel.usable() != nullptr; }
+    // The updater, a child, outlives this link: it stops asking it first.
+    void detach() {
+        updater_.set_host(nullptr);
+        if (scene_.main_menu) scene_.main_menu->updater = nullptr;
+    }
+
+  private:
+    main& scene_;
+    vortana::app_updater& updater_;
+};
+
 main::main(Localization& localization, LaunchOptions options)
     : Node("Main"), localization_(localization), options_(std::move(options)) {
     // Android builds fix their content scale with the window's backend. Then, in this order:
@@ -169,6 +190,7 @@ main::main(Localization& localization, LaunchOptions options)
 }
 
 main::~main() {
+    if (updater_link_) updater_link_->detach();
     // The players stop their voices on the backend, which may be our own: they go before it
     // (children would otherwise outlive the members).
     alarms.reset();
@@ -695,19 +717,27 @@ void main::_start_new_campaign(int bot_count) {
     _refresh_surface();
 }
 
-void main::_open_online(int bots, const std::string& code) {
-    if (online_panel.usable() || !_account_can_save()) return;
-    if (accounts && !accounts->online_ready()) {
-        // An offline sign-in opens local saves only: nothing goes online on its strength.
-        main_menu->error_text =
-            tr("Çevrimdışı oturum: çevrim içi oyun için hesabınızla yeniden giriş yapın.");
-        main_menu->rebuild();
-        return;
-    }
-    ranked_error_shown_ = false;
-    main_menu->error_text.clear();
-    auto* layer = find_child_as<CanvasLayer>("OnlineLayer");
-    if (!layer) layer = &emplace_child<CanvasLayer>("OnlineLayer", ONLINE_LAYER);
+void main::_make_updater() {
+    if (!options_.android) return;
+    UpdaterSetup setup;
+    setup.http = options_.http;
+    setup.downloader = options_.downloader;
+    setup.clock = &clock();
+    setup.bridge = options_.android;
+    setup.service_host = options_.service_host.empty() ? std::string(account_portal::DEFAULT_HOST)
+                                                       : options_.service_host;
+    setup.data_dir = user_data_dir();
+    setup.language = [this] { return localization_.language; };
+    auto& updater = emplace_child<vortana::app_updater>(std::move(setup));
+    updater_link_ = std::make_unique<UpdaterLink>(*this, updater);
+    updater.set_host(updater_link_.get());
+    app_updater = updater_link_.get();
+    main_menu->updater = app_updater;
+    main_menu->rebuild();
+    if (!testing_session && !options_.tags.has(BuildTags::MOBILE_QA)) updater.check_later();
+}
+
+std::unique_ptr<online_client> main::make_online_client(int bots, const std::string& code) {
     online_client::Options o;
     o.http = options_.http;
     o.service_host = options_.service_host.empty() ? std::string(account_portal::DEFAULT_HOST)
@@ -738,13 +768,28 @@ void main::_open_online(int bots, const std::string& code) {
         screen->build_game();
         return screen;
     };
-    // Set before it enters the tree, where it opens on what they say.
     auto made = std::make_unique<online_client>(std::move(o));
     made->portal = accounts.get();
     made->bot_start_count = bots;
     made->resume_bot_code = code;
     made->set_rect({{0.0F, 0.0F}, options_.screen_size});
-    online_client& panel = *layer->add_child(std::move(made));
+    return made;
+}
+
+void main::_open_online(int bots, const std::string& code) {
+    if (online_panel.usable() || !_account_can_save()) return;
+    if (accounts && !accounts->online_ready()) {
+        // An offline sign-in opens local saves only: nothing goes online on its strength.
+        main_menu->error_text =
+            tr("Çevrimdışı oturum: çevrim içi oyun için hesabınızla yeniden giriş yapın.");
+        main_menu->rebuild();
+        return;
+    }
+    ranked_error_shown_ = false;
+    main_menu->error_text.clear();
+    auto* layer = find_child_as<CanvasLayer>("OnlineLayer");
+    if (!layer) layer = &emplace_child<CanvasLayer>("OnlineLayer", ONLINE_LAYER);
+    online_client& panel = *layer->add_child(make_online_client(bots, code));
     online_panel = NodeHandle<Node>(&panel);
     main_menu->set_visible(false);
     panel.closed.connect(lifetime(), [this] {

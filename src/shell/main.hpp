@@ -27,7 +27,9 @@
 
 namespace vortana {
 
+class AndroidBridge;
 class AudioBackend;
+class FileDownloader;
 class AccountPortalLink;
 class BrowserBridge;
 class PageHost;
@@ -56,6 +58,7 @@ class orbit_hud;
 class orbit_scene;
 class landing_view;
 class main;
+class online_client;
 
 // What the scene asks of the window it runs in. Tests and the headless runs pass none.
 class ClientHost {
@@ -128,6 +131,10 @@ struct LaunchOptions {
     PageHost* page = nullptr;
     // The screen takes touch input: the touch flight controls show over the arena.
     bool touch_screen = false;
+    // Android builds: the platform's bridge and the package downloader the updater works
+    // through; without a bridge the build has nothing to update and no updater.
+    AndroidBridge* android = nullptr;
+    FileDownloader* downloader = nullptr;
     // QA builds: puts the QA runtime under the scene as the last step of start-up. The QA
     // layer lies above this one, so the program hands it in; none elsewhere.
     std::function<void(main&)> qa_runtime;
@@ -424,6 +431,9 @@ class main : public Node {
     // True in a testing session; otherwise only while the portal is signed in as the campaign's
     // account. Every save on the account's behalf and every entry into the game asks it.
     virtual bool _account_can_save() const;
+    // An online panel made as the menu's online button makes it (the launch's transports, the
+    // clock, the game screen with its tutorial and match summary hooks), not yet in a tree.
+    std::unique_ptr<online_client> make_online_client(int bots, const std::string& code);
     void _account_ready(const Dict& user);
     void _account_signing_out();
     void _account_signed_out();
@@ -433,7 +443,9 @@ class main : public Node {
     void on_enter_tree() override;
 
   private:
-    void _make_updater() {}
+    // Android builds: the updater under the scene, its host the scene, handed to the menu, and
+    // outside testing sessions and placement reviews its automatic monitoring started.
+    void _make_updater();
     void _make_qa_runtime() {
         if (options_.qa_runtime) options_.qa_runtime(*this);
     }
@@ -443,6 +455,8 @@ class main : public Node {
 
     bool arena_set_up_here() const;
 
+    class UpdaterLink;
+    std::unique_ptr<UpdaterLink> updater_link_;
     Localization& localization_;
     LaunchOptions options_;
     std::unique_ptr<AudioBackend> own_audio_;

@@ -33,9 +33,13 @@ using tcp = asio::ip::tcp;
 // of N bytes, "close" closes with 1008 "reconnected".
 class EchoServer {
   public:
+    // No certificate: a plain ws:// server.
     EchoServer(const std::string& cert, const std::string& key) : tls_(asio::ssl::context::tls_server) {
-        tls_.use_certificate_chain_file(cert);
-        tls_.use_private_key_file(key, asio::ssl::context::pem);
+        plain_ = cert.empty();
+        if (!plain_) {
+            tls_.use_certificate_chain_file(cert);
+            tls_.use_private_key_file(key, asio::ssl::context::pem);
+        }
         const tcp::endpoint at(asio::ip::make_address("127.0.0.1"), 0);
         acceptor_.open(at.protocol());
         acceptor_.bind(at);
@@ -58,9 +62,19 @@ class EchoServer {
         tcp::socket socket(io_);
         acceptor_.accept(socket, ec);
         if (ec) return;
+        if (plain_) {
+            websocket::stream<tcp::socket> ws(std::move(socket));
+            echo(ws);
+            return;
+        }
         websocket::stream<beast::ssl_stream<tcp::socket>> ws(std::move(socket), tls_);
         ws.next_layer().handshake(asio::ssl::stream_base::server, ec);
         if (ec) return;
+        echo(ws);
+    }
+    template <class WS>
+    void echo(WS& ws) {
+        boost::system::error_code ec;
         beast::http::request<beast::http::string_body> request;
         beast::flat_buffer buffer;
         beast::http::read(ws.next_layer(), buffer, request, ec);
@@ -93,6 +107,7 @@ class EchoServer {
     asio::ssl::context tls_;
     tcp::acceptor acceptor_{io_};
     int port_ = 0;
+    bool plain_ = false;
     std::thread thread_;
 };
 
@@ -194,6 +209,40 @@ TEST_F(BeastWebSocketTest, OversizedFramesAreSkippedAndThePeersCloseIsReported) 
     EXPECT_EQ(got[2].text, "after");
     EXPECT_EQ(client.state(), WebSocketState::open);
 
+    ASSERT_TRUE(client.send_text("close"));
+    ASSERT_TRUE(pump(client, [&] { return client.state() == WebSocketState::closed; }));
+    EXPECT_EQ(client.close_code(), 1008);
+    EXPECT_EQ(client.close_reason(), "reconnected");
+}
+
+TEST_F(BeastWebSocketTest, PlainConnectionsOpenOnlyToALoopbackAddressWhenAllowed) {
+    EchoServer server("", "");
+    const std::string port = std::to_string(server.port());
+    struct Case {
+        bool allowed;
+        std::string url;
+        bool starts;
+    };
+    for (const Case& c : {Case{false, "ws://127.0.0.1:" + port + "/", false},
+                          Case{true, "ws://localhost:" + port + "/", false},  // a name, not a literal
+                          Case{true, "ws://10.20.30.40:" + port + "/", false},
+                          Case{true, "ws://0.0.0.0:" + port + "/", false}}) {
+        BeastWebSocketClient client({}, WebSocketTlsSettings{.ca_file = "", .clock = nullptr, .loopback_plain = c.allowed});
+        EXPECT_EQ(client.connect(c.url), c.starts) << c.url;
+        EXPECT_EQ(client.state(), WebSocketState::closed) << c.url;
+    }
+    BeastWebSocketClient client({}, WebSocketTlsSettings{.ca_file = "", .clock = nullptr, .loopback_plain = true});
+    ASSERT_TRUE(client.connect("ws://127.0.0.1:" + port + "/vortana/ws/LOCAL"));
+    ASSERT_TRUE(pump(client, [&] { return client.state() == WebSocketState::open; }));
+    EXPECT_EQ(server.target, "/vortana/ws/LOCAL");
+    ASSERT_TRUE(client.send_text("hello"));
+    std::vector<WebSocketPacket> got;
+    ASSERT_TRUE(pump(client, [&] {
+        for (WebSocketPacket& p : client.take_packets())
+            got.push_back(std::move(p));
+        return !got.empty();
+    }));
+    EXPECT_EQ(got[0].text, "hello");
     ASSERT_TRUE(client.send_text("close"));
     ASSERT_TRUE(pump(client, [&] { return client.state() == WebSocketState::closed; }));
     EXPECT_EQ(client.close_code(), 1008);

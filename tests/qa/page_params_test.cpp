@@ -40,5 +40,27 @@ TEST(PageParams, QueriesAreSplitAndDecoded) {
     EXPECT_FALSE(page_params::from_query("qa_heading=01").equals("qa_heading", "1"));
 }
 
+TEST(PageParams, FilesBesideThePageResolveAgainstItsFolder) {
+    struct Case {
+        const char* address;
+        const char* resolved;
+    };
+    const std::vector<Case> cases = {
+        {"https://localhost:8443/qa/index.html?qa_online=1&qa_transport=1",
+         "https://localhost:8443/qa/qa-fixture.json"},
+        {"https://localhost:8443/qa/", "https://localhost:8443/qa/qa-fixture.json"},
+        {"https://localhost:8443", "https://localhost:8443/qa-fixture.json"},
+        {"https://localhost:8443?x=/a/b", "https://localhost:8443/qa-fixture.json"},
+        {"file:///srv/run/page.html#top", "file:///srv/run/qa-fixture.json"},
+        {"", ""},
+        {"page.html", ""},  // not an address
+    };
+    for (const Case& c : cases) {
+        page_params p;
+        p.set_address(c.address);
+        EXPECT_EQ(p.resolve("qa-fixture.json"), c.resolved) << c.address;
+    }
+}
+
 }  // namespace
 }  // namespace vortana

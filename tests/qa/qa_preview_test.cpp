@@ -14,8 +14,12 @@
 #include "core/clock.hpp"
 #include "engine/http.hpp"
 #include "online/online_campaign.hpp"
+#include "online/online_client.hpp"
+#include "online/online_game_screen.hpp"
+#include "shell/match_result.hpp"
 #include "qa/qa_colony_preview.hpp"
 #include "qa/qa_heading_preview.hpp"
+#include "qa/qa_online_preview.hpp"
 #include "qa/qa_orders_preview.hpp"
 #include "qa/qa_runtime.hpp"
 #include "shell/main.hpp"
@@ -135,7 +139,12 @@ TEST_F(QaPreviewTest, TheOrdersPageStagesTwoCargoShipsAndOpensThePlannerUnlessCa
         out_.clear();
         start((std::string("qa_orders=") + value).c_str());
         auto* p = page<qa_orders_preview>();
-        ASSERT_TRUE(p && p->ui && p->campaign);
+        ASSERT_TRUE(p && p->ui && p->campaign && p->client);
+        // Inside the online client's game screen, which never steps.
+        ASSERT_TRUE(p->client->screen);
+        EXPECT_EQ(p->ui, static_cast<online_game_screen&>(*p->client->screen).ui());
+        EXPECT_EQ(p->client->room, "YEREL-QA");
+        EXPECT_FALSE(p->client->is_processing());
         EXPECT_EQ(p->campaign->home_planet, qa_orders_preview::PLANET);
         const WorldRecord& kora = p->campaign->worlds->records.at(qa_orders_preview::PLANET);
         const Dict loaded = find_ship(kora.ships, 20);
@@ -188,6 +197,72 @@ TEST_F(QaPreviewTest, TheHeadingPageHoversEightWarshipsInEveryHeading) {
     // The staged run does not start: no report however long the page shows.
     frames(60);
     EXPECT_TRUE(out_.empty());
+}
+
+TEST_F(QaPreviewTest, TheOnlinePageStagesALocalMatchAndItsChosenEndScreen) {
+    struct Case {
+        const char* query;
+        const char* loading;  // the loading overlay's text, "" hidden
+        int summaries;        // match result screens shown
+        bool victory;
+    };
+    for (const Case& c : {Case{"qa_online=1", "", 0, false},
+                          Case{"qa_online=1&qa_screen=loading", "Oyun hazırlanıyor…", 0, false},
+                          Case{"qa_online=1&qa_screen=victory", "", 1, true},
+                          Case{"qa_online=1&qa_screen=defeat", "", 1, false},
+                          Case{"qa_online=1&qa_screen=summary", "", 0, false}}) {
+        SCOPED_TRACE(c.query);
+        tree_ = std::make_unique<SceneTree>();
+        out_.clear();
+        qa_runtime& qa = start(c.query);
+        ASSERT_EQ(qa.mode(), qa_runtime::Mode::online_preview);
+        auto* p = page<qa_online_preview>();
+        ASSERT_TRUE(p && p->client);
+        EXPECT_EQ(p->transport, nullptr);
+        online_client& client = *p->client;
+        EXPECT_EQ(client.room, "YEREL-QA");
+        ASSERT_TRUE(client.screen) << "the local match's state builds the game screen";
+        EXPECT_FALSE(scene_->frame_work);
+        EXPECT_FALSE(scene_->menu_shown());
+        EXPECT_FALSE(scene_->hangar.usable()->is_visible());
+        // Team 0's home on Mars with the two plants and 500 of everything.
+        const colony_model& m = client.campaign.colony();
+        int plants = 0;
+        for (const Value& v : m.buildings) {
+            const std::string kind = get_string(v.as_dict(), "kind", "");
+            plants += kind == "water_plant" || kind == "oxygen_plant" ? 1 : 0;
+        }
+        EXPECT_EQ(plants, 2);
+        EXPECT_EQ(client.campaign.resource("iron"), 500.0);
+        EXPECT_TRUE(out_.empty()) << "the line waits two frames";
+
+        frames(1);
+        EXPECT_TRUE(out_.empty());
+        frames(1);
+        ASSERT_EQ(out_.size(), 1U);
+        EXPECT_TRUE(out_[0].starts_with("LOCAL ONLINE UI: map height=")) << out_[0];
+        EXPECT_TRUE(out_[0].ends_with(" viewport=(1280, 720) no external requests")) << out_[0];
+        ASSERT_GE(p->worker_id, 0);
+        auto& game = static_cast<online_game_screen&>(*client.screen);
+        EXPECT_EQ(game.ui()->map_view->selected_people, std::vector<std::int64_t>{p->worker_id});
+        EXPECT_EQ(client.loading_text(), c.loading);
+        int summaries = 0;
+        bool won = false;
+        for (Node* n : client.children()) {
+            if (auto* r = dynamic_cast<match_result*>(n)) {
+                ++summaries;
+                won = r->won;
+            }
+        }
+        EXPECT_EQ(summaries, c.summaries);
+        if (summaries > 0) {
+            EXPECT_EQ(won, c.victory);
+        }
+        // The page stays as staged, with no connection and no service call.
+        frames(30);
+        EXPECT_EQ(out_.size(), 1U);
+        EXPECT_FALSE(client.peer);
+    }
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ class QaRuntimeTest : public test::ShellTest {
         options.tags = tags;
         options.clock = &clock_;
         options.host = &host_;
+        options.android = android_;
+        options.downloader = downloader_for_updater_;
         qa_runtime::Setup setup;
         setup.tags = tags;
         if (query) setup.params = page_params::from_query(query);
@@ -133,6 +135,9 @@ class QaRuntimeTest : public test::ShellTest {
     test::QuietLog quiet_;
     ManualClock clock_{0, 1'800'000'000.0};
     RecordingHost host_;
+    // Android builds: the platform the scene's updater works through.
+    AndroidBridge* android_ = nullptr;
+    FileDownloader* downloader_for_updater_ = nullptr;
     main* scene_ = nullptr;
     qa_runtime* runtime_ = nullptr;
     std::vector<std::string> out_, err_;
@@ -200,20 +205,17 @@ TEST_F(QaRuntimeTest, TheStagedRunBuildsTheColonyChecksAndReports) {
     EXPECT_TRUE(host_.exits.empty());
 }
 
-// An Android QA build: the updater reads the installed package through the bridge and the
-// harness's candidate beside it; synthetic fingers drive the gesture module.
+// An Android QA build: the scene's own updater reads the installed package through the bridge
+// and the harness's candidate beside it; synthetic fingers drive the gesture module.
 class AndroidQaTest : public QaRuntimeTest {
   protected:
     qa_runtime& start_android(bool candidate) {
+        android_ = &bridge_;
+        downloader_for_updater_ = &downloader_;
         return start({BuildTags::ANDROID, BuildTags::QA}, nullptr, [this, candidate](main& scene) {
-            UpdaterSetup setup;
-            setup.clock = &clock_;
-            setup.downloader = &downloader_;
-            setup.bridge = &bridge_;
-            setup.service_host = "https://updates.test";
-            setup.data_dir = user_data_dir();
-            updater_ = &scene.emplace_child<app_updater>(std::move(setup));
-            if (!candidate) return;
+            for (Node* n : scene.children())
+                if (auto* u = dynamic_cast<app_updater*>(n)) updater_ = u;
+            if (!candidate || !updater_) return;
             const std::string apk = updater_->apk_path();
             std::filesystem::create_directories(std::filesystem::path(apk).parent_path());
             std::ofstream(apk) << "candidate package bytes";
@@ -291,14 +293,6 @@ TEST_F(QaRuntimeTest, TheLaborPageEmptiesTheLifeSupportAtOnce) {
         EXPECT_EQ(scene_->campaign->resource(r), 0.0) << r;
     EXPECT_EQ(scene_->campaign->resource("iron"), 500.0);
     EXPECT_LT(scene_->campaign->colony().labor_efficiency, 1.0);
-}
-
-TEST_F(QaRuntimeTest, ThePagesOfTheOnlineClientSayTheyAreMissing) {
-    qa_runtime& qa = start({BuildTags::QA}, "qa_online=1");
-    EXPECT_EQ(qa.mode(), Mode::online_preview);
-    EXPECT_FALSE(qa.running());
-    EXPECT_FALSE(err_.empty());
-    EXPECT_EQ(err_.back(), "QA: the page is not part of this build: qa_online");
 }
 
 TEST_F(QaRuntimeTest, TheTutorialPageShowsTheAskedPageOverTheHiddenScreens) {

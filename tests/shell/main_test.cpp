@@ -12,6 +12,7 @@
 #include "colony_screen/colony_ui.hpp"
 #include "colony_screen/planet_planner.hpp"
 #include "online/online_client.hpp"
+#include "services/app_updater.hpp"
 #include "core/clock.hpp"
 #include "core/files.hpp"
 #include "engine/audio.hpp"
@@ -22,6 +23,7 @@
 #include "shell/match_result.hpp"
 #include "shell/shell_fixture.hpp"
 #include "shell/tutorial.hpp"
+#include "support/fake_android_bridge.hpp"
 #include "support/quiet_log.hpp"
 
 namespace vortana {
@@ -85,6 +87,7 @@ class MainTest : public test::ShellTest {
         options.tags = std::move(tags);
         options.clock = &clock_;
         options.host = &host_;
+        options.android = android_;
         scene_ = tree_->root().add_child(std::make_unique<WatchedMain>(*localization_, options));
         return *scene_;
     }
@@ -104,6 +107,7 @@ class MainTest : public test::ShellTest {
     ManualClock clock_{0, 1'800'000'000.0};
     FrameTimer timer_{clock_};
     FakeHost host_;
+    AndroidBridge* android_ = nullptr;
     WatchedMain* scene_ = nullptr;
     colony_ui* screen_ = nullptr;
 };
@@ -168,6 +172,42 @@ TEST_F(MainTest, TheCommandLineAndTheBuildDecideTheSession) {
         EXPECT_EQ(plan.save_path, at(c.save)) << what;
         EXPECT_EQ(plan.title, c.title) << what;
         EXPECT_EQ(plan.language_settings_path, c.language.empty() ? "" : at(c.language)) << what;
+    }
+}
+
+TEST_F(MainTest, AndroidBuildsMakeTheUpdaterAndMonitorOutsideTestingSessions) {
+    struct Case {
+        std::vector<std::string> args;
+        BuildTags tags;
+        bool bridge;
+        bool made;
+        bool monitoring;
+    };
+    const std::vector<std::string> script = {"--script", "scripts/test_shell.json"};
+    const std::vector<Case> cases = {
+        {{}, {BuildTags::ANDROID}, true, true, true},
+        {script, {BuildTags::ANDROID}, true, true, false},  // a testing session
+        {{}, {BuildTags::ANDROID, BuildTags::MOBILE_QA}, true, true, false},
+        {{}, {BuildTags::ANDROID}, false, false, false},  // no platform to update through
+        {{}, {}, true, false, false},                     // not an Android build
+    };
+    test::FakeAndroidBridge bridge;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.tags.has(BuildTags::MOBILE_QA)) + " " +
+                     testing::PrintToString(c.args.size()) + " " + testing::PrintToString(c.bridge));
+        tree_ = std::make_unique<SceneTree>();
+        android_ = c.bridge ? &bridge : nullptr;
+        WatchedMain& scene = start(c.args, c.tags);
+        app_updater* updater = nullptr;
+        for (Node* n : scene.children())
+            if (auto* u = dynamic_cast<app_updater*>(n)) updater = u;
+        EXPECT_EQ(updater != nullptr, c.made);
+        EXPECT_EQ(scene.app_updater != nullptr, c.made);
+        EXPECT_EQ(scene.main_menu->content()->find_child("CheckUpdates", true) != nullptr, c.made);
+        if (updater) {
+            EXPECT_EQ(updater->automatic_monitoring(), c.monitoring);
+            EXPECT_EQ(updater->installed_version_code(), 57);
+        }
     }
 }
 

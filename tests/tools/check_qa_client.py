@@ -4,7 +4,7 @@ reads of it: the staged run's report line, its JSON file and picture, or a previ
 line. The run's data folder is its own, under the build folder.
 
 usage: check_qa_client.py CLIENT BUILD_DIR SCRIPT NAME [--params QUERY] [--line TEXT]
-                          [--report CHECKS]
+                          [--line-prefix TEXT] [--report CHECKS]
 """
 
 import argparse
@@ -36,6 +36,7 @@ def main():
     parser.add_argument("name")
     parser.add_argument("--params", default=None)
     parser.add_argument("--line", default=None)
+    parser.add_argument("--line-prefix", default=None)
     parser.add_argument("--report", type=int, default=None)
     args = parser.parse_args()
 
@@ -61,6 +62,12 @@ def main():
     fail_lines = [l for l in err.splitlines() if l.startswith(FAIL)]
     if args.line is not None and args.line not in out.splitlines():
         fail(f"no line {args.line!r} on the standard output", out, err)
+
+    if args.line_prefix is not None:
+        matching = [l for l in out.splitlines() if l.startswith(args.line_prefix)]
+        if len(matching) != 1:
+            fail(f"{len(matching)} lines starting {args.line_prefix!r} instead of one", out, err)
+        print(matching[0])
 
     if args.report is None:
         if COMPLETE in out:

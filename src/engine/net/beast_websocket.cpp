@@ -102,6 +102,7 @@ bool parse_websocket_address(const std::string& url, WebSocketAddress& out) {
 
 struct BeastWebSocketClient::Impl {
     using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+    using PlainStream = websocket::stream<beast::tcp_stream>;
 
     struct Outgoing {
         std::string text;
@@ -115,7 +116,7 @@ struct BeastWebSocketClient::Impl {
 
     ~Impl() {
         // Pending handlers are dropped with the context, never run: nothing is left to call.
-        if (stream) beast::get_lowest_layer(*stream).socket().close(ignored);
+        close_socket();
     }
 
     WebSocketOptions options;
@@ -127,6 +128,8 @@ struct BeastWebSocketClient::Impl {
     std::optional<asio::ssl::context> tls;
     std::optional<tcp::resolver> resolver;
     std::optional<Stream> stream;
+    // A plain ws:// connection to a loopback address, when the settings allow one.
+    std::optional<PlainStream> plain;
     WebSocketAddress address;
 
     WebSocketState state = WebSocketState::closed;
@@ -146,14 +149,57 @@ struct BeastWebSocketClient::Impl {
     std::int64_t last_ping_ms = 0;
     std::optional<std::pair<int, std::string>> close_after_writes;
 
+    bool connected_once() const { return stream || plain; }
+    // Runs f on the connection's WebSocket stream, whichever kind it is.
+    template <class F>
+    void with_stream(F&& f) {
+        if (stream) f(*stream);
+        else if (plain) f(*plain);
+    }
+    void close_socket() {
+        with_stream([this](auto& s) { beast::get_lowest_layer(s).socket().close(ignored); });
+    }
+
     void fail(const char* why) {
         if (state == WebSocketState::connecting && failure.empty()) failure = why;
         state = WebSocketState::closed;
-        if (stream) beast::get_lowest_layer(*stream).socket().close(ignored);
+        close_socket();
+    }
+
+    template <class S>
+    void configure(S& s) {
+        s.read_message_max(options.inbound_buffer * HARD_FRAME_LIMIT_FACTOR + READ_PIECE);
+        s.auto_fragment(false);
+        // The protocol's own timers decide when a connection is dead.
+        websocket::stream_base::timeout none{};
+        none.handshake_timeout = websocket::stream_base::none();
+        none.idle_timeout = websocket::stream_base::none();
+        none.keep_alive_pings = false;
+        s.set_option(none);
+    }
+
+    void resolve() {
+        state = WebSocketState::connecting;
+        resolver.emplace(io);
+        resolver->async_resolve(address.host, address.port,
+                                [this](boost::system::error_code e, tcp::resolver::results_type r) {
+                                    on_resolve(e, std::move(r));
+                                });
+    }
+
+    bool start_plain() {
+        boost::system::error_code ec;
+        const asio::ip::address literal = asio::ip::make_address(address.host, ec);
+        if (ec || !literal.is_loopback()) return false;
+        plain.emplace(io);
+        configure(*plain);
+        resolve();
+        return true;
     }
 
     bool start(const std::string& url) {
-        if (!parse_websocket_address(url, address) || !address.secure) return false;
+        if (!parse_websocket_address(url, address)) return false;
+        if (!address.secure) return settings.loopback_plain && start_plain();
         tls.emplace(asio::ssl::context::tls_client);
         tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                          asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
@@ -175,62 +221,59 @@ struct BeastWebSocketClient::Impl {
                                 TLSEXT_NAMETYPE_host_name, address.host.data()) != 1)
             return false;
         ssl.set_verify_callback(asio::ssl::host_name_verification(address.host));
-        stream->read_message_max(options.inbound_buffer * HARD_FRAME_LIMIT_FACTOR + READ_PIECE);
-        stream->auto_fragment(false);
-        // The protocol's own timers decide when a connection is dead.
-        websocket::stream_base::timeout none{};
-        none.handshake_timeout = websocket::stream_base::none();
-        none.idle_timeout = websocket::stream_base::none();
-        none.keep_alive_pings = false;
-        stream->set_option(none);
-        state = WebSocketState::connecting;
-        resolver.emplace(io);
-        resolver->async_resolve(address.host, address.port,
-                                [this](boost::system::error_code e, tcp::resolver::results_type r) {
-                                    on_resolve(e, std::move(r));
-                                });
+        configure(*stream);
+        resolve();
         return true;
     }
 
     void on_resolve(boost::system::error_code ec, tcp::resolver::results_type results) {
         if (state != WebSocketState::connecting) return;
         if (ec) return fail("resolve");
-        beast::get_lowest_layer(*stream).async_connect(
-            results, [this](boost::system::error_code e, const tcp::endpoint&) {
-                if (state != WebSocketState::connecting) return;
-                if (e) return fail("connect");
-                stream->next_layer().async_handshake(
-                    asio::ssl::stream_base::client,
-                    [this](boost::system::error_code h) { on_tls(h); });
-            });
+        with_stream([&](auto& s) {
+            beast::get_lowest_layer(s).async_connect(
+                results, [this](boost::system::error_code e, const tcp::endpoint&) {
+                    if (state != WebSocketState::connecting) return;
+                    if (e) return fail("connect");
+                    if (plain) return upgrade();
+                    stream->next_layer().async_handshake(
+                        asio::ssl::stream_base::client,
+                        [this](boost::system::error_code h) { on_tls(h); });
+                });
+        });
     }
 
     void on_tls(boost::system::error_code ec) {
         if (state != WebSocketState::connecting) return;
         if (ec) return fail("tls");
+        upgrade();
+    }
+
+    void upgrade() {
         const bool default_port = address.port == (address.secure ? "443" : "80");
         std::string host = address.host.find(':') != std::string::npos
                                ? "[" + address.host + "]"
                                : address.host;
         if (!default_port) host += ":" + address.port;
-        stream->async_handshake(host, address.target, [this](boost::system::error_code e) {
-            if (state != WebSocketState::connecting) return;
-            if (e) return fail("handshake");
-            state = WebSocketState::open;
-            last_ping_ms = clock->ticks_msec();
-            read_more();
-            write_more();
+        with_stream([&](auto& s) {
+            s.async_handshake(host, address.target, [this](boost::system::error_code e) {
+                if (state != WebSocketState::connecting) return;
+                if (e) return fail("handshake");
+                state = WebSocketState::open;
+                last_ping_ms = clock->ticks_msec();
+                read_more();
+                write_more();
+            });
         });
     }
 
     void read_more() {
-        if (reading || !stream || state == WebSocketState::closed) return;
+        if (reading || !connected_once() || state == WebSocketState::closed) return;
         if (packets.size() >= options.max_queued_packets) return;
         reading = true;
-        stream->async_read_some(incoming, READ_PIECE,
-                                [this](boost::system::error_code ec, std::size_t n) {
-                                    on_read(ec, n);
-                                });
+        with_stream([this](auto& s) {
+            s.async_read_some(incoming, READ_PIECE,
+                              [this](boost::system::error_code ec, std::size_t n) { on_read(ec, n); });
+        });
     }
 
     void on_read(boost::system::error_code ec, std::size_t n) {
@@ -238,14 +281,16 @@ struct BeastWebSocketClient::Impl {
         if (ec) {
             if (state == WebSocketState::closed) return;  // our own close finished first
             if (ec == websocket::error::closed) {
-                code = stream->reason().code;
-                reason = std::string(stream->reason().reason.c_str());
+                with_stream([this](auto& s) {
+                    code = s.reason().code;
+                    reason = std::string(s.reason().reason.c_str());
+                });
             } else if (state != WebSocketState::closing) {
                 code = ABNORMAL_CLOSE;
                 reason.clear();
             }
             state = WebSocketState::closed;
-            beast::get_lowest_layer(*stream).socket().close(ignored);
+            close_socket();
             return;
         }
         frame_bytes += n;
@@ -253,7 +298,9 @@ struct BeastWebSocketClient::Impl {
             dropping_frame = true;
             incoming.consume(incoming.size());
         }
-        if (stream->is_message_done()) {
+        bool done = false;
+        with_stream([&](auto& s) { done = s.is_message_done(); });
+        if (done) {
             WebSocketPacket p;
             p.size = frame_bytes;
             p.too_large = dropping_frame;
@@ -267,7 +314,7 @@ struct BeastWebSocketClient::Impl {
     }
 
     void write_more() {
-        if (writing || !stream || state != WebSocketState::open) return;
+        if (writing || !connected_once() || state != WebSocketState::open) return;
         if (outgoing.empty()) {
             if (close_after_writes) {
                 auto [c, r] = std::move(*close_after_writes);
@@ -277,15 +324,17 @@ struct BeastWebSocketClient::Impl {
             return;
         }
         writing = true;
-        if (outgoing.front().ping) {
-            stream->async_ping({}, [this](boost::system::error_code ec) { on_written(ec, 0); });
-            return;
-        }
-        stream->text(true);
-        stream->async_write(asio::buffer(outgoing.front().text),
-                            [this](boost::system::error_code ec, std::size_t) {
-                                on_written(ec, outgoing.front().text.size());
-                            });
+        with_stream([this](auto& s) {
+            if (outgoing.front().ping) {
+                s.async_ping({}, [this](boost::system::error_code ec) { on_written(ec, 0); });
+                return;
+            }
+            s.text(true);
+            s.async_write(asio::buffer(outgoing.front().text),
+                          [this](boost::system::error_code ec, std::size_t) {
+                              on_written(ec, outgoing.front().text.size());
+                          });
+        });
     }
 
     void on_written(boost::system::error_code ec, std::size_t bytes) {
@@ -294,7 +343,8 @@ struct BeastWebSocketClient::Impl {
         outgoing_bytes -= std::min(outgoing_bytes, bytes);
         if (ec) {
             // The read side reports how the connection ended.
-            if (state == WebSocketState::open) beast::get_lowest_layer(*stream).socket().cancel(ignored);
+            if (state == WebSocketState::open)
+                with_stream([this](auto& s) { beast::get_lowest_layer(s).socket().cancel(ignored); });
             return;
         }
         write_more();
@@ -306,15 +356,17 @@ struct BeastWebSocketClient::Impl {
         reason = r;
         websocket::close_reason why(static_cast<websocket::close_code>(c));
         why.reason = r.substr(0, MAX_CLOSE_REASON);
-        stream->async_close(why, [this](boost::system::error_code ec) {
-            if (!ec && stream->reason().code != websocket::close_code::none) {
-                code = stream->reason().code;
-                reason = std::string(stream->reason().reason.c_str());
-            }
-            if (state == WebSocketState::closing) {
-                state = WebSocketState::closed;
-                beast::get_lowest_layer(*stream).socket().close(ignored);
-            }
+        with_stream([&](auto& s) {
+            s.async_close(why, [this, &s](boost::system::error_code ec) {
+                if (!ec && s.reason().code != websocket::close_code::none) {
+                    code = s.reason().code;
+                    reason = std::string(s.reason().reason.c_str());
+                }
+                if (state == WebSocketState::closing) {
+                    state = WebSocketState::closed;
+                    close_socket();
+                }
+            });
         });
     }
 };
@@ -325,7 +377,7 @@ BeastWebSocketClient::BeastWebSocketClient(WebSocketOptions options, WebSocketTl
 BeastWebSocketClient::~BeastWebSocketClient() = default;
 
 bool BeastWebSocketClient::connect(const std::string& url) {
-    if (impl_->stream) return false;  // one connection per object
+    if (impl_->connected_once()) return false;  // one connection per object
     if (impl_->start(url)) return true;
     impl_->state = WebSocketState::closed;
     return false;
@@ -333,7 +385,7 @@ bool BeastWebSocketClient::connect(const std::string& url) {
 
 void BeastWebSocketClient::poll() {
     Impl& i = *impl_;
-    if (!i.stream) return;
+    if (!i.connected_once()) return;
     i.io.poll();
     i.io.restart();
     if (i.state == WebSocketState::open && i.options.heartbeat_ms > 0 &&

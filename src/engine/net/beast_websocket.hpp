@@ -1,6 +1,7 @@
-// The WebSocketClient over Boost.Beast with OpenSSL: wss:// only, the peer's certificate and
-// host name always verified (SNI sent), polled once per frame on the main thread; the timers
-// of the protocol above it rule, Beast keeps none of its own.
+// The WebSocketClient over Boost.Beast with OpenSSL: wss:// only (plain loopback only when the
+// settings ask for it), the peer's certificate and host name always verified (SNI sent), polled
+// once per frame on the main thread; the timers of the protocol above it rule, Beast keeps none
+// of its own.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,9 @@ struct WebSocketTlsSettings {
     std::string ca_file;
     // Null: the system clock (for the heartbeat).
     const Clock* clock = nullptr;
+    // Also plain ws:// to a loopback address literal (127.0.0.1, ::1), nothing else: the QA
+    // client's local room page. Off everywhere else, where every connection is wss://.
+    bool loopback_plain = false;
 };
 
 class BeastWebSocketClient final : public WebSocketClient {

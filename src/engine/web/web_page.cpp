@@ -137,6 +137,11 @@ std::string location_search() {
     return out ? std::string(out) : std::string();
 }
 
+std::string location_href() {
+    const char* out = emscripten_run_script_string("String(location.href)");
+    return out ? std::string(out) : std::string();
+}
+
 bool open_tab(const std::string& url) {
     return vortana_js_open_tab(url.c_str()) != 0;
 }
