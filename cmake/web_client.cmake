@@ -13,7 +13,8 @@ target_link_options(vortana_engine_web PUBLIC -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_
 # The client over the web platform, and the program in two forms: the game, and its QA form (the
 # tag vortana_qa: the preview pages chosen by the page's query).
 add_library(vortana_web_client STATIC ${PROJECT_SOURCE_DIR}/src/apps/client.cpp
-                                      ${PROJECT_SOURCE_DIR}/src/apps/web_platform.cpp)
+                                      ${PROJECT_SOURCE_DIR}/src/apps/web_platform.cpp
+                                      ${PROJECT_SOURCE_DIR}/src/apps/page_files.cpp)
 target_link_libraries(vortana_web_client PUBLIC vortana_shell vortana_qa vortana_engine_web)
 target_compile_options(vortana_web_client PRIVATE ${VORTANA_WARNINGS})
 

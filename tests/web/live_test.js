@@ -46,20 +46,32 @@ function call(stack, address, body, token) {
   });
 }
 
-// A second one-time ticket for the room's one player, beside the one the service issued.
-function addTicket(stack, code) {
-  const file = path.join(stack.data, "rooms", code, "room.json");
+function roomConfigPath(stack, code) {
+  return path.join(stack.data, "rooms", code, "room.json");
+}
+
+// A second one-time ticket for the room's one player, beside the one the service issued (the
+// service keeps one ticket per account and room, so the rejoin's must come from here).
+function newTicket() {
+  return crypto.randomBytes(32).toString("hex");
+}
+
+// Puts the ticket's digest into the room's configuration unless it is there; true when added.
+// The services write the configuration again as the room starts (its members, their tickets),
+// which drops a digest they never issued, so the harness adds it again before the rejoin.
+function addTicket(stack, code, ticket) {
+  const file = roomConfigPath(stack, code);
   const config = JSON.parse(fs.readFileSync(file, "utf8"));
   const tickets = config.tickets || {};
-  const issued = Object.values(tickets);
-  if (issued.length !== 1) throw new Error(`the room holds ${issued.length} tickets`);
-  const ticket = crypto.randomBytes(32).toString("hex");
   const digest = crypto.createHash("sha256").update(ticket).digest("hex");
-  tickets[digest] = { ...issued[0], expires: Math.floor(Date.now() / 1000) + 600 };
+  if (tickets[digest]) return false;
+  const issued = Object.values(tickets).find((p) => p && p.id > 0);
+  if (!issued) throw new Error("the room's configuration holds no ticket of its player");
+  tickets[digest] = { ...issued, expires: Math.floor(Date.now() / 1000) + 600 };
   config.tickets = tickets;
   fs.writeFileSync(`${file}.tmp`, JSON.stringify(config));
   fs.renameSync(`${file}.tmp`, file);
-  return ticket;
+  return true;
 }
 
 runTest(async (t) => {
@@ -72,10 +84,12 @@ runTest(async (t) => {
     t.check(made.status === 201 && login.body && login.body.token, "an account signs in");
     const match = await call(stack, "/vortana/service/solo",
                              { version: VERSION, action: "new", bots: 1 }, login.body.token);
-    t.check(match.status === 200 && match.body.ok, `a ranked bot match: ${JSON.stringify(match.body)}`);
-    const second = addTicket(stack, match.body.code);
+    t.check(match.status === 200 && match.body.ok, `a ranked bot match: room ${match.body.code}`);
+    const code = match.body.code;
+    const second = newTicket();
+    addTicket(stack, code, second);
     stack.writeBesidePage("qa-fixture.json", JSON.stringify({
-      url: match.body.ws, code: match.body.code, tickets: [match.body.ticket, second],
+      url: match.body.ws, code, tickets: [match.body.ticket, second],
     }));
 
     browser = await launchBrowser({ keyHash: stack.certificateKeyHash() });
@@ -86,6 +100,10 @@ runTest(async (t) => {
         const text = m.text();
         lines.push(text);
         if (text.startsWith("WEB LIVE")) console.log(text);
+        // The page has closed its connection and rejoins a second later with the second ticket.
+        if (text.startsWith("WEB LIVE first_build_ms=") && addTicket(stack, code, second)) {
+          console.log("(the rejoin's ticket put back into the room's configuration)");
+        }
         if (text.startsWith("WEB LIVE CHECKS: ")) resolve(text);
       });
     });
