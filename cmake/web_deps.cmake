@@ -118,7 +118,7 @@ ExternalProject_Add(vortana_web_mpg123_build
                -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF -DNETWORK=OFF -DUSE_MODULES=OFF
                -DCMAKE_POLICY_DEFAULT_CMP0077=NEW
                -DCMAKE_PROJECT_INCLUDE=${web_deps_prefix}/mpg123-project-include.cmake
-               -DHAVE_SIZEOF_LONG=TRUE -DSIZEOF_LONG=4 -DHAVE_SIZEOF_OFF_T=TRUE -DSIZEOF_OFF_T=8
+               -DSIZEOF_LONG=4 -DSIZEOF_OFF_T=8
     BUILD_BYPRODUCTS ${web_deps_prefix}/lib/libmpg123.a
     UPDATE_COMMAND "" PATCH_COMMAND "")
 add_library(vortana_web_mpg123 STATIC IMPORTED GLOBAL)

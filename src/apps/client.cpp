@@ -311,10 +311,8 @@ void client::draw_world(ImageSize pixels) {
     }
 }
 
-void client::leave() {
-    if (quitting_) return;
-    if (scene_) scene_->close_requested();
-    quit(0);
+void client::page_leaving() {
+    if (scene_ && !quitting_) scene_->close_requested();
 }
 
 void client::set_title(const std::string& title) {

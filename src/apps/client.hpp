@@ -106,9 +106,9 @@ class client final : public ClientHost {
     bool frame();
     // Frames until the end; the exit code.
     int run();
-    // The page or the window is going away without a close request of its own: the scene
-    // saves as on closing, and no frame follows.
-    void leave();
+    // The page is being left (closed, reloaded, or kept in the browser's back-forward cache,
+    // from which it may come back and go on): the scene saves as on closing.
+    void page_leaving();
     int exit_code() const { return exit_code_; }
     std::uint64_t frames() const { return frames_; }
 

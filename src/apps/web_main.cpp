@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     // Leaving the page saves like closing the window does.
     vortana::web_page::on_leave([] {
-        if (game) game->leave();
+        if (game) game->page_leaving();
     });
     vortana::web_page::run_script("window.vortanaStarted && window.vortanaStarted();");
     vortana::web_page::run_frames([] {

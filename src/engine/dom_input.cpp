@@ -151,7 +151,8 @@ std::optional<std::string> text_from_dom_key(std::string_view key, KeyModifiers 
 }
 
 bool dom_key_taken(KeyCode key, KeyModifiers modifiers) {
-    if (key == KeyCode::f5 || key == KeyCode::f11 || key == KeyCode::f12) return false;
+    // F11 stays the game's (its full-screen key), or the browser would toggle its own too.
+    if (key == KeyCode::f5 || key == KeyCode::f12) return false;
     // Copy, paste, reload and the like with the control or command key stay the browser's.
     return !(modifiers.ctrl || modifiers.meta);
 }

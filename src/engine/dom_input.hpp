@@ -31,7 +31,8 @@ Point wheel_delta_from_dom(double delta_x, double delta_y, DomDeltaMode mode);
 std::optional<std::string> text_from_dom_key(std::string_view key, KeyModifiers modifiers);
 
 // Whether the page should keep the browser from acting on the key as well (scrolling, moving
-// the focus, quick find); reloads, full screen and the developer tools stay the browser's.
+// the focus, quick find, its own full screen on F11); reloads (F5), the developer tools (F12)
+// and control or command shortcuts stay the browser's.
 bool dom_key_taken(KeyCode key, KeyModifiers modifiers);
 
 }  // namespace vortana

@@ -141,6 +141,7 @@ TEST(DomInput, BrowserKeepsReloadsAndCommandShortcuts) {
     EXPECT_TRUE(dom_key_taken(KeyCode::tab, {}));
     EXPECT_TRUE(dom_key_taken(KeyCode::space, {}));
     EXPECT_TRUE(dom_key_taken(KeyCode::backspace, {.shift = true}));
+    EXPECT_TRUE(dom_key_taken(KeyCode::f11, {}));  // the game's full-screen key
     EXPECT_FALSE(dom_key_taken(KeyCode::f5, {}));
     EXPECT_FALSE(dom_key_taken(KeyCode::f12, {}));
     EXPECT_FALSE(dom_key_taken(KeyCode::r, {.ctrl = true}));

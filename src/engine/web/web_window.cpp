@@ -317,16 +317,13 @@ void Window::set_title(const std::string& title) {
 }
 
 void Window::set_fullscreen(bool fullscreen) {
-    if (fullscreen) {
-        EmscriptenFullscreenStrategy strategy{};
-        strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_STRETCH;
-        strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_HIDEF;
-        strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
-        // Browsers allow it only from a key press or a click; otherwise it waits for the next.
-        emscripten_request_fullscreen_strategy(CANVAS, EM_TRUE, &strategy);
-    } else {
-        emscripten_exit_fullscreen();
-    }
+    // The whole page: the canvas fills it already and keeps following its size. Browsers allow
+    // it only soon after a click or key, which the frame after one still is.
+    web_page::run_script(fullscreen ? "(function(e) { if (e.requestFullscreen) "
+                                      "e.requestFullscreen().catch(function() {}); })"
+                                      "(document.documentElement);"
+                                    : "if (document.fullscreenElement) "
+                                      "document.exitFullscreen().catch(function() {});");
 }
 
 bool Window::is_fullscreen() const {
