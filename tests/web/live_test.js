@@ -57,8 +57,9 @@ function newTicket() {
 }
 
 // Puts the ticket's digest into the room's configuration unless it is there; true when added.
-// The services write the configuration again as the room starts (its members, their tickets),
-// which drops a digest they never issued, so the harness adds it again before the rejoin.
+// The services write the configuration again as the room's life goes on (its members, their
+// tickets), which drops a digest they never issued, so the harness keeps adding it back until
+// the page has rejoined.
 function addTicket(stack, code, ticket) {
   const file = roomConfigPath(stack, code);
   const config = JSON.parse(fs.readFileSync(file, "utf8"));
@@ -77,6 +78,7 @@ function addTicket(stack, code, ticket) {
 runTest(async (t) => {
   const stack = await new Stack({ webDir: PAGE_DIR }).start();
   let browser = null;
+  let keeper = null;
   try {
     const account = { username: "Canli Sayfa", password: "uzun bir parola 7" };
     const made = await call(stack, "/api/index.php?action=register", account);
@@ -88,6 +90,14 @@ runTest(async (t) => {
     const code = match.body.code;
     const second = newTicket();
     addTicket(stack, code, second);
+    let putBack = 0;
+    keeper = setInterval(() => {
+      try {
+        if (addTicket(stack, code, second)) putBack += 1;
+      } catch (_) {
+        // caught mid-write: the next round reads it whole
+      }
+    }, 20);
     stack.writeBesidePage("qa-fixture.json", JSON.stringify({
       url: match.body.ws, code, tickets: [match.body.ticket, second],
     }));
@@ -100,9 +110,9 @@ runTest(async (t) => {
         const text = m.text();
         lines.push(text);
         if (text.startsWith("WEB LIVE")) console.log(text);
-        // The page has closed its connection and rejoins a second later with the second ticket.
-        if (text.startsWith("WEB LIVE first_build_ms=") && addTicket(stack, code, second)) {
-          console.log("(the rejoin's ticket put back into the room's configuration)");
+        if (text.startsWith("WEB LIVE automatic_reconnect=")) {
+          clearInterval(keeper);
+          console.log(`(the rejoin's ticket was put back ${putBack} times)`);
         }
         if (text.startsWith("WEB LIVE CHECKS: ")) resolve(text);
       });
@@ -120,6 +130,7 @@ runTest(async (t) => {
     t.check(last === PASS, `the page passes: ${last}`);
     if (last !== PASS) console.log(lines.slice(-40).join("\n"));
   } finally {
+    clearInterval(keeper);
     if (browser) await browser.close();
     const { ok, left } = stack.stop();
     t.check(ok && left.length === 0, `the stack stops and leaves nothing: ${JSON.stringify(left)}`);
