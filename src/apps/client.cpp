@@ -23,6 +23,7 @@
 #include "engine/scene_tree.hpp"
 #include "engine/window.hpp"
 #include "qa/page_params.hpp"
+#include "qa/page_probe.hpp"
 #include "qa/qa_runtime.hpp"
 #include "shell/localization.hpp"
 #include "shell/session_script.hpp"
@@ -180,14 +181,21 @@ bool client::open(std::string* error) {
         qa.tags = options_.tags;
         if (platform_->has_page_query) qa.params = page_params::from_query(platform_->page_query);
         if (!platform_->page_address.empty()) qa.params.set_address(platform_->page_address);
-        page_files_ = std::make_unique<page_files>(*http_);
-        qa.http = page_files_.get();
+        if (http_) {
+            page_files_ = std::make_unique<page_files>(*http_);
+            qa.http = page_files_.get();
+        }
         qa.host = this;
         qa.art = launch.art;
         qa.textures = textures_.get();
         launch.qa_runtime = [qa](vortana::main& scene) { qa_runtime::install(scene, qa); };
     }
     scene_ = tree_->root().add_child(std::make_unique<vortana::main>(*localization_, launch));
+    // A page opened with "qa_probe=1" tells a browser test where its controls are.
+    if (platform_->browser && platform_->has_page_query) {
+        page_probe::install(*scene_, *platform_->browser,
+                            page_params::from_query(platform_->page_query));
+    }
     timer_ = std::make_unique<FrameTimer>(*clock_);
     return true;
 }

@@ -64,7 +64,7 @@ struct ClientPlatform {
     // The query of the page the QA pages are chosen by ("" without a page).
     std::string page_query;
     bool has_page_query = false;
-    // The page's own address, which the QA pages resolve their files against ("" without one).
+    // The page's own address, which the files beside it are resolved against ("" unknown).
     std::string page_address;
 };
 

@@ -29,14 +29,13 @@ std::unique_ptr<ClientPlatform> make_client_platform(const ClientOptions& option
     // room service's admissions are wss:// whatever the build.
     out->sockets = beast_websocket_factory(WebSocketTlsSettings{
         .ca_file = transport.ca_file, .clock = options.clock, .loopback_plain = options.tags.qa()});
-    // Desktop QA builds have no page: its parameters come from the environment.
+    // Desktop QA builds have no page: its parameters and address come from the environment.
     if (const char* query = std::getenv(std::string(page_params::ENVIRONMENT).c_str())) {
         out->page_query = query;
         out->has_page_query = true;
     }
-    if (const char* address = std::getenv(std::string(page_params::ADDRESS_ENVIRONMENT).c_str())) {
+    if (const char* address = std::getenv(std::string(page_params::ADDRESS_ENVIRONMENT).c_str()))
         out->page_address = address;
-    }
     return out;
 }
 

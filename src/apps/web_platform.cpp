@@ -59,8 +59,8 @@ std::unique_ptr<ClientPlatform> make_client_platform(const ClientOptions&) {
     out->page = &out->visibility;
     out->service_host = web_page::origin();
     out->page_query = web_page::location_search();
-    out->has_page_query = true;
     out->page_address = web_page::location_href();
+    out->has_page_query = true;
     // Saves land in the browser's storage, which follows every change.
     if (user_data_dir() != web_page::DATA_MOUNT)
         log_warning("the data folder " + user_data_dir() + " is not the page's persistent storage");

@@ -438,6 +438,155 @@ TEST_F(ServiceAppTest, GameServicesServeTheSignedInAccount) {
         200);
 }
 
+// The page of a web build, as the browser sends its calls: from https://localhost:8443.
+constexpr const char* PAGE_HOST = "localhost:8443";
+constexpr const char* PAGE_ORIGIN = "https://localhost:8443";
+
+std::vector<std::string> set_cookies(const HttpResponse& r) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : r.headers) {
+        if (name == "Set-Cookie") {
+            out.push_back(value);
+        }
+    }
+    return out;
+}
+
+TEST_F(ServiceAppTest, APageSignsInWithAnHttpOnlyCookieAndNeverSeesTheToken) {
+    const auto page_call = [&](const std::string& method, const std::string& target,
+                               const std::string& body, const std::string& cookie,
+                               const std::string& client = "vortana") {
+        std::vector<std::pair<std::string, std::string>> headers = {
+            {"host", PAGE_HOST}, {"origin", PAGE_ORIGIN}, {"x-vg-client", client}};
+        if (!cookie.empty()) {
+            headers.emplace_back("cookie", "theme=dark; vortana_session=" + cookie);
+        }
+        return call(method, target, body, headers);
+    };
+    const Reply in =
+        page_call("POST", "/api/index.php?action=login",
+                  to_json(Dict{{"username", "Ayla"}, {"password", PASSWORD}}), "", "pelvo");
+    ASSERT_EQ(in.status, 200);
+    const std::vector<std::string> cookies = set_cookies(in.raw);
+    ASSERT_EQ(cookies.size(), 2u);
+    std::string session;
+    for (const std::string& c : cookies) {
+        EXPECT_NE(c.find("; HttpOnly; Secure; SameSite=Strict"), std::string::npos) << c;
+        EXPECT_NE(c.find("; Max-Age=2592000"), std::string::npos) << c;
+        session = c.substr(std::string("vortana_session=").size(), 64);
+    }
+    EXPECT_NE(cookies[0].find("; Path=/api/;"), std::string::npos) << cookies[0];
+    EXPECT_NE(cookies[1].find("; Path=/vortana/service/;"), std::string::npos) << cookies[1];
+
+    // The reply's "token" has the shape the client checks, and it opens nothing.
+    const std::string shown = get_string(in.body, "token", "");
+    ASSERT_EQ(shown.size(), 64u);
+    EXPECT_NE(shown, session);
+    EXPECT_EQ(me(shown).status, 401);
+    EXPECT_EQ(page_call("GET", "/api/index.php?action=me", "", shown).status, 401);
+
+    // Every later call of the page is signed in by the cookie alone.
+    const Reply who = page_call("GET", "/api/index.php?action=me", "", session, "pelvo");
+    EXPECT_EQ(get_string(get_dict(who.body, "user"), "username", ""), "Ayla");
+    EXPECT_TRUE(get_bool(page_call("POST", "/vortana/service/preferences",
+                                   R"({"version": "0.21.0", "tutorial_hidden": true})", session)
+                             .body,
+                         "tutorial_hidden", false));
+    EXPECT_EQ(page_call("POST", "/vortana/service/solo", R"({"version": "0.21.0", "action": "list"})",
+                        session)
+                  .status,
+              200);
+
+    // Sign-out ends the session and clears both cookies.
+    const Reply out = page_call("POST", "/api/index.php?action=logout", "{}", session, "pelvo");
+    EXPECT_EQ(out.status, 200);
+    for (const std::string& c : set_cookies(out.raw)) {
+        EXPECT_EQ(c.rfind("vortana_session=; Path=/", 0), 0u) << c;
+        EXPECT_NE(c.find("Max-Age=0;"), std::string::npos) << c;
+    }
+    EXPECT_EQ(set_cookies(out.raw).size(), 2u);
+    EXPECT_EQ(page_call("GET", "/api/index.php?action=me", "", session, "pelvo").status, 401);
+    EXPECT_EQ(store_->count_rows("sessions"), 0);
+}
+
+TEST_F(ServiceAppTest, TheDesktopSignInKeepsItsTokenAndGetsNoCookie) {
+    const Reply in = login("Ayla", PASSWORD);
+    EXPECT_TRUE(set_cookies(in.raw).empty());
+    const std::string token = get_string(in.body, "token", "");
+    EXPECT_EQ(me(token).status, 200);
+    const Reply out = call("POST", "/api/index.php?action=logout", "{}", {{"x-vg-session", token}});
+    EXPECT_EQ(out.status, 200);
+    EXPECT_TRUE(set_cookies(out.raw).empty());
+}
+
+TEST_F(ServiceAppTest, OnlyPagesOfThisHostChangeAnythingWithTheCookie) {
+    const std::string token = get_string(login("Ayla", PASSWORD).body, "token", "");
+    const std::string cookie = "vortana_session=" + token;
+    const std::string prefs = R"({"version": "0.21.0", "tutorial_hidden": true})";
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        const char* what;
+        std::string method, target, body;
+        Headers headers;
+        int status;
+    };
+    const std::string me_at = "/api/index.php?action=me";
+    const std::string prefs_at = "/vortana/service/preferences";
+    const std::vector<Row> rows = {
+        {"a read by the page", "GET", me_at, "",
+         Headers{{"host", PAGE_HOST}, {"origin", PAGE_ORIGIN}, {"x-vg-client", "pelvo"},
+                 {"cookie", cookie}},
+         200},
+        // A same-origin GET carries no Origin.
+        {"a read without an origin", "GET", me_at, "",
+         Headers{{"host", PAGE_HOST}, {"x-vg-client", "pelvo"}, {"cookie", cookie}}, 200},
+        {"a change by the page", "POST", prefs_at, prefs,
+         Headers{{"host", PAGE_HOST}, {"origin", "https://LOCALHOST:8443"},
+                 {"x-vg-client", "vortana"}, {"cookie", cookie}},
+         200},
+        {"the cookie without a client name", "GET", me_at, "",
+         Headers{{"host", PAGE_HOST}, {"cookie", cookie}}, 401},
+        {"a change with the cookie and no origin", "POST", prefs_at, prefs,
+         Headers{{"host", PAGE_HOST}, {"x-vg-client", "vortana"}, {"cookie", cookie}}, 401},
+        {"a change from another site", "POST", prefs_at, prefs,
+         Headers{{"host", PAGE_HOST}, {"origin", "https://example.org"},
+                 {"x-vg-client", "vortana"}, {"cookie", cookie}},
+         403},
+        {"another port of this host", "POST", prefs_at, prefs,
+         Headers{{"host", PAGE_HOST}, {"origin", "https://localhost:9443"},
+                 {"x-vg-client", "vortana"}, {"cookie", cookie}},
+         403},
+        {"plain http", "POST", prefs_at, prefs,
+         Headers{{"host", PAGE_HOST}, {"origin", "http://localhost:8443"},
+                 {"x-vg-client", "vortana"}, {"cookie", cookie}},
+         403},
+        {"an opaque origin", "POST", prefs_at, prefs,
+         Headers{{"host", PAGE_HOST}, {"origin", "null"}, {"x-vg-client", "vortana"},
+                 {"cookie", cookie}},
+         403},
+        {"another site, even with the token header", "POST", prefs_at, prefs,
+         Headers{{"host", PAGE_HOST}, {"origin", "https://example.org"}, {"x-vg-session", token}},
+         403},
+        {"a sign-out from another site", "POST", "/api/index.php?action=logout", "{}",
+         Headers{{"host", PAGE_HOST}, {"origin", "https://example.org"},
+                 {"x-vg-client", "pelvo"}, {"cookie", cookie}},
+         403},
+        {"a registration from another site", "POST", "/api/index.php?action=register",
+         to_json(Dict{{"username", "Bora"}, {"password", "long enough"}}),
+         Headers{{"host", PAGE_HOST}, {"origin", "https://example.org"}}, 403},
+    };
+    for (const Row& row : rows) {
+        const Reply r = call(row.method, row.target, row.body, row.headers);
+        EXPECT_EQ(r.status, row.status) << row.what;
+        if (row.status == 403) {
+            EXPECT_EQ(error_of(r), "origin_refused") << row.what;
+        }
+    }
+    // Nothing refused took effect: the session lives and no account was made.
+    EXPECT_EQ(me(token).status, 200);
+    EXPECT_FALSE(store_->find_account("bora"));
+}
+
 TEST_F(ServiceAppTest, StartPageAndUpdateFiles) {
     const Reply page = call("GET", "/");
     EXPECT_EQ(page.status, 200);

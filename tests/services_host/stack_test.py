@@ -126,6 +126,52 @@ def our_processes(data):
     return found
 
 
+def web_sign_in(host, ca, name, password, check):
+    """The web build's page through nginx: it signs in with an HttpOnly cookie scoped to the
+    service paths, never sees the session token, is signed in by the cookie alone, and a page
+    of another site changes nothing."""
+    context = ssl.create_default_context(cafile=ca)
+
+    def page_call(method, path, body=None, cookie=None, origin=host):
+        headers = {"Content-Type": "application/json", "X-VG-Client": "vortana"}
+        if origin:
+            headers["Origin"] = origin
+        if cookie:
+            headers["Cookie"] = f"vortana_session={cookie}"
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(host + path, data=data, method=method, headers=headers)
+        try:
+            with urllib.request.urlopen(request, context=context, timeout=15) as reply:
+                return reply.status, reply.headers.get_all("Set-Cookie") or [], json.loads(reply.read())
+        except urllib.error.HTTPError as e:
+            return e.code, e.headers.get_all("Set-Cookie") or [], json.loads(e.read())
+
+    status, cookies, reply = page_call("POST", "/api/index.php?action=login",
+                                       {"username": name, "password": password})
+    paths = sorted(c.split("; Path=")[1].split(";")[0] for c in cookies if "; Path=" in c)
+    check(status == 200 and paths == ["/api/", "/vortana/service/"] and
+          all("HttpOnly; Secure; SameSite=Strict" in c for c in cookies),
+          f"a page's sign-in sets the session cookie on the service paths: {status} {cookies}")
+    session = cookies[0].split(";")[0].split("=", 1)[1] if cookies else ""
+    check(len(reply.get("token", "")) == 64 and reply.get("token") != session,
+          "the page's sign-in reply does not carry the session")
+    status, _, reply = page_call("GET", "/api/index.php?action=me", cookie=session, origin=None)
+    check(status == 200 and reply.get("user", {}).get("username") == name,
+          f"the cookie signs the page in: {status} {reply}")
+    status, _, reply = page_call("POST", "/vortana/service/preferences", {"version": "0.21.0"},
+                                 cookie=session)
+    check(status == 200 and reply.get("ok") is True, f"a page's change with its cookie: {reply}")
+    status, _, reply = page_call("POST", "/vortana/service/preferences", {"version": "0.21.0"},
+                                 cookie=session, origin="https://elsewhere.example")
+    check(status == 403 and reply.get("error") == "origin_refused",
+          f"another site's page is refused: {status} {reply}")
+    status, cookies, _ = page_call("POST", "/api/index.php?action=logout", {}, cookie=session)
+    check(status == 200 and len(cookies) == 2 and all("Max-Age=0" in c for c in cookies),
+          f"a page's sign-out clears the cookies: {status} {cookies}")
+    status, _, _ = page_call("GET", "/api/index.php?action=me", cookie=session, origin=None)
+    check(status == 401, "the ended cookie session opens nothing")
+
+
 def main(script, binary):
     client = CLIENTS[os.environ.get("VORTANA_STACK_CLIENT", "urllib")]()
     failures = []
@@ -206,6 +252,8 @@ def main(script, binary):
         status, _, reply = call("POST", "/vortana/service/preferences", {"version": "0.21.0"})
         check(status == 401 and reply == {"ok": False, "error": "unauthorized"},
               f"preferences without a session: {reply}")
+
+        web_sign_in(stack.host, ca, name, password, check)
 
         status, _, reply = call("POST", "/api/index.php?action=register", b"x" * (70 * 1024))
         check(status == 413 and reply == {"ok": False, "error": "body_too_large"},

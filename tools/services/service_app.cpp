@@ -1,5 +1,6 @@
 #include "service_app.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,6 +15,9 @@ namespace vortana::services_host {
 namespace {
 
 constexpr std::string_view SESSION_COOKIE = "vortana_session";
+// The page's session goes only to the account service and the game services, never to the
+// page's own files or the rooms.
+constexpr std::array<std::string_view, 2> COOKIE_PATHS{"/api/", "/vortana/service/"};
 // Asked by the proxy before it forwards a room's WebSocket; the proxy serves nothing under it.
 constexpr std::string_view ROOM_PORT_PATH = "/internal/room-port";
 
@@ -83,9 +87,58 @@ Dict user_record(std::int64_t id, const std::string& username) {
     return Dict{{"id", id}, {"username", username}};
 }
 
-std::string session_cookie(std::string_view token, std::int64_t max_age) {
-    return std::string(SESSION_COOKIE) + "=" + std::string(token) +
-           "; Path=/; Max-Age=" + std::to_string(max_age) + "; HttpOnly; Secure; SameSite=Strict";
+// Sets (or, with an empty token and no age, clears) the page's session on every service path.
+void set_session_cookies(HttpResponse& r, std::string_view token, std::int64_t max_age) {
+    for (const std::string_view path : COOKIE_PATHS) {
+        r.headers.emplace_back("Set-Cookie", std::string(SESSION_COOKIE) + "=" +
+                                                 std::string(token) + "; Path=" +
+                                                 std::string(path) + "; Max-Age=" +
+                                                 std::to_string(max_age) +
+                                                 "; HttpOnly; Secure; SameSite=Strict");
+    }
+}
+
+// Host names compare without ASCII case.
+bool same_host_text(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
+// Where a call comes from. Browsers name the page's origin on every POST; the game's desktop
+// transport and command-line callers send none.
+enum class CallOrigin { none, this_host, elsewhere };
+
+CallOrigin origin_of(const HttpRequest& request) {
+    const std::string_view origin = request.header("origin");
+    if (origin.empty()) {
+        return CallOrigin::none;
+    }
+    constexpr std::string_view SCHEME = "https://";
+    const std::string_view host = request.header("host");
+    const bool ours = !host.empty() && origin.substr(0, SCHEME.size()) == SCHEME &&
+                      same_host_text(origin.substr(SCHEME.size()), host);
+    return ours ? CallOrigin::this_host : CallOrigin::elsewhere;
+}
+
+bool changes_state(const HttpRequest& request) {
+    return request.method != "GET" && request.method != "HEAD";
+}
+
+// The session token a call presents: the header, or the page's cookie on the game's own calls
+// (they name their client, which a page elsewhere cannot do without a preflight the host never
+// grants). A call that changes anything uses the cookie only when it names this host as its
+// origin; SameSite=Strict keeps the cookie off other sites' requests as well.
+std::string_view presented_token(const HttpRequest& request) {
+    const std::string_view token = request.header("x-vg-session");
+    if (!token.empty() || request.header("x-vg-client").empty()) {
+        return token;
+    }
+    if (changes_state(request) && origin_of(request) != CallOrigin::this_host) {
+        return {};
+    }
+    return request.cookie(SESSION_COOKIE);
 }
 
 HttpResponse too_many() {
@@ -148,11 +201,7 @@ std::string ServiceApp::caller_address(const HttpRequest& request) const {
 }
 
 std::optional<SessionUser> ServiceApp::session_of(const HttpRequest& request) {
-    std::string_view token = request.header("x-vg-session");
-    // The browser's cookie stands in for the header only on the game's own calls.
-    if (token.empty() && !request.header("x-vg-client").empty()) {
-        token = request.cookie(SESSION_COOKIE);
-    }
+    const std::string_view token = presented_token(request);
     if (!token_shape(token)) {
         return std::nullopt;
     }
@@ -162,6 +211,10 @@ std::optional<SessionUser> ServiceApp::session_of(const HttpRequest& request) {
 HttpResponse ServiceApp::handle(const HttpRequest& request) {
     if (request.body.size() > config_.body_limit) {
         return error_response(413, "body_too_large");
+    }
+    // No page of another site changes anything here, with or without a session.
+    if (changes_state(request) && origin_of(request) == CallOrigin::elsewhere) {
+        return error_response(403, "origin_refused");
     }
     const std::string_view path = request.path();
     const bool get = request.method == "GET";
@@ -270,10 +323,16 @@ HttpResponse ServiceApp::login(const HttpRequest& request) {
     if (!store_.create_session(sha256_hex(token), account->id, t, t + config_.session_seconds)) {
         return error_response(500, "server_error");
     }
+    // A page of this host gets its session only as an HttpOnly cookie; its reply's "token" is
+    // the session's digest, which the client checks for shape and drops, and which opens
+    // nothing. The desktop client keeps the token itself.
+    const bool page = origin_of(request) == CallOrigin::this_host;
     HttpResponse r = json_response(200, Dict{{"ok", true},
                                              {"user", user_record(account->id, account->username)},
-                                             {"token", token}});
-    r.headers.emplace_back("Set-Cookie", session_cookie(token, config_.session_seconds));
+                                             {"token", page ? sha256_hex(token) : token}});
+    if (page) {
+        set_session_cookies(r, token, config_.session_seconds);
+    }
     return r;
 }
 
@@ -281,14 +340,13 @@ HttpResponse ServiceApp::logout(const HttpRequest& request) {
     if (auto refused = require_json_post(request)) {
         return *refused;
     }
-    std::string_view token = request.header("x-vg-session");
-    if (token.empty() && !request.header("x-vg-client").empty()) {
-        token = request.cookie(SESSION_COOKIE);
-    }
+    const std::string_view token = presented_token(request);
     const bool ended = token_shape(token) && store_.delete_session(sha256_hex(token));
     HttpResponse r =
         ended ? json_response(200, Dict{{"ok", true}}) : error_response(401, "unauthorized");
-    r.headers.emplace_back("Set-Cookie", session_cookie("", 0));
+    if (origin_of(request) == CallOrigin::this_host) {
+        set_session_cookies(r, "", 0);
+    }
     return r;
 }
 

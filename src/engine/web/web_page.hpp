@@ -22,7 +22,7 @@ void delete_global(const std::string& name);
 std::string origin();
 // The page address's query part with its "?", or "".
 std::string location_search();
-// The page's whole address.
+// The page's whole address, which the files beside the page are resolved against.
 std::string location_href();
 // Opens the address in a new tab, without a handle back to this page.
 bool open_tab(const std::string& url);
