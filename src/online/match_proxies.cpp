@@ -619,7 +619,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
                 !made && proxy.unchanged() && proxy.view ? &*proxy.view : nullptr;
             if (was && p.shown_by(*was)) continue;
             const auto differs = [](double a, double b) {
-                return std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b);
+                return bit_cast<std::uint64_t>(a) != bit_cast<std::uint64_t>(b);
             };
             Dict row = proxy.row;
             RowWriter write(row);
