@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""Draws a soak's samples (bench/room_load.py soak --csv) as a small PNG: the room's resident
+memory and open descriptors against time, with the reconnections so far. Run by hand:
+
+  bench/soak_plot.py soak.csv soak.png [--title TEXT]
+
+Needs Debian's python3-matplotlib (run with /usr/bin/python3)."""
+import argparse
+import csv
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("csv")
+    parser.add_argument("png")
+    parser.add_argument("--title", default="Room soak")
+    args = parser.parse_args()
+    with open(args.csv, newline="", encoding="utf-8") as f:
+        rows = list(csv.DictReader(f))
+    if not rows:
+        raise SystemExit("soak_plot: no samples")
+    minutes = [float(r["seconds"]) / 60.0 for r in rows]
+    rss = [float(r["rss_mib"]) for r in rows]
+    fds = [int(r["fds"]) for r in rows]
+    done = [int(r["reconnections"]) for r in rows]
+
+    fig, (top, bottom) = plt.subplots(2, 1, figsize=(8, 5), sharex=True,
+                                      gridspec_kw={"height_ratios": [3, 2]})
+    top.plot(minutes, rss, color="tab:blue", linewidth=1.2)
+    top.set_ylabel("resident memory (MiB)")
+    top.grid(alpha=0.3)
+    low, high = min(rss), max(rss)
+    top.set_ylim(low - max(0.5, 0.1 * (high - low)), high + max(0.5, 0.1 * (high - low)))
+    count = top.twinx()
+    count.plot(minutes, done, color="tab:gray", linewidth=0.8, linestyle="--")
+    count.set_ylabel("reconnections", color="tab:gray")
+    count.tick_params(axis="y", colors="tab:gray")
+    bottom.plot(minutes, fds, color="tab:orange", linewidth=1.0, drawstyle="steps-post")
+    bottom.set_ylabel("open descriptors")
+    bottom.set_xlabel("minutes")
+    bottom.set_ylim(0, max(fds) + 4)
+    bottom.grid(alpha=0.3)
+    top.set_title(f"{args.title}: {rss[0]:.1f} → {rss[-1]:.1f} MiB, "
+                  f"{done[-1]:,} reconnections in {minutes[-1]:.0f} min")
+    fig.tight_layout()
+    fig.savefig(args.png, dpi=100)
+
+
+if __name__ == "__main__":
+    main()
