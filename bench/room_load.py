@@ -145,6 +145,27 @@ def run_wait_seconds(pid):
         return int(f.read().split()[1]) / 1e9
 
 
+def available_mib():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) / 1024
+    return float("inf")
+
+
+def sleep_watching(until, floor):
+    """Sleeps until the time, ending the run if the machine's free memory falls under the floor
+    (the machine is shared: a run must never push other work into the out-of-memory killer)."""
+    while True:
+        left = until - time.time()
+        if left <= 0:
+            return
+        if available_mib() < floor:
+            end_children()
+            sys.exit(f"load: ended: available memory under {floor:.0f} MiB")
+        time.sleep(min(1.0, left))
+
+
 def open_fds(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
 
@@ -336,6 +357,14 @@ def load_main(args):
                        stdout=subprocess.DEVNULL)
     t0 = time.time()
     for i in range(args.rooms):
+        if available_mib() < args.memory_floor + args.memory_headroom:
+            # Started rooms still grow as their players join: stop while there is room for that.
+            print(f"load: only {i} rooms started: available memory under "
+                  f"{args.memory_floor + args.memory_headroom:.0f} MiB", flush=True)
+            break
+        if i and i % 8 == 0:
+            for r in rooms[-8:]:
+                wait_ready(r["folder"], r["proc"])
         if developed:
             # The checkpoint's seats are accounts 1 to humans in every room.
             accounts = [(1 + k, f"Oyuncu {1 + k}") for k in range(humans)]
@@ -353,7 +382,7 @@ def load_main(args):
                       "tickets": [t for t, _ in tickets]})
     for r in rooms:
         wait_ready(r["folder"], r["proc"])
-    print(f"load: {args.rooms} rooms ready in {time.time() - t0:.1f} s", flush=True)
+    print(f"load: {len(rooms)} rooms ready in {time.time() - t0:.1f} s", flush=True)
 
     start = time.time() + args.warmup
     end = start + args.seconds
@@ -376,7 +405,7 @@ def load_main(args):
         children.append(p)
         workers.append((p, out))
 
-    time.sleep(max(0.0, start - time.time()))
+    sleep_watching(start, args.memory_floor)
     offsets, cpu0 = {}, {}
     for r in rooms:
         offsets[r["port"]] = os.path.getsize(os.path.join(r["folder"], "room.log"))
@@ -385,13 +414,13 @@ def load_main(args):
     profile = None
     if args.perf:
         # One room's profile from the middle of the measurement.
-        time.sleep(max(0.0, (end - start - args.perf) / 2))
+        sleep_watching(time.time() + max(0.0, (end - start - args.perf) / 2), args.memory_floor)
         data = os.path.join(folder, "perf.data")
         profile = subprocess.Popen(["perf", "record", "-F", "999", "-g", "-q", "-o", data, "-p",
                                     str(rooms[0]["proc"].pid), "--", "sleep", str(args.perf)],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         children.append(profile)
-    time.sleep(max(0.0, end - time.time()))
+    sleep_watching(end, args.memory_floor)
     measured = time.time() - start
     rows = []
     for r in rooms:
@@ -678,6 +707,10 @@ def main():
                       help="start every room from a developed match's checkpoint")
     load.add_argument("--developed-tool", default="",
                       help="vortana-developed-checkpoint (default: beside --room, in bench/)")
+    load.add_argument("--memory-floor", type=float, default=2048.0,
+                      help="MiB of available memory under which the run ends")
+    load.add_argument("--memory-headroom", type=float, default=2048.0,
+                      help="MiB over the floor needed to start another room")
     load.add_argument("--json", default="")
     load.add_argument("--keep", action="store_true")
     soak = sub.add_parser("soak")

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws a soak's samples (bench/room_load.py soak --csv) as a small PNG: the room's resident
-memory and open descriptors against time, with the reconnections so far. Run by hand:
+memory and open descriptors against time, with the reconnections so far; prints the curve's
+rows every --every minutes and its slope. Run by hand:
 
   bench/soak_plot.py soak.csv soak.png [--title TEXT]
 
@@ -19,6 +20,9 @@ def main():
     parser.add_argument("csv")
     parser.add_argument("png")
     parser.add_argument("--title", default="Room soak")
+    parser.add_argument("--every", type=float, default=10.0, help="minutes between rows printed")
+    parser.add_argument("--settle", type=float, default=1.0,
+                        help="minutes left out of the slope (the match's start)")
     args = parser.parse_args()
     with open(args.csv, newline="", encoding="utf-8") as f:
         rows = list(csv.DictReader(f))
@@ -28,6 +32,25 @@ def main():
     rss = [float(r["rss_mib"]) for r in rows]
     fds = [int(r["fds"]) for r in rows]
     done = [int(r["reconnections"]) for r in rows]
+
+    # The curve in numbers: the first sample, one every --every minutes, the last, and the
+    # slope of a least-squares line through the samples after the first --settle minutes.
+    print(" minute   RSS (MiB)  fds  reconnections")
+    mark = 0.0
+    for i, m in enumerate(minutes):
+        if m >= mark or i == len(minutes) - 1:
+            print(f"  {m:5.1f}  {rss[i]:9.2f}  {fds[i]:3d}  {done[i]:,}")
+            while mark <= m:
+                mark += args.every
+    settled = [(m, r) for m, r in zip(minutes, rss) if m >= args.settle]
+    if len(settled) >= 2:
+        n = len(settled)
+        mx = sum(m for m, _ in settled) / n
+        my = sum(r for _, r in settled) / n
+        sxx = sum((m - mx) ** 2 for m, _ in settled)
+        slope = sum((m - mx) * (r - my) for m, r in settled) / sxx if sxx else 0.0
+        print(f"slope after minute {args.settle:g}: {slope * 60:+.2f} MiB/h; "
+              f"descriptors {min(fds)} to {max(fds)}")
 
     fig, (top, bottom) = plt.subplots(2, 1, figsize=(8, 5), sharex=True,
                                       gridspec_kw={"height_ratios": [3, 2]})
