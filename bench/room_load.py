@@ -464,6 +464,7 @@ def load_main(args):
 def summarize_load(args, humans, measured, rows, players, load0, load1):
     alive = [r for r in rows if "dead" not in r]
     p50s, p99s, maxes, fp99, cpu50, cpu99 = [], [], [], [], [], []
+    rates_steps, cpu_step = [], []
     for r in alive:
         # The windows' p50 median and their p99 mean (their max beside it).
         f = [w for w in r["frames"] if w.get("ticks", 0) > 0]
@@ -475,6 +476,12 @@ def summarize_load(args, humans, measured, rows, players, load0, load1):
         fp99.append(statistics.mean(w["frame_p99"] for w in f))
         cpu50.append(statistics.median(w["tick_cpu_p50"] for w in f))
         cpu99.append(statistics.mean(w["tick_cpu_p99"] for w in f))
+        # Match steps a second (20 while the room keeps up) and the room's CPU per step.
+        per_s = sum(w.get("steps", w["ticks"]) for w in r["frames"]) / (
+            FRAME_LOG_SECONDS * len(r["frames"]))
+        rates_steps.append(per_s)
+        if per_s > 0:
+            cpu_step.append(r["cpu"] * 1000.0 / per_s)
     cpu = [r["cpu"] * 100 for r in alive]
     rss = [r["rss"] for r in alive]
     rates = [p["bytes"] / measured for p in players]
@@ -501,6 +508,8 @@ def summarize_load(args, humans, measured, rows, players, load0, load1):
     dist("frame p99", fp99, "ms")
     dist("tick CPU time p50", cpu50, "ms")
     dist("tick CPU time p99 (mean of windows)", cpu99, "ms")
+    dist("match steps a second", rates_steps, "")
+    dist("room CPU per match step (all its work)", cpu_step, "ms")
     dist("CPU", cpu, "% of a core")
     dist("waiting for a core", [r["wait"] * 1000 for r in alive], "ms per s")
     dist("RSS", rss, "MiB")
