@@ -17,8 +17,14 @@ With --developed every room starts from the checkpoint of a developed match (eve
 bench/vortana-developed-checkpoint and restored by each room as after a restart.
 
 `soak` runs one room whose players reconnect again and again, each time with a fresh ticket
-written into the configuration, checks each reconnection gets a keyframe soon, and samples the
-room's resident memory and open descriptors.
+written into the configuration (living --ticket-seconds, as the room service issues them),
+checks each reconnection gets a keyframe soon, and samples the room's resident memory and open
+descriptors (--csv writes them; bench/soak_plot.py draws them). It ends after --reconnects or
+--seconds, whichever comes first. Players stay --stay seconds and give commands while they
+stay; the last --churn of them come and go fast:
+
+  bench/room_load.py soak --room build/release/vortana-room --reconnects 0 --seconds 3600 \
+      --stay 5,60 --churn 1 --sample 10 --csv soak.csv
 
 Every room and client process this starts is ended on the way out, also on failure.
 Needs Debian's python3-websockets (run with /usr/bin/python3)."""
