@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         const std::string_view flag = argv[i];
         const std::string_view value = argv[i + 1];
         if (flag == "--humans") {
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), humans);
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), humans);
             if (ec != std::errc() || end != value.data() + value.size()) return usage();
         } else if (flag == "--out") {
             out = value;

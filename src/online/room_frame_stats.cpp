@@ -52,12 +52,12 @@ std::string room_frame_stats::add(double ms, double cpu_ms, std::int64_t steps, 
     ticks_.clear();
     tick_cpu_.clear();
     frames_.clear();
-    return format("ROOM FRAMES ticks=%d steps=%d tick_p50=%.3f tick_p99=%.3f tick_max=%.3f "
-                  "tick_cpu_p50=%.3f tick_cpu_p99=%.3f frames=%d frame_p50=%.3f "
-                  "frame_p99=%.3f frame_max=%.3f ms",
-                  static_cast<std::int64_t>(t.count), steps_taken, t.p50, t.p99, t.max, c.p50,
-                  c.p99,
-                  static_cast<std::int64_t>(f.count), f.p50, f.p99, f.max);
+    return format(
+        "ROOM FRAMES ticks=%d steps=%d tick_p50=%.3f tick_p99=%.3f tick_max=%.3f "
+        "tick_cpu_p50=%.3f tick_cpu_p99=%.3f frames=%d frame_p50=%.3f "
+        "frame_p99=%.3f frame_max=%.3f ms",
+        static_cast<std::int64_t>(t.count), steps_taken, t.p50, t.p99, t.max, c.p50, c.p99,
+        static_cast<std::int64_t>(f.count), f.p50, f.p99, f.max);
 }
 
 }  // namespace vortana

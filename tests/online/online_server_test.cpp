@@ -305,7 +305,7 @@ TEST_F(Room, UsedTicketsAreForgottenOnceTheirPermitsExpire) {
 TEST_F(Room, AUsedTicketIsRememberedWhileAnyPermitForItLives) {
     struct Case {
         const char* what;
-        double later;                        // seconds after the admission
+        double later;                  // seconds after the admission
         std::function<void()> change;  // to the configuration meanwhile
         bool remembered;
         std::string_view reuse;  // the reason a second hello with the ticket is refused
