@@ -105,6 +105,26 @@ def room_config(folder, port, index, accounts, tickets):
     }
 
 
+def raise_session(nice):
+    """With the kernel's autogroups a nice value counts only against processes of the same
+    session: a run at a negative --nice takes a session of its own and gives it that nice, so
+    its rooms and clients come before other sessions' work as asked."""
+    if nice >= 0:
+        return
+    try:
+        os.setsid()
+    except OSError:
+        # A process group's leader (started straight from a shell) cannot; the shell's own
+        # session is left alone. Run under timeout(1) or setsid(1) for the nice to count.
+        print("note: --nice counts only within this shell's session", flush=True)
+        return
+    try:
+        with open("/proc/self/autogroup", "w") as f:
+            f.write(str(nice))
+    except OSError:
+        pass  # no autogroups, or not allowed: the plain nice value is all there is
+
+
 def start_room(binary, folder, config, cores, ports, nice=0):
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, "config.json")
@@ -346,6 +366,7 @@ def client_main(args):
 
 
 def load_main(args):
+    raise_session(args.nice)
     binary = os.path.abspath(args.room)
     humans = max(1, min(SEATS, args.humans))
     ports = f"{args.port}-{args.port + args.rooms - 1}"
@@ -656,6 +677,7 @@ async def soak_run(args, config_path, config, proc, accounts):
 def soak_main(args):
     if not args.reconnects and not args.seconds:
         sys.exit("soak: give --reconnects or --seconds (or both); it must end")
+    raise_session(args.nice)
     binary = os.path.abspath(args.room)
     folder = tempfile.mkdtemp(prefix="room-soak-")
     accounts = [(7000 + k, f"yeniden{k}") for k in range(args.players)]
