@@ -165,6 +165,16 @@ def rss_mib(pid):
         return int(f.read().split()[1]) * PAGE / 2**20
 
 
+def anon_mib(pid):
+    """The resident memory of the heap and stacks alone: unlike RSS it does not fall when the
+    kernel drops the program's file pages under another process's memory pressure."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("RssAnon:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
 def run_wait_seconds(pid):
     """Time the process spent runnable but waiting for a core (the scheduler's run queue)."""
     with open(f"/proc/{pid}/schedstat") as f:
@@ -567,7 +577,7 @@ async def soak_run(args, config_path, config, proc, accounts):
              for k, (a, _) in enumerate(accounts)}
     csv = open(args.csv, "w", encoding="utf-8") if args.csv else None
     if csv:
-        csv.write("seconds,rss_mib,fds,reconnections,cpu_seconds\n")
+        csv.write("seconds,rss_mib,fds,reconnections,cpu_seconds,anon_mib\n")
 
     async def fresh_ticket(account):
         # The service writes a new permit; used ones are taken out, as a service would.
@@ -641,9 +651,9 @@ async def soak_run(args, config_path, config, proc, accounts):
     async def sampler():
         while not stop.is_set():
             samples.append((time.time() - t0, rss_mib(proc.pid), open_fds(proc.pid), done["n"],
-                            cpu_seconds(proc.pid)))
+                            cpu_seconds(proc.pid), anon_mib(proc.pid)))
             if csv:
-                csv.write("%.1f,%.2f,%d,%d,%.2f\n" % samples[-1])
+                csv.write("%.1f,%.2f,%d,%d,%.2f,%.2f\n" % samples[-1])
                 csv.flush()
             try:
                 await asyncio.wait_for(stop.wait(), timeout=args.sample)
@@ -702,18 +712,19 @@ def soak_main(args):
               f"{len(late)} over {2 * publication + args.slack:.0f} ms")
     for f in failures[:5]:
         print("  FAIL", f)
-    print("  t (s)   RSS (MiB)  fds  reconnections")
+    print("  t (s)   RSS (MiB)  anon (MiB)  fds  reconnections")
     shown = samples if len(samples) <= 40 else samples[::max(1, len(samples) // 30)] + samples[-1:]
-    for t, rss, fds, n, _ in shown:
-        print(f"  {t:6.1f}  {rss:9.1f}  {fds:3d}  {n}")
+    for t, rss, fds, n, _, anon in shown:
+        print(f"  {t:6.1f}  {rss:9.1f}  {anon:10.1f}  {fds:3d}  {n}")
     if len(samples) >= 2:
         # Growth after the first minute, when the room has settled into the match.
         settled = [x for x in samples if x[0] >= 60.0] or samples
-        (ta, ra, fa, na, _), (tb, rb, fb, nb, _) = settled[0], settled[-1]
+        (ta, ra, fa, na, _, aa), (tb, rb, fb, nb, _, ab) = settled[0], settled[-1]
         if tb > ta:
-            print(f"  growth: {(rb - ra) / (tb - ta) * 3600:+.2f} MiB/h, "
+            print(f"  growth: {(rb - ra) / (tb - ta) * 3600:+.2f} MiB/h "
+                  f"(anon {(ab - aa) / (tb - ta) * 3600:+.2f}), "
                   f"{(fb - fa) / (tb - ta) * 3600:+.1f} fds/h, "
-                  f"{(rb - ra) * 2**20 / max(1, nb - na):+.0f} bytes per reconnection")
+                  f"{(ab - aa) * 2**20 / max(1, nb - na):+.0f} anon bytes per reconnection")
     if not args.keep:
         subprocess.run(["rm", "-rf", folder], check=False)
     short = not args.seconds and len(waits) < args.reconnects

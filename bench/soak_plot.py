@@ -32,32 +32,43 @@ def main():
     rss = [float(r["rss_mib"]) for r in rows]
     fds = [int(r["fds"]) for r in rows]
     done = [int(r["reconnections"]) for r in rows]
+    # Heap and stacks alone, when the CSV has them (the file pages in RSS come and go).
+    anon = [float(r["anon_mib"]) for r in rows] if "anon_mib" in rows[0] else None
 
     # The curve in numbers: the first sample, one every --every minutes, the last, and the
     # slope of a least-squares line through the samples after the first --settle minutes.
-    print(" minute   RSS (MiB)  fds  reconnections")
+    print(" minute   RSS (MiB)  anon (MiB)  fds  reconnections")
     mark = 0.0
     for i, m in enumerate(minutes):
         if m >= mark or i == len(minutes) - 1:
-            print(f"  {m:5.1f}  {rss[i]:9.2f}  {fds[i]:3d}  {done[i]:,}")
+            a = f"{anon[i]:10.2f}" if anon else "         -"
+            print(f"  {m:5.1f}  {rss[i]:9.2f}  {a}  {fds[i]:3d}  {done[i]:,}")
             while mark <= m:
                 mark += args.every
-    settled = [(m, r) for m, r in zip(minutes, rss) if m >= args.settle]
-    if len(settled) >= 2:
+
+    def slope(values):
+        settled = [(m, v) for m, v in zip(minutes, values) if m >= args.settle]
+        if len(settled) < 2:
+            return 0.0
         n = len(settled)
         mx = sum(m for m, _ in settled) / n
-        my = sum(r for _, r in settled) / n
+        my = sum(v for _, v in settled) / n
         sxx = sum((m - mx) ** 2 for m, _ in settled)
-        slope = sum((m - mx) * (r - my) for m, r in settled) / sxx if sxx else 0.0
-        print(f"slope after minute {args.settle:g}: {slope * 60:+.2f} MiB/h; "
-              f"descriptors {min(fds)} to {max(fds)}")
+        return sum((m - mx) * (v - my) for m, v in settled) / sxx * 60 if sxx else 0.0
+
+    print(f"slope after minute {args.settle:g}: RSS {slope(rss):+.2f} MiB/h"
+          + (f", heap and stacks {slope(anon):+.2f} MiB/h" if anon else "")
+          + f"; descriptors {min(fds)} to {max(fds)}")
 
     fig, (top, bottom) = plt.subplots(2, 1, figsize=(8, 5), sharex=True,
                                       gridspec_kw={"height_ratios": [3, 2]})
-    top.plot(minutes, rss, color="tab:blue", linewidth=1.2)
-    top.set_ylabel("resident memory (MiB)")
+    top.plot(minutes, rss, color="tab:blue", linewidth=1.2, label="resident")
+    if anon:
+        top.plot(minutes, anon, color="tab:green", linewidth=1.2, label="heap and stacks")
+        top.legend(loc="lower right", fontsize="small")
+    top.set_ylabel("memory (MiB)")
     top.grid(alpha=0.3)
-    low, high = min(rss), max(rss)
+    low, high = min(rss + (anon or [])), max(rss + (anon or []))
     top.set_ylim(low - max(0.5, 0.1 * (high - low)), high + max(0.5, 0.1 * (high - low)))
     count = top.twinx()
     count.plot(minutes, done, color="tab:gray", linewidth=0.8, linestyle="--")
