@@ -2,6 +2,7 @@
 """Load and soak of room processes on one machine, over loopback only. Run by hand:
 
   bench/room_load.py load --room build/release/vortana-room --rooms 160 --seconds 120
+  bench/room_load.py load --room build/release/vortana-room --rooms 160 --developed
   bench/room_load.py soak --room build/release/vortana-room --reconnects 1000
 
 `load` starts N rooms of five seats (the given number of humans, bots in the other seats),
@@ -11,9 +12,19 @@ few people, or a button) and ask for a `view` now and then. After a warm-up it m
 room's tick (frames that stepped the match) from the room's own `ROOM FRAMES` log lines, its
 CPU from /proc/<pid>/stat, its resident memory, and the bytes each player received.
 
+With --developed every room starts from the checkpoint of a developed match (every home about
+60 buildings and 150 people, every team on every home world), written by the release build's
+bench/vortana-developed-checkpoint and restored by each room as after a restart.
+
 `soak` runs one room whose players reconnect again and again, each time with a fresh ticket
-written into the configuration, checks each reconnection gets a keyframe soon, and samples the
-room's resident memory and open descriptors.
+written into the configuration (living --ticket-seconds, as the room service issues them),
+checks each reconnection gets a keyframe soon, and samples the room's resident memory and open
+descriptors (--csv writes them; bench/soak_plot.py draws them). It ends after --reconnects or
+--seconds, whichever comes first. Players stay --stay seconds and give commands while they
+stay; the last --churn of them come and go fast:
+
+  bench/room_load.py soak --room build/release/vortana-room --reconnects 0 --seconds 3600 \
+      --stay 5,60 --churn 1 --sample 10 --csv soak.csv
 
 Every room and client process this starts is ended on the way out, also on failure.
 Needs Debian's python3-websockets (run with /usr/bin/python3)."""
@@ -24,6 +35,7 @@ import json
 import os
 import random
 import secrets
+import shutil
 import signal
 import statistics
 import subprocess
@@ -35,6 +47,7 @@ VERSION = "0.21.0"
 READY = "VORTANA ROOM READY"
 SEATS = 5
 FRAME_LOG_SECONDS = 5
+FAST_STAY = (0.15, 0.5)  # seconds a fast-reconnecting player stays
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE = os.sysconf("SC_PAGE_SIZE")
 
@@ -92,6 +105,26 @@ def room_config(folder, port, index, accounts, tickets):
     }
 
 
+def raise_session(nice):
+    """With the kernel's autogroups a nice value counts only against processes of the same
+    session: a run at a negative --nice takes a session of its own and gives it that nice, so
+    its rooms and clients come before other sessions' work as asked."""
+    if nice >= 0:
+        return
+    try:
+        os.setsid()
+    except OSError:
+        # A process group's leader (started straight from a shell) cannot; the shell's own
+        # session is left alone. Run under timeout(1) or setsid(1) for the nice to count.
+        print("note: --nice counts only within this shell's session", flush=True)
+        return
+    try:
+        with open("/proc/self/autogroup", "w") as f:
+            f.write(str(nice))
+    except OSError:
+        pass  # no autogroups, or not allowed: the plain nice value is all there is
+
+
 def start_room(binary, folder, config, cores, ports, nice=0):
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, "config.json")
@@ -132,10 +165,41 @@ def rss_mib(pid):
         return int(f.read().split()[1]) * PAGE / 2**20
 
 
+def anon_mib(pid):
+    """The resident memory of the heap and stacks alone: unlike RSS it does not fall when the
+    kernel drops the program's file pages under another process's memory pressure."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("RssAnon:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
 def run_wait_seconds(pid):
     """Time the process spent runnable but waiting for a core (the scheduler's run queue)."""
     with open(f"/proc/{pid}/schedstat") as f:
         return int(f.read().split()[1]) / 1e9
+
+
+def available_mib():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) / 1024
+    return float("inf")
+
+
+def sleep_watching(until, floor):
+    """Sleeps until the time, ending the run if the machine's free memory falls under the floor
+    (the machine is shared: a run must never push other work into the out-of-memory killer)."""
+    while True:
+        left = until - time.time()
+        if left <= 0:
+            return
+        if available_mib() < floor:
+            end_children()
+            sys.exit(f"load: ended: available memory under {floor:.0f} MiB")
+        time.sleep(min(1.0, left))
 
 
 def open_fds(pid):
@@ -312,6 +376,7 @@ def client_main(args):
 
 
 def load_main(args):
+    raise_session(args.nice)
     binary = os.path.abspath(args.room)
     humans = max(1, min(SEATS, args.humans))
     ports = f"{args.port}-{args.port + args.rooms - 1}"
@@ -319,19 +384,42 @@ def load_main(args):
     print(f"load: {args.rooms} rooms, {humans} humans + {SEATS - humans} bots each, "
           f"cores {args.cores or 'any'}, folder {folder}", flush=True)
     rooms = []
+    developed = None
+    if args.developed:
+        # One developed match for every room, which each restores as after a restart.
+        tool = args.developed_tool or os.path.join(os.path.dirname(binary), "bench",
+                                                   "vortana-developed-checkpoint")
+        developed = os.path.join(folder, "developed.json")
+        subprocess.run([tool, "--humans", str(humans), "--out", developed], check=True,
+                       stdout=subprocess.DEVNULL)
     t0 = time.time()
     for i in range(args.rooms):
-        accounts = [(1000 * (i + 1) + k, f"yük{i}-{k}") for k in range(humans)]
+        if available_mib() < args.memory_floor + args.memory_headroom:
+            # Started rooms still grow as their players join: stop while there is room for that.
+            print(f"load: only {i} rooms started: available memory under "
+                  f"{args.memory_floor + args.memory_headroom:.0f} MiB", flush=True)
+            break
+        if i and i % 8 == 0:
+            for r in rooms[-8:]:
+                wait_ready(r["folder"], r["proc"])
+        if developed:
+            # The checkpoint's seats are accounts 1 to humans in every room.
+            accounts = [(1 + k, f"Oyuncu {1 + k}") for k in range(humans)]
+        else:
+            accounts = [(1000 * (i + 1) + k, f"yük{i}-{k}") for k in range(humans)]
         tickets = [new_ticket() for _ in accounts]
         config = room_config(os.path.join(folder, f"room{i}"), args.port + i, i, accounts,
                              {h: a for (_, h), (a, _) in zip(tickets, accounts)})
         rf = os.path.join(folder, f"room{i}")
+        if developed:
+            os.makedirs(rf, exist_ok=True)
+            shutil.copyfile(developed, config["checkpoint"])
         proc = start_room(binary, rf, config, args.cores, ports, args.nice)
         rooms.append({"folder": rf, "proc": proc, "port": args.port + i,
                       "tickets": [t for t, _ in tickets]})
     for r in rooms:
         wait_ready(r["folder"], r["proc"])
-    print(f"load: {args.rooms} rooms ready in {time.time() - t0:.1f} s", flush=True)
+    print(f"load: {len(rooms)} rooms ready in {time.time() - t0:.1f} s", flush=True)
 
     start = time.time() + args.warmup
     end = start + args.seconds
@@ -354,7 +442,7 @@ def load_main(args):
         children.append(p)
         workers.append((p, out))
 
-    time.sleep(max(0.0, start - time.time()))
+    sleep_watching(start, args.memory_floor)
     offsets, cpu0 = {}, {}
     for r in rooms:
         offsets[r["port"]] = os.path.getsize(os.path.join(r["folder"], "room.log"))
@@ -363,13 +451,13 @@ def load_main(args):
     profile = None
     if args.perf:
         # One room's profile from the middle of the measurement.
-        time.sleep(max(0.0, (end - start - args.perf) / 2))
+        sleep_watching(time.time() + max(0.0, (end - start - args.perf) / 2), args.memory_floor)
         data = os.path.join(folder, "perf.data")
         profile = subprocess.Popen(["perf", "record", "-F", "999", "-g", "-q", "-o", data, "-p",
                                     str(rooms[0]["proc"].pid), "--", "sleep", str(args.perf)],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         children.append(profile)
-    time.sleep(max(0.0, end - time.time()))
+    sleep_watching(end, args.memory_floor)
     measured = time.time() - start
     rows = []
     for r in rooms:
@@ -413,6 +501,7 @@ def load_main(args):
 def summarize_load(args, humans, measured, rows, players, load0, load1):
     alive = [r for r in rows if "dead" not in r]
     p50s, p99s, maxes, fp99, cpu50, cpu99 = [], [], [], [], [], []
+    rates_steps, cpu_step = [], []
     for r in alive:
         # The windows' p50 median and their p99 mean (their max beside it).
         f = [w for w in r["frames"] if w.get("ticks", 0) > 0]
@@ -424,6 +513,12 @@ def summarize_load(args, humans, measured, rows, players, load0, load1):
         fp99.append(statistics.mean(w["frame_p99"] for w in f))
         cpu50.append(statistics.median(w["tick_cpu_p50"] for w in f))
         cpu99.append(statistics.mean(w["tick_cpu_p99"] for w in f))
+        # Match steps a second (20 while the room keeps up) and the room's CPU per step.
+        per_s = sum(w.get("steps", w["ticks"]) for w in r["frames"]) / (
+            FRAME_LOG_SECONDS * len(r["frames"]))
+        rates_steps.append(per_s)
+        if per_s > 0:
+            cpu_step.append(r["cpu"] * 1000.0 / per_s)
     cpu = [r["cpu"] * 100 for r in alive]
     rss = [r["rss"] for r in alive]
     rates = [p["bytes"] / measured for p in players]
@@ -450,6 +545,8 @@ def summarize_load(args, humans, measured, rows, players, load0, load1):
     dist("frame p99", fp99, "ms")
     dist("tick CPU time p50", cpu50, "ms")
     dist("tick CPU time p99 (mean of windows)", cpu99, "ms")
+    dist("match steps a second", rates_steps, "")
+    dist("room CPU per match step (all its work)", cpu_step, "ms")
     dist("CPU", cpu, "% of a core")
     dist("waiting for a core", [r["wait"] * 1000 for r in alive], "ms per s")
     dist("RSS", rss, "MiB")
@@ -470,9 +567,17 @@ async def soak_run(args, config_path, config, proc, accounts):
     import websockets
     lock = asyncio.Lock()
     done = {"n": 0}
+    answers = {"n": 0, "ok": 0}
     waits, failures, samples = [], [], []
     stop = asyncio.Event()
     t0 = time.time()
+    # Each account's stay between reconnections; the last --churn accounts come and go fast.
+    slow = tuple(float(x) for x in args.stay.split(","))
+    stays = {a: (FAST_STAY if k >= len(accounts) - args.churn else slow)
+             for k, (a, _) in enumerate(accounts)}
+    csv = open(args.csv, "w", encoding="utf-8") if args.csv else None
+    if csv:
+        csv.write("seconds,rss_mib,fds,reconnections,cpu_seconds,anon_mib\n")
 
     async def fresh_ticket(account):
         # The service writes a new permit; used ones are taken out, as a service would.
@@ -480,18 +585,19 @@ async def soak_run(args, config_path, config, proc, accounts):
             text, digest = new_ticket()
             config["tickets"] = {h: p for h, p in config["tickets"].items() if p["id"] != account}
             config["tickets"][digest] = {"id": account, "name": dict(accounts)[account],
-                                         "expires": time.time() + 3600}
+                                         "expires": time.time() + args.ticket_seconds}
             write_json(config_path, config)
             return text
 
-    async def session(account, ticket):
+    async def session(account, ticket, hand):
         async with websockets.connect(f"ws://127.0.0.1:{args.port}", max_size=None,
                                       ping_interval=None, compression=None,
                                       close_timeout=2) as ws:
             await ws.send(json.dumps({"type": "hello", "version": VERSION, "ticket": ticket}))
             welcomed = None
-            stay = random.uniform(0.15, 0.5)
+            stay = random.uniform(*stays[account])
             leave = None
+            next_command = time.time() + random.uniform(1.5, 2.5)
             while True:
                 text = await asyncio.wait_for(ws.recv(), timeout=10)
                 msg = json.loads(text)
@@ -499,32 +605,56 @@ async def soak_run(args, config_path, config, proc, accounts):
                 now = time.time()
                 if kind == "welcome":
                     welcomed = now
+                    hand.sequence = max(hand.sequence, int(msg.get("sequence", 0) or 0))
+                elif kind == "command_result":
+                    answers["n"] += 1
+                    answers["ok"] += bool(msg.get("ok"))
                 elif kind == "state":
                     await ws.send(json.dumps({"type": "ack", "sequence": msg.get("sequence", -1)}))
+                    if "full" in msg:
+                        hand.learn(msg["full"])
                     if "full" in msg and leave is None:
                         waits.append((now - welcomed) * 1000.0)
                         leave = now + stay
                     elif leave is None:
                         failures.append(f"account {account}: a delta before any keyframe")
                         leave = now + stay
+                # A player who stays plays: a command every ~2 s, as in the load.
+                if leave is not None and now >= next_command and hand.planet is not None:
+                    next_command = now + random.uniform(1.5, 2.5)
+                    hand.sequence += 1
+                    cmd = hand.command()
+                    cmd["planet"] = hand.planet
+                    await ws.send(json.dumps({"type": "command", "sequence": hand.sequence,
+                                              "command": cmd}))
                 if leave is not None and now >= leave:
                     # Half leave with a close, half drop the link as a lost connection does.
                     if random.random() < 0.5:
                         ws.transport.abort()
                     return None
 
+    def more():
+        if stop.is_set() or (args.seconds and time.time() - t0 >= args.seconds):
+            return False
+        return not args.reconnects or done["n"] < args.reconnects
+
     async def player(account):
-        while done["n"] < args.reconnects and not stop.is_set():
+        hand = Player(args.port, "", False, 0, (0, 0))
+        while more():
             ticket = await fresh_ticket(account)
             try:
-                await session(account, ticket)
+                await session(account, ticket, hand)
             except Exception as e:
                 failures.append(f"account {account}: {type(e).__name__}: {e}")
             done["n"] += 1
 
     async def sampler():
         while not stop.is_set():
-            samples.append((time.time() - t0, rss_mib(proc.pid), open_fds(proc.pid), done["n"]))
+            samples.append((time.time() - t0, rss_mib(proc.pid), open_fds(proc.pid), done["n"],
+                            cpu_seconds(proc.pid), anon_mib(proc.pid)))
+            if csv:
+                csv.write("%.1f,%.2f,%d,%d,%.2f,%.2f\n" % samples[-1])
+                csv.flush()
             try:
                 await asyncio.wait_for(stop.wait(), timeout=args.sample)
             except asyncio.TimeoutError:
@@ -549,10 +679,15 @@ async def soak_run(args, config_path, config, proc, accounts):
     await asyncio.sleep(args.sample * 3)
     stop.set()
     await sampling
-    return waits, failures, samples
+    if csv:
+        csv.close()
+    return waits, failures, samples, answers
 
 
 def soak_main(args):
+    if not args.reconnects and not args.seconds:
+        sys.exit("soak: give --reconnects or --seconds (or both); it must end")
+    raise_session(args.nice)
     binary = os.path.abspath(args.room)
     folder = tempfile.mkdtemp(prefix="room-soak-")
     accounts = [(7000 + k, f"yeniden{k}") for k in range(args.players)]
@@ -562,26 +697,38 @@ def soak_main(args):
     config_path = os.path.join(folder, "config.json")
     try:
         wait_ready(folder, proc)
-        waits, failures, samples = asyncio.run(soak_run(args, config_path, config, proc, accounts))
+        waits, failures, samples, answers = asyncio.run(soak_run(args, config_path, config, proc, accounts))
         alive = proc.poll() is None
     finally:
         end_children()
     publication = 100.0
     late = [w for w in waits if w > 2 * publication + args.slack]
     print(f"soak: {len(waits)} reconnections with a keyframe, {len(failures)} failures, "
-          f"room {'alive' if alive else 'ended'}")
+          f"room {'alive' if alive else 'ended'}; {answers['n']} commands answered "
+          f"({answers['ok']} ok)")
     if waits:
         print(f"  welcome -> keyframe: p50 {pct(waits, 50):.1f} ms, p90 {pct(waits, 90):.1f}, "
               f"p99 {pct(waits, 99):.1f}, max {max(waits):.1f}; "
               f"{len(late)} over {2 * publication + args.slack:.0f} ms")
     for f in failures[:5]:
         print("  FAIL", f)
-    print("  t (s)   RSS (MiB)  fds  reconnections")
-    for t, rss, fds, n in samples:
-        print(f"  {t:6.1f}  {rss:9.1f}  {fds:3d}  {n}")
+    print("  t (s)   RSS (MiB)  anon (MiB)  fds  reconnections")
+    shown = samples if len(samples) <= 40 else samples[::max(1, len(samples) // 30)] + samples[-1:]
+    for t, rss, fds, n, _, anon in shown:
+        print(f"  {t:6.1f}  {rss:9.1f}  {anon:10.1f}  {fds:3d}  {n}")
+    if len(samples) >= 2:
+        # Growth after the first minute, when the room has settled into the match.
+        settled = [x for x in samples if x[0] >= 60.0] or samples
+        (ta, ra, fa, na, _, aa), (tb, rb, fb, nb, _, ab) = settled[0], settled[-1]
+        if tb > ta:
+            print(f"  growth: {(rb - ra) / (tb - ta) * 3600:+.2f} MiB/h "
+                  f"(anon {(ab - aa) / (tb - ta) * 3600:+.2f}), "
+                  f"{(fb - fa) / (tb - ta) * 3600:+.1f} fds/h, "
+                  f"{(ab - aa) * 2**20 / max(1, nb - na):+.0f} anon bytes per reconnection")
     if not args.keep:
         subprocess.run(["rm", "-rf", folder], check=False)
-    return 1 if failures or late or not alive or len(waits) < args.reconnects else 0
+    short = not args.seconds and len(waits) < args.reconnects
+    return 1 if failures or late or not alive or short else 0
 
 
 # ---------------------------------------------------------------- entry
@@ -604,11 +751,27 @@ def main():
     load.add_argument("--port", type=int, default=29100)
     load.add_argument("--nice", type=int, default=0, help="the rooms' and clients' nice value")
     load.add_argument("--perf", type=float, default=0.0, help="seconds of perf on one room")
+    load.add_argument("--developed", action="store_true",
+                      help="start every room from a developed match's checkpoint")
+    load.add_argument("--developed-tool", default="",
+                      help="vortana-developed-checkpoint (default: beside --room, in bench/)")
+    load.add_argument("--memory-floor", type=float, default=2048.0,
+                      help="MiB of available memory under which the run ends")
+    load.add_argument("--memory-headroom", type=float, default=2048.0,
+                      help="MiB over the floor needed to start another room")
     load.add_argument("--json", default="")
     load.add_argument("--keep", action="store_true")
     soak = sub.add_parser("soak")
     soak.add_argument("--room", required=True)
-    soak.add_argument("--reconnects", type=int, default=1000)
+    soak.add_argument("--reconnects", type=int, default=1000, help="0 for no limit")
+    soak.add_argument("--seconds", type=float, default=0.0, help="end after this long too")
+    soak.add_argument("--stay", default="%g,%g" % FAST_STAY,
+                      help="min,max seconds a player stays before reconnecting")
+    soak.add_argument("--churn", type=int, default=0,
+                      help="accounts that reconnect fast whatever --stay says")
+    soak.add_argument("--csv", default="", help="write the samples here")
+    soak.add_argument("--ticket-seconds", type=float, default=120.0,
+                      help="a ticket's life, as the room service issues them")
     soak.add_argument("--players", type=int, default=5)
     soak.add_argument("--sample", type=float, default=3.0)
     soak.add_argument("--slack", type=float, default=50.0, help="ms over two publications")

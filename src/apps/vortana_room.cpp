@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         const double work_ms = static_cast<double>(clock.ticks_usec() - begun) / 1000.0;
         const double cpu_ms =
             static_cast<double>(std::clock() - cpu_begun) * 1000.0 / CLOCKS_PER_SEC;
-        const std::string line = frames.add(work_ms, cpu_ms, room.match_steps != steps, dt);
+        const std::string line = frames.add(work_ms, cpu_ms, room.match_steps - steps, dt);
         if (!line.empty()) log_info(line);
         if (sdk) sdk->tick();
         next += frame;

@@ -123,7 +123,7 @@ void online_server::restore_checkpoint() {
         sequences[account] = entry.value().as_int(0);
     }
     for (const Value& v : get_array(*d, Key::runtime(CONSUMED_KEY)))
-        if (v.is_string()) consumed.insert(v.as_string(""));
+        if (v.is_string()) consumed.emplace(v.as_string(""), 0.0);
 }
 
 Dict online_server::read_config() const {
@@ -369,10 +369,14 @@ void online_server::hello(RoomConnection& entry, const Dict& packet) {
         return;
     }
     const Dict fresh = read_config();
-    const Dict permit = get_dict(get_dict(fresh, "tickets"), Key::runtime(hash));
+    const Dict tickets = get_dict(fresh, "tickets");
+    // An unreadable configuration says nothing about the permits: nothing is forgotten then.
+    if (!fresh.empty()) forget_expired_tickets(tickets);
+    const Dict permit = get_dict(tickets, Key::runtime(hash));
     const std::int64_t account = get_int(permit, "id", 0);
+    const double expires = get_float(permit, "expires", 0.0);
     // An account id of 0 or less would read as "not admitted": no such permit is honoured.
-    if (permit.empty() || account <= 0 || get_float(permit, "expires", 0.0) < clock_->unix_time()) {
+    if (permit.empty() || account <= 0 || expires < clock_->unix_time()) {
         close_peer(entry, proto::reason::expired);
         return;
     }
@@ -388,7 +392,7 @@ void online_server::hello(RoomConnection& entry, const Dict& packet) {
         if (other.get() != &entry && other->uid == account)
             close_peer(*other, proto::reason::reconnected);
 
-    consumed.insert(hash);
+    consumed.emplace(hash, expires);
     entry.uid = account;
     const std::string name = get_string(permit, "name", "");
     if (Member* known = member(account))
@@ -405,6 +409,15 @@ void online_server::hello(RoomConnection& entry, const Dict& packet) {
     send(entry, proto::welcome(account == creator, started,
                                seq != sequences.end() ? seq->second : 0, members_view()));
     persist();
+}
+
+void online_server::forget_expired_tickets(const Dict& tickets) {
+    const double now = clock_->unix_time();
+    std::erase_if(consumed, [&](const auto& used) {
+        if (used.second >= now) return false;
+        const Dict permit = get_dict(tickets, Key::runtime(used.first));
+        return permit.empty() || get_float(permit, "expires", 0.0) < now;
+    });
 }
 
 void online_server::start(RoomConnection& entry) {
@@ -531,7 +544,7 @@ bool online_server::persist() {
         state.insert_or_assign(std::string(SEQUENCES_KEY), numbers);
         state.insert_or_assign(std::string(PAUSED_KEY), solo_paused);
         Array hashes;
-        for (const std::string& h : consumed)
+        for (const auto& [h, expires] : consumed)
             hashes.push_back(h);
         state.insert_or_assign(std::string(CONSUMED_KEY), hashes);
         ok = atomic(checkpoint_path, state);

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +48,7 @@ class online_server {
     // The checkpoint's keys of the room's own, beside the match's.
     static constexpr std::string_view SEQUENCES_KEY = "command_sequences";
     static constexpr std::string_view PAUSED_KEY = "solo_paused";
-    // Ticket hashes admitted so far, so a ticket stays single-use across restarts.
+    // Ticket hashes admitted and not yet forgotten, so a ticket stays single-use across restarts.
     static constexpr std::string_view CONSUMED_KEY = "consumed_tickets";
     // A result that could not be written is tried again this often.
     static constexpr double RESULT_RETRY_SECONDS = 1.0;
@@ -96,7 +95,11 @@ class online_server {
     double broadcast_clock = 0.0;
     double disk_clock = 0.0;
     double elapsed = 0.0;
-    std::set<std::string> consumed;
+    // Admitted ticket hash -> its permit's expiry (0 for one restored from the checkpoint). A
+    // hash is forgotten once that time has passed and the configuration holds no unexpired
+    // permit for it: such a ticket is refused as expired anyway, so the set stays as small as the
+    // live permits instead of growing with every reconnection.
+    std::map<std::string, double> consumed;
     std::vector<Member> members;
     std::map<std::int64_t, std::int64_t> sequences;
     bool result_written = false;
@@ -129,6 +132,7 @@ class online_server {
     void command(RoomConnection& entry, const Dict& packet);
     void restore_checkpoint();
     Dict read_config() const;
+    void forget_expired_tickets(const Dict& tickets);
     Member* member(std::int64_t id);
     bool account_connected(std::int64_t id) const;
     Dict status_record() const;

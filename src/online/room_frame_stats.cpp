@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "core/format.hpp"
 
@@ -33,10 +34,11 @@ room_frame_stats::Summary room_frame_stats::summarize(std::vector<double> sample
             samples_ms.back()};
 }
 
-std::string room_frame_stats::add(double ms, double cpu_ms, bool ticked, double dt) {
+std::string room_frame_stats::add(double ms, double cpu_ms, std::int64_t steps, double dt) {
     if (interval_ <= 0.0) return {};
     frames_.push_back(ms);
-    if (ticked) {
+    if (steps > 0) {
+        steps_ += steps;
         ticks_.push_back(ms);
         tick_cpu_.push_back(cpu_ms);
     }
@@ -46,14 +48,16 @@ std::string room_frame_stats::add(double ms, double cpu_ms, bool ticked, double 
     const Summary c = summarize(tick_cpu_);
     const Summary f = summarize(frames_);
     clock_ = 0.0;
+    const std::int64_t steps_taken = std::exchange(steps_, 0);
     ticks_.clear();
     tick_cpu_.clear();
     frames_.clear();
-    return format("ROOM FRAMES ticks=%d tick_p50=%.3f tick_p99=%.3f tick_max=%.3f "
-                  "tick_cpu_p50=%.3f tick_cpu_p99=%.3f frames=%d frame_p50=%.3f "
-                  "frame_p99=%.3f frame_max=%.3f ms",
-                  static_cast<std::int64_t>(t.count), t.p50, t.p99, t.max, c.p50, c.p99,
-                  static_cast<std::int64_t>(f.count), f.p50, f.p99, f.max);
+    return format(
+        "ROOM FRAMES ticks=%d steps=%d tick_p50=%.3f tick_p99=%.3f tick_max=%.3f "
+        "tick_cpu_p50=%.3f tick_cpu_p99=%.3f frames=%d frame_p50=%.3f "
+        "frame_p99=%.3f frame_max=%.3f ms",
+        static_cast<std::int64_t>(t.count), steps_taken, t.p50, t.p99, t.max, c.p50, c.p99,
+        static_cast<std::int64_t>(f.count), f.p50, f.p99, f.max);
 }
 
 }  // namespace vortana

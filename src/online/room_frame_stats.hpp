@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,15 @@ class room_frame_stats {
     static Summary summarize(std::vector<double> samples_ms);
 
     // One frame's work of ms milliseconds (cpu_ms of them on a core) over dt seconds of room
-    // time; ticked when it stepped the match. Returns the line to log when the interval is
-    // complete, else an empty text; the samples start over after a line.
-    std::string add(double ms, double cpu_ms, bool ticked, double dt);
+    // time, in which the match took `steps` steps (a tick when more than none; more than one
+    // when the room fell behind). Returns the line to log when the interval is complete, else
+    // an empty text; the samples start over after a line.
+    std::string add(double ms, double cpu_ms, std::int64_t steps, double dt);
 
   private:
     double interval_;
     double clock_ = 0.0;
+    std::int64_t steps_ = 0;
     std::vector<double> ticks_;
     std::vector<double> tick_cpu_;
     std::vector<double> frames_;

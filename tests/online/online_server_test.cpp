@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +280,67 @@ TEST_F(Room, PermitsAreReadAgainAtEveryHello) {
     ASSERT_TRUE(write_file_atomic(at("room.json"), "not json"));
     Conn unreadable = join(101);
     EXPECT_EQ(unreadable->reason, proto::reason::expired);
+}
+
+// Reconnections come on fresh tickets that live a minute, as the room service issues them: the
+// used hashes the room remembers stay as few as the live permits, and no ticket gets in twice.
+TEST_F(Room, UsedTicketsAreForgottenOnceTheirPermitsExpire) {
+    boot_ok();
+    std::vector<std::pair<std::int64_t, char>> used;
+    for (int i = 0; i < 60; ++i) {
+        const std::int64_t account = 100 + i % 2;
+        const char salt = static_cast<char>('a' + i / 2);
+        permit(account, salt, clock.unix_time() + 60.0);
+        ASSERT_EQ(join(account, salt)->count("welcome"), 1U) << i;
+        used.emplace_back(account, salt);
+        frames(9.9);
+        EXPECT_LE(room->consumed.size(), 8U) << i;
+    }
+    for (const auto& [account, salt] : used)
+        EXPECT_EQ(join(account, salt)->count("welcome"), 0U) << account << salt;
+}
+
+// A used hash is forgotten only when its permit has expired and the configuration, as it stands
+// at a later hello, holds no unexpired permit for it.
+TEST_F(Room, AUsedTicketIsRememberedWhileAnyPermitForItLives) {
+    struct Case {
+        const char* what;
+        double later;                  // seconds after the admission
+        std::function<void()> change;  // to the configuration meanwhile
+        bool remembered;
+        std::string_view reuse;  // the reason a second hello with the ticket is refused
+    };
+    const std::vector<Case> cases = {
+        {"before its expiry", 300.0, [] {}, true, proto::reason::ticket},
+        {"after its expiry", 601.0, [] {}, false, proto::reason::expired},
+        {"its permit was taken out", 601.0,
+         [this] {
+             Dict t = get_dict(config, "tickets");
+             t.erase(Key::runtime(sha256_hex(ticket_of(100))));
+             config.set("tickets", t);
+             write_config();
+         },
+         false, proto::reason::expired},
+        {"the same hash was given a later expiry", 601.0,
+         [this] { permit(100, 'a', clock.unix_time() + 1200.0); }, true, proto::reason::ticket},
+        {"the configuration cannot be read", 601.0,
+         [this] { ASSERT_TRUE(write_file_atomic(at("room.json"), "not json")); }, true,
+         proto::reason::ticket},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        room.reset();
+        net.all.clear();
+        permit(100, 'a', clock.unix_time() + 600.0);
+        boot_ok();
+        ASSERT_EQ(join(100)->count("welcome"), 1U);
+        frames(c.later, 1.0);
+        c.change();
+        join(101);  // any later hello re-reads the permits
+        EXPECT_EQ(room->consumed.contains(sha256_hex(ticket_of(100))), c.remembered);
+        write_config();
+        EXPECT_EQ(join(100)->reason, c.reuse);
+    }
 }
 
 TEST_F(Room, FullRoomStillAdmitsAKnownMember) {
@@ -770,6 +832,15 @@ TEST_F(Room, ARestartContinuesFromTheCheckpointAndTicketsStaySingleUse) {
     EXPECT_EQ(get_int(w, "sequence", 0), 7);
     frame();
     EXPECT_GE(back->count("state"), 1U);
+    // A restored hash carries no expiry: it is forgotten once no live permit names it.
+    const std::string restored = sha256_hex(ticket_of(100));
+    EXPECT_TRUE(room->consumed.contains(restored));
+    Dict tickets = get_dict(config, "tickets");
+    tickets.erase(Key::runtime(restored));
+    config.set("tickets", tickets);
+    write_config();
+    join(101, 'b');
+    EXPECT_FALSE(room->consumed.contains(restored));
 }
 
 TEST_F(Room, ADamagedCheckpointIsIgnored) {

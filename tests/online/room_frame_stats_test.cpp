@@ -49,17 +49,18 @@ TEST(RoomFrameStats, TheSettingNamesPositiveSeconds) {
 TEST(RoomFrameStats, OneLinePerIntervalOverTheFramesSinceTheLast) {
     room_frame_stats stats(1.0);
     // Three frames of 0.4 s: the line comes with the third, once 1 s of room time has passed.
-    EXPECT_EQ(stats.add(2.0, 1.5, true, 0.4), "");
-    EXPECT_EQ(stats.add(0.5, 0.5, false, 0.4), "");
-    // The second tick waited 5 ms for a core: its wall time is 6 ms, its CPU time 1 ms.
-    EXPECT_EQ(stats.add(6.0, 1.0, true, 0.4),
-              "ROOM FRAMES ticks=2 tick_p50=2.000 tick_p99=6.000 tick_max=6.000 "
+    EXPECT_EQ(stats.add(2.0, 1.5, 1, 0.4), "");
+    EXPECT_EQ(stats.add(0.5, 0.5, 0, 0.4), "");
+    // The second tick waited 5 ms for a core: its wall time is 6 ms, its CPU time 1 ms; the
+    // room had fallen behind and stepped the match three times in it.
+    EXPECT_EQ(stats.add(6.0, 1.0, 3, 0.4),
+              "ROOM FRAMES ticks=2 steps=4 tick_p50=2.000 tick_p99=6.000 tick_max=6.000 "
               "tick_cpu_p50=1.000 tick_cpu_p99=1.500 frames=3 frame_p50=2.000 "
               "frame_p99=6.000 frame_max=6.000 ms");
     // The next interval starts empty: frames without a match step leave the tick at zero.
-    EXPECT_EQ(stats.add(1.0, 1.0, false, 0.6), "");
-    EXPECT_EQ(stats.add(1.0, 1.0, false, 0.6),
-              "ROOM FRAMES ticks=0 tick_p50=0.000 tick_p99=0.000 tick_max=0.000 "
+    EXPECT_EQ(stats.add(1.0, 1.0, 0, 0.6), "");
+    EXPECT_EQ(stats.add(1.0, 1.0, 0, 0.6),
+              "ROOM FRAMES ticks=0 steps=0 tick_p50=0.000 tick_p99=0.000 tick_max=0.000 "
               "tick_cpu_p50=0.000 tick_cpu_p99=0.000 frames=2 frame_p50=1.000 "
               "frame_p99=1.000 frame_max=1.000 ms");
 }
@@ -67,7 +68,7 @@ TEST(RoomFrameStats, OneLinePerIntervalOverTheFramesSinceTheLast) {
 TEST(RoomFrameStats, OffRecordsNothing) {
     room_frame_stats stats(0.0);
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(stats.add(1.0, 1.0, true, 1.0), "");
+        EXPECT_EQ(stats.add(1.0, 1.0, 1, 1.0), "");
 }
 
 }  // namespace
