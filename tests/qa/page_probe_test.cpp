@@ -21,24 +21,13 @@
 #include "shell/shell_fixture.hpp"
 #include "simulation/colony_model.hpp"
 #include "support/quiet_log.hpp"
+#include "support/recording_page.hpp"
 #include "support/test_clock.hpp"
 
 namespace vortana {
 namespace {
 
-class FakePage final : public BrowserBridge {
-  public:
-    std::vector<std::string> scripts;
-    std::map<std::string, std::string> globals;
-
-    void run_script(const std::string& s) override { scripts.push_back(s); }
-    std::optional<std::string> read_global(const std::string& name) override {
-        const auto it = globals.find(name);
-        if (it == globals.end()) return std::nullopt;
-        return it->second;
-    }
-    void delete_global(const std::string& name) override { globals.erase(name); }
-};
+using test::RecordingPage;
 
 // The reply the last script set, read back as the page reads it.
 Dict reply_of(const std::string& script) {
@@ -87,7 +76,7 @@ class PageProbeTest : public test::ShellTest {
     }
 
     ManualClock clock_{1'000};
-    FakePage page_;
+    RecordingPage page_;
     main* scene_ = nullptr;
     test::QuietLog quiet_;
 };

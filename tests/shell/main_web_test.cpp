@@ -12,31 +12,12 @@
 #include "shell/main.hpp"
 #include "shell/shell_fixture.hpp"
 #include "support/quiet_log.hpp"
+#include "support/recording_page.hpp"
 
 namespace vortana {
 namespace {
 
-class RecordingPage final : public BrowserBridge {
-  public:
-    std::vector<std::string> scripts;
-    std::map<std::string, std::string> globals;
-
-    void run_script(const std::string& s) override { scripts.push_back(s); }
-    std::optional<std::string> read_global(const std::string& name) override {
-        const auto it = globals.find(name);
-        if (it == globals.end()) return std::nullopt;
-        return it->second;
-    }
-    void delete_global(const std::string& name) override { globals.erase(name); }
-    // The key of the last request the page was asked to run.
-    std::string last_key() const {
-        if (scripts.empty()) return {};
-        const std::string& s = scripts.back();
-        const std::size_t at = s.find("vortana_request_");
-        if (at == std::string::npos) return {};
-        return s.substr(at, s.find('"', at) - at);
-    }
-};
+using test::RecordingPage;
 
 class MainWebTest : public test::ShellTest {
   protected:
