@@ -13,8 +13,7 @@ ALLOWED = {
     "core": {"core"},
     "engine": {"engine", "core"},
     "engine/gl": {"engine/gl", "engine", "core"},
-    # The windows make the GL context, so they may use the GL helpers (never the reverse).
-    "engine/sdl": {"engine/sdl", "engine/gl", "engine", "core"},
+    "engine/sdl": {"engine/sdl", "engine", "core"},
     "engine/net": {"engine/net", "engine", "core"},
     "engine/web": {"engine/web", "engine/gl", "engine", "core"},
     "simulation": {"simulation", "core"},

@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "engine/gl/gl_read_back.hpp"
 
 namespace vortana {
 
@@ -339,23 +338,6 @@ ImageSize Window::window_size() const {
     int h = 0;
     SDL_GetWindowSize(native_->window, &w, &h);
     return {w, h};
-}
-
-Image Window::read_pixels() const {
-    return gl_read_back(drawable_size());
-}
-
-bool Window::save_screenshot(const std::string& path, std::string* error) const {
-    const Image image = read_pixels();
-    if (image.empty()) {
-        if (error != nullptr) *error = "empty drawable";
-        return false;
-    }
-    return image.save_png(path, error);
-}
-
-void Window::finish_gl() const {
-    glFinish();
 }
 
 void Window::set_title(const std::string& title) {

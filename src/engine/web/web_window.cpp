@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "engine/dom_input.hpp"
-#include "engine/gl/gl_read_back.hpp"
 #include "engine/web/web_page.hpp"
 #include "engine/window.hpp"
 
@@ -277,23 +276,6 @@ ImageSize Window::window_size() const {
     double h = 0.0;
     emscripten_get_element_css_size(CANVAS, &w, &h);
     return {static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
-}
-
-Image Window::read_pixels() const {
-    return gl_read_back(drawable_size());
-}
-
-bool Window::save_screenshot(const std::string& path, std::string* error) const {
-    const Image image = read_pixels();
-    if (image.empty()) {
-        if (error != nullptr) *error = "empty drawable";
-        return false;
-    }
-    return image.save_png(path, error);
-}
-
-void Window::finish_gl() const {
-    glFinish();
 }
 
 void Window::set_title(const std::string& title) {

@@ -1,14 +1,16 @@
-#include "engine/gl/gl_read_back.hpp"
-
+// The window's GL side, the same in its SDL and browser forms: the back buffer read back for
+// screenshots (top row first, the way images are stored) and the wait for submitted work.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "engine/gl/gl_api.hpp"
+#include "engine/window.hpp"
 
 namespace vortana {
 
-Image gl_read_back(ImageSize size) {
+Image Window::read_pixels() const {
+    const ImageSize size = drawable_size();
     Image image(size.width, size.height);
     if (image.empty()) return image;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -25,6 +27,19 @@ Image gl_read_back(ImageSize size) {
         std::memcpy(bottom, tmp.data(), row);
     }
     return image;
+}
+
+bool Window::save_screenshot(const std::string& path, std::string* error) const {
+    const Image image = read_pixels();
+    if (image.empty()) {
+        if (error != nullptr) *error = "empty drawable";
+        return false;
+    }
+    return image.save_png(path, error);
+}
+
+void Window::finish_gl() const {
+    glFinish();
 }
 
 }  // namespace vortana
