@@ -29,9 +29,10 @@
 namespace vortana::services_host {
 namespace {
 
-// Three free ports in a row, away from the default range that room tests use.
+// Free ports in a row, away from the range that room tests use and below the system's range of
+// ephemeral ports, where other tests' outgoing connections could take one meanwhile.
 int free_port_run(int count) {
-    for (int base = 30000 + (::getpid() % 4000) * 4; base < 60000; base += count) {
+    for (int base = 20000 + (::getpid() % 2000) * 4; base + count <= 28400; base += count) {
         bool all = true;
         for (int p = base; p < base + count; ++p) {
             all = all && port_free(p);
