@@ -26,7 +26,11 @@ SECRET = "s3cr3t-never-logged"
 
 
 def free_port_run(count):
-    for base in range(41000 + (os.getpid() % 3000) * count, 65000, count):
+    # Below the system's ephemeral range, where another test's outgoing connection could take
+    # one of them meanwhile.
+    slots = 10000 // count
+    for i in range(slots):
+        base = 10000 + ((os.getpid() + i) % slots) * count
         ok = True
         for p in range(base, base + count):
             with socket.socket() as s:

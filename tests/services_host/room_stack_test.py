@@ -28,8 +28,11 @@ FAKE_ROOM = os.path.join(HERE, "..", "support", "fake_room.py")
 
 
 def free_port_run(count):
-    """`count` free ports in a row on 127.0.0.1."""
-    for base in range(31000 + (os.getpid() % 3000) * 4, 61000, count):
+    """`count` free ports in a row on 127.0.0.1, in 10000..19999: below the system's ephemeral
+    range, where another test's outgoing connection could take one meanwhile."""
+    slots = 10000 // count
+    for i in range(slots):
+        base = 10000 + ((os.getpid() + i) % slots) * count
         try:
             held = []
             for port in range(base, base + count):

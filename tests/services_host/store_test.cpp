@@ -438,8 +438,12 @@ class TwoInstancesTest : public StoreTest {
         StoreTest::TearDown();
     }
 
+    // Below the system's ephemeral range, where another test's outgoing connection could take
+    // one of them meanwhile.
     static int free_port_run(int count) {
-        for (int base = 40000 + (::getpid() % 2000) * count; base + count < 65000; base += count) {
+        const int slots = 10000 / count;
+        for (int i = 0; i < slots; ++i) {
+            const int base = 10000 + ((::getpid() + i) % slots) * count;
             bool all = true;
             for (int p = base; p < base + count; ++p) {
                 all = all && port_free(p);
