@@ -473,20 +473,77 @@ struct RememberedPerson {
 
     explicit RememberedPerson(const Dict& p) : row(p) { read(); }
 
+    // The fields are picked up in one pass over the row rather than looked up one by one: a
+    // key stands once in a map, so each is the value a lookup would find.
     void read() {
         revision = row.revision();
-        const Dict& p = row;
-        if (get_bool(p, "aboard", false) || !(get_float(p, "hp", 100.0) > 0.0)) {
+        const Value *aboard = nullptr, *hp_field = nullptr, *role_field = nullptr,
+                    *max_hp = nullptr, *id = nullptr, *x = nullptr, *y = nullptr, *job = nullptr,
+                    *walk = nullptr;
+        for (const auto& [key, value] : std::as_const(row)) {
+            switch (key.size()) {
+                case 1:
+                    if (key[0] == 'x') x = &value;
+                    if (key[0] == 'y') y = &value;
+                    break;
+                case 2:
+                    if (same_name(key, "hp")) hp_field = &value;
+                    if (same_name(key, "id")) id = &value;
+                    break;
+                case 3:
+                    if (same_name(key, "job")) job = &value;
+                    break;
+                case 4:
+                    if (same_name(key, "role")) role_field = &value;
+                    if (same_name(key, "walk")) walk = &value;
+                    break;
+                case 6:
+                    if (same_name(key, "aboard")) aboard = &value;
+                    if (same_name(key, "max_hp")) max_hp = &value;
+                    break;
+                default:
+                    break;
+            }
+        }
+        const auto number = [](const Value* v, double def) { return v ? v->as_float(def) : def; };
+        const double hp = number(hp_field, 100.0);
+        if ((aboard && aboard->as_bool(false)) || !(hp > 0.0)) {
             view.reset();
             return;
         }
-        const std::string_view role = get_string_view(p, "role", "");
-        const double hp = get_float(p, "hp", 100.0);
-        view = PersonView{get_int(p, "id", -1), get_float(p, "x", 0.0), get_float(p, "y", 0.0),
-                          hp, get_float(p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)),
-                          std::string(role), get_string_view(p, "job", "") == "work",
-                          p.get("walk")};
+        const std::string_view role = role_field ? role_field->as_string_view("") : "";
+        view = PersonView{id ? id->as_int(-1) : -1,
+                          number(x, 0.0),
+                          number(y, 0.0),
+                          hp,
+                          number(max_hp, std::max(hp, role == "robot" ? 200.0 : 100.0)),
+                          std::string(role),
+                          job && job->as_string_view("") == "work",
+                          walk ? *walk : Value()};
     }
+};
+
+// A row of a model's buildings as the proxies elsewhere see it: whether it is one of the
+// owner's own buildings, which other models mirror, and its id; read at the row's revision.
+struct SourceBuilding {
+    Dict row;
+    std::uint64_t revision = 0;
+    bool mirrored = false;
+    std::int64_t id = -1;
+
+    explicit SourceBuilding(const Dict& b) : row(b) { read(); }
+    void read() {
+        revision = row.revision();
+        const Dict& b = row;
+        mirrored = !has(b, "net_key") && own(b);
+        id = get_int(b, "id", -1);
+    }
+};
+
+// One of a model's own buildings that other models mirror.
+struct MirroredBuilding {
+    const Dict* row;
+    std::int64_t id;
 };
 
 struct online_match::ProxyMemory {
@@ -494,6 +551,9 @@ struct online_match::ProxyMemory {
     std::vector<RememberedRow> buildings, attackers, transports;
     // The model's own people, in list order, as its proxies in other models show them.
     std::vector<RememberedPerson> people;
+    // The model's buildings (the maps among them, in list order) as its proxies elsewhere see
+    // them.
+    std::vector<SourceBuilding> sources;
 };
 
 // The people of each owner's model of a planet as the proxies show them, read once however
@@ -530,8 +590,34 @@ struct online_match::ProxySources {
         return people;
     }
 
+    // The model's own buildings that the proxies mirror, valid until its list next changes.
+    // What was read of a row is kept while the list holds that row at the same revision.
+    const std::vector<MirroredBuilding>& buildings_of(std::int64_t team, std::int64_t planet,
+                                                      const colony_model& s) {
+        std::vector<SourceBuilding>& known = match_.memory_of(team, planet).sources;
+        mirrored_.clear();
+        std::size_t n = 0;
+        for (const Value& v : s.buildings) {
+            const Dict* b = v.dict_ptr();
+            if (!b) continue;
+            if (n == known.size()) {
+                known.emplace_back(*b);
+            } else if (!known[n].row.same(*b)) {
+                known[n].row = *b;
+                known[n].read();
+            } else if (known[n].revision != b->revision()) {
+                known[n].read();
+            }
+            if (known[n].mirrored) mirrored_.push_back({b, known[n].id});
+            ++n;
+        }
+        known.erase(known.begin() + static_cast<std::ptrdiff_t>(n), known.end());
+        return mirrored_;
+    }
+
   private:
     online_match& match_;
+    std::vector<MirroredBuilding> mirrored_;
 };
 
 online_match::ProxyMemory& online_match::memory_of(std::int64_t team, std::int64_t planet) {
@@ -562,10 +648,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
         if (!source_record || !source_record->model) continue;
         const colony_model& s = *source_record->model;
 
-        for (const Value& v : s.buildings) {
-            const Dict* b = v.dict_ptr();
-            if (!b || has(*b, "net_key") || !own(*b)) continue;
-            const std::int64_t source_id = get_int(*b, "id", -1);
+        for (const auto& [b, source_id] : sources.buildings_of(other, planet, s)) {
             bool made = false;
             RememberedRow& proxy =
                 buildings.take({other, planet, source_id}, m.buildings, m, "id", made);

@@ -204,6 +204,107 @@ TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
     EXPECT_TRUE(online_match::enemy_copy(aster(0), pk).empty());
 }
 
+// A source building changed in place since the last synchronisation is judged again: whether
+// it is still its owner's own and under which id.
+TEST_F(Proxies, ASourceBuildingChangedInPlaceIsMirroredAsItNowStands) {
+    start(2);
+    Dict source = test::first_of(aster(1).buildings, "kind", "habitat");
+    const std::int64_t id = get_int(source, "id", -1);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::int64_t shown;  // the id the proxy is under, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"no longer its owner's", [&] { source.set("owner", "enemy"); }, -1},
+        {"its owner's again", [&] { source.set("owner", "player"); }, id},
+        {"an owner field that is no text counts as its owner's",
+         [&] { source.set("owner", 3); }, id},
+        {"a new id", [&] { source.set("id", 7777); }, 7777},
+        {"the old id back", [&] { source.set("id", id); }, id},
+        // A row with a key of its own is a stale proxy: its owner's model drops it too.
+        {"itself a proxy", [&] { source.set("net_key", "7:0:b:1"); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        match.sync_proxies();
+        for (const std::int64_t shown : {id, std::int64_t{7777}})
+            EXPECT_EQ(by_key(aster(0).buildings, key(shown, "b")).empty(), shown != c.shown);
+    }
+}
+
+// A person's proxy shows the fields the person has, and the defaults of those it lacks.
+TEST_F(Proxies, APersonsProxyShowsItsFieldsOrTheirDefaults) {
+    start(2);
+    struct Case {
+        const char* what;
+        const char* role;
+        std::function<void(Dict&)> change;
+        std::function<void(const Dict&)> check;  // nullptr: no proxy
+    };
+    const std::vector<Case> cases = {
+        {"no hit points: a hundred", "worker", [](Dict& p) { p.erase("hp"); },
+         [](const Dict& proxy) { EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 100.0); }},
+        {"no top: a robot's two hundred", "robot",
+         [](Dict& p) {
+             p.erase("max_hp");
+             p.set("hp", 150.0);
+         },
+         [](const Dict& proxy) { EXPECT_DOUBLE_EQ(get_float(proxy, "max_hp", 0.0), 200.0); }},
+        {"no top: at least the hit points", "worker",
+         [](Dict& p) {
+             p.erase("max_hp");
+             p.set("hp", 130.0);
+         },
+         [](const Dict& proxy) { EXPECT_DOUBLE_EQ(get_float(proxy, "max_hp", 0.0), 130.0); }},
+        {"whole-number fields", "soldier",
+         [](Dict& p) {
+             p.set("x", 12);
+             p.set("hp", 40);
+         },
+         [](const Dict& proxy) {
+             EXPECT_DOUBLE_EQ(get_float(proxy, "x", 0.0), 12.0);
+             EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 40.0);
+             EXPECT_EQ(get_string(proxy, "weapon", ""), "laser");
+         }},
+        {"no position, no walk", "worker",
+         [](Dict& p) {
+             p.erase("y");
+             p.erase("walk");
+         },
+         [](const Dict& proxy) {
+             EXPECT_DOUBLE_EQ(get_float(proxy, "y", 1.0), 0.0);
+             EXPECT_TRUE(proxy.get("walk").is_null());
+         }},
+        {"at work", "worker", [](Dict& p) { p.set("job", "work"); },
+         [](const Dict& proxy) { EXPECT_TRUE(get_bool(proxy, "working", false)); }},
+        {"a job that is no text", "worker", [](Dict& p) { p.set("job", 1); },
+         [](const Dict& proxy) { EXPECT_FALSE(get_bool(proxy, "working", true)); }},
+        {"a role that is no text", "worker", [](Dict& p) { p.set("role", 2); },
+         [](const Dict& proxy) {
+             EXPECT_EQ(get_string(proxy, "role", "?"), "");
+             EXPECT_TRUE(get_bool(proxy, "civilian", false));
+         }},
+        {"aboard as a number", "worker", [](Dict& p) { p.set("aboard", 1); }, nullptr},
+        {"dead", "soldier", [](Dict& p) { p.set("hp", 0.0); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dict person = aster(1).add_person(c.role, {20.0, 20.0});
+        c.change(person);
+        match.sync_proxies();
+        const Dict proxy =
+            online_match::enemy_copy(aster(0), key(get_int(person, "id", -1), "p"));
+        if (!c.check) {
+            EXPECT_TRUE(proxy.empty());
+            continue;
+        }
+        ASSERT_FALSE(proxy.empty());
+        c.check(proxy);
+    }
+}
+
 // A new mirrored building blocks its cell in every viewer's model, and the new paths there
 // move the viewer's own people off it; the later viewers mirror them where they now stand.
 TEST_F(Proxies, PeopleMovedByAViewersNewPathsShowWhereTheyNowStand) {
