@@ -701,6 +701,9 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             const PersonView* was =
                 !made && proxy.unchanged() && proxy.view ? &*proxy.view : nullptr;
             if (was && p.shown_by(*was)) continue;
+            // Facts read of the row as it stands still hold after the write below for all but
+            // the hit points it writes.
+            const bool facts_held = proxy.facts && proxy.facts_revision == proxy.row.revision();
             const auto differs = [](double a, double b) {
                 return bit_cast<std::uint64_t>(a) != bit_cast<std::uint64_t>(b);
             };
@@ -733,6 +736,10 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             }
             proxy.revision = row.revision();
             proxy.view = p;
+            if (facts_held) {
+                proxy.facts->hp = p.hp;
+                proxy.facts_revision = row.revision();
+            }
         }
 
         for (const Value& v : source_record->ships) {

@@ -381,6 +381,25 @@ TEST_F(Proxies, HitsOverSeveralStepsEachCountFromTheirOwnStepsStart) {
     EXPECT_DOUBLE_EQ(get_float(tower, "aa_charge", 0.0), 45.0);
 }
 
+// A hit counts from the hit points the proxy showed when the step began, also when the
+// person was last wounded at home rather than through a proxy.
+TEST_F(Proxies, AHitAfterAWoundAtHomeCountsFromTheWoundedHitPoints) {
+    start(2);
+    Dict soldier = real("soldier");
+    const double hp = get_float(soldier, "hp", 0.0);
+    const std::string k = key(get_int(soldier, "id", -1), "p");
+    step([] {});
+    for (int i = 1; i <= 2; ++i) {
+        soldier.set("hp", get_float(soldier, "hp", 0.0) - 20.0);
+        match.sync_proxies();
+        step([&] {
+            Dict proxy = online_match::enemy_copy(aster(0), k);
+            proxy.set("hp", get_float(proxy, "hp", 0.0) - 10.0);
+        });
+        EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 0.0), hp - 30.0 * i);
+    }
+}
+
 TEST_F(Proxies, ADownedCargoShipsHoldGoesToTheShooter) {
     start(2);
     WorldRecord& owner = *match.players.at(1).campaign->worlds->find(0);
