@@ -301,41 +301,42 @@ struct RememberedRow {
     }
 };
 
+// A row of a proxy list with an identity, by its position among the list's maps.
+struct IndexEntry {
+    Identity identity;
+    std::size_t slot;
+};
+
+// The identities of a proxy list's rows as the last synchronisation left them, sorted; it
+// holds while the memory of the list is the one it was built from, entry for entry, and no
+// row of it has been read again with another identity.
+struct IndexMemo {
+    std::vector<IndexEntry> entries;
+    std::size_t distinct = 0;       // identities among the entries
+    std::size_t keyed_unknown = 0;  // rows with a net_key that names no identity
+    bool valid = false;
+};
+
 // The proxy rows of one list by identity, and which of them the synchronisation refreshed;
 // the first row of an identity is its proxy. What the last synchronisation remembered of a
 // row is kept while the list still holds that row unchanged; other rows are read again.
 class ProxyIndex {
   public:
-    ProxyIndex(const Array& list, std::vector<RememberedRow>& memory)
-        : size_(list.size()), memory_(memory) {
-        rows_.reserve(list.size());
-        positions_.reserve(list.size());
-        std::size_t next = 0;  // where in the memory the next row is expected
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const Dict* row = list[i].dict_ptr();
-            if (!row) continue;
-            const std::size_t kept = recall(next, *row);
-            in_place_ = in_place_ && kept == rows_.size();
-            rows_.push_back(kept != NONE ? &memory_[kept] : &fresh_.emplace_back(*row));
-            positions_.push_back(i);
-        }
-        in_place_ = in_place_ && rows_.size() == memory_.size();
-        for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
-            const RememberedRow& r = *rows_[slot];
-            if (r.keyed && r.known) entries_.push_back({r.identity, slot, false});
-        }
-        // Proxies stand in the order they were made, which is mostly the order sought.
-        const auto before = [](const Entry& a, const Entry& b) { return a.identity < b.identity; };
-        if (!std::is_sorted(entries_.begin(), entries_.end(), before))
-            std::stable_sort(entries_.begin(), entries_.end(), before);
+    ProxyIndex(const Array& list, std::vector<RememberedRow>& memory, IndexMemo& memo)
+        : size_(list.size()), memory_(memory), memo_(memo) {
+        if (!recall_in_place(list)) index_anew(list);
+        seen_.assign(entries_->size(), 0);
     }
 
     // The proxy of the identity, made with a fresh id of the model when there is none yet.
     RememberedRow& take(const Identity& identity, Array& list, colony_model& m, Key id_key,
                         bool& made) {
-        if (Entry* found = find(identity)) {
-            found->seen = true;
-            return *rows_[found->slot];
+        if (const std::size_t found = find(identity); found != NONE) {
+            if (!seen_[found]) {
+                seen_[found] = 1;
+                ++seen_count_;
+            }
+            return row((*entries_)[found].slot);
         }
         Dict row{{id_key, m.next_id++}};
         list.push_back(row);
@@ -347,22 +348,34 @@ class ProxyIndex {
     }
 
     bool seen(const Identity& identity) {
-        const Entry* found = find(identity);
-        return (found && found->seen) || was_made(identity);
+        const std::size_t found = find(identity);
+        return (found != NONE && seen_[found]) || was_made(identity);
     }
 
     // Removes the rows whose net_key this synchronisation did not refresh (every row of an
     // identity stays when its proxy was refreshed); how many went. Rows made meanwhile stand
     // after the ones indexed. The memory then remembers the rows as they stand.
     std::size_t drop_unseen(Array& list) {
+        // Every identity refreshed, no row with a key that names none, nothing made, and the
+        // memory holds the list entry for entry: it already remembers the list as it stands.
+        if (in_place_ && made_.empty() && memo_.keyed_unknown == 0 &&
+            seen_count_ == memo_.distinct)
+            return 0;
+        if (rows_.empty() && direct_) {
+            for (std::size_t slot = 0; slot < memory_.size(); ++slot) {
+                rows_.push_back(&memory_[slot]);
+                positions_.push_back(slot);
+            }
+        }
+        const std::vector<IndexEntry>& entries = *entries_;
         // Rows without a net_key are not proxies and stay.
         std::vector<bool> keep(rows_.size());
         for (std::size_t slot = 0; slot < rows_.size(); ++slot)
             keep[slot] = !rows_[slot]->keyed;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            Entry& e = entries_[i];
-            if (i > 0 && entries_[i - 1].identity == e.identity) e.seen = entries_[i - 1].seen;
-            keep[e.slot] = e.seen || was_made(e.identity);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const IndexEntry& e = entries[i];
+            if (i > 0 && entries[i - 1].identity == e.identity) seen_[i] = seen_[i - 1];
+            keep[e.slot] = seen_[i] || was_made(e.identity);
         }
         const bool all_kept = std::all_of(keep.begin(), keep.end(), [](bool k) { return k; });
         // Nothing moved: the memory already remembers the list as it stands.
@@ -388,42 +401,120 @@ class ProxyIndex {
         for (RememberedRow& r : made_)
             now.push_back(std::move(r));
         memory_.swap(now);
+        // The identities were indexed by the old memory's entries.
+        memo_.valid = false;
         return gone;
     }
 
   private:
     // Rows removed since are passed over, as far as a few places ahead.
     static constexpr std::size_t LOOKAHEAD = 4;
-
-    struct Entry {
-        Identity identity;
-        std::size_t slot;  // in rows_
-        bool seen;
-    };
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    RememberedRow& row(std::size_t slot) { return direct_ ? memory_[slot] : *rows_[slot]; }
+
+    // The list holds the memory's rows, every item a map in the memory's order: the memory's
+    // entries are the rows, read again where a row changed, and the identities are the
+    // memo's unless such a row now has another.
+    bool recall_in_place(const Array& list) {
+        if (list.size() != memory_.size()) return false;
+        const std::vector<Value>& items = list.items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Dict* r = items[i].dict_ptr();
+            if (!r || !memory_[i].row.same(*r)) return false;
+        }
+        bool same_identities = memo_.valid;
+        for (RememberedRow& r : memory_) {
+            if (r.unchanged()) continue;
+            const bool keyed = r.keyed, known = r.known;
+            const Identity identity = r.identity;
+            r.read();
+            same_identities = same_identities && r.keyed == keyed && r.known == known &&
+                              (!known || r.identity == identity);
+        }
+        direct_ = in_place_ = true;
+        if (!same_identities) {
+            memo_.entries.clear();
+            for (std::size_t slot = 0; slot < memory_.size(); ++slot)
+                add_entry(memory_[slot], slot, memo_.entries);
+            finish(memo_);
+        }
+        entries_ = &memo_.entries;
+        return true;
+    }
+
+    void index_anew(const Array& list) {
+        rows_.reserve(list.size());
+        positions_.reserve(list.size());
+        std::size_t next = 0;  // where in the memory the next row is expected
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Dict* r = list[i].dict_ptr();
+            if (!r) continue;
+            const std::size_t kept = recall(next, *r);
+            in_place_ = in_place_ && kept == rows_.size();
+            rows_.push_back(kept != NONE ? &memory_[kept] : &fresh_.emplace_back(*r));
+            positions_.push_back(i);
+        }
+        in_place_ = in_place_ && rows_.size() == memory_.size();
+        // Slots are the memory's own only in place: then the memo holds for the next time.
+        IndexMemo& target = in_place_ ? memo_ : local_;
+        target.entries.clear();
+        for (std::size_t slot = 0; slot < rows_.size(); ++slot)
+            add_entry(*rows_[slot], slot, target.entries);
+        finish(target);
+        entries_ = &target.entries;
+    }
+
+    static void add_entry(const RememberedRow& r, std::size_t slot,
+                          std::vector<IndexEntry>& entries) {
+        if (r.keyed && r.known) entries.push_back({r.identity, slot});
+    }
+    // Sorts the entries and counts what drop_unseen needs of them.
+    void finish(IndexMemo& target) {
+        std::vector<IndexEntry>& entries = target.entries;
+        // Proxies stand in the order they were made, which is mostly the order sought.
+        const auto before = [](const IndexEntry& a, const IndexEntry& b) {
+            return a.identity < b.identity;
+        };
+        if (!std::is_sorted(entries.begin(), entries.end(), before))
+            std::stable_sort(entries.begin(), entries.end(), before);
+        target.distinct = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (i == 0 || entries[i - 1].identity != entries[i].identity) ++target.distinct;
+        target.keyed_unknown = 0;
+        const std::size_t rows = direct_ ? memory_.size() : rows_.size();
+        for (std::size_t slot = 0; slot < rows; ++slot) {
+            const RememberedRow& r = row(slot);
+            if (r.keyed && !r.known) ++target.keyed_unknown;
+        }
+        target.valid = true;
+    }
+
     // Where the memory holds the row, read again when the row has changed since; else NONE.
-    std::size_t recall(std::size_t& next, const Dict& row) {
+    std::size_t recall(std::size_t& next, const Dict& r) {
         const std::size_t last = std::min(memory_.size(), next + LOOKAHEAD);
         for (std::size_t j = next; j < last; ++j) {
-            RememberedRow& r = memory_[j];
-            if (!r.row.same(row)) continue;
+            RememberedRow& remembered = memory_[j];
+            if (!remembered.row.same(r)) continue;
             next = j + 1;
-            if (!r.unchanged()) r.read();
+            if (!remembered.unchanged()) remembered.read();
             return j;
         }
         return NONE;
     }
-    Entry* find(const Identity& identity) {
+    // The position among the entries of the identity's first, or NONE.
+    std::size_t find(const Identity& identity) {
+        const std::vector<IndexEntry>& entries = *entries_;
         // Sources are mostly visited in the order their proxies stand.
-        if (hint_ < entries_.size() && entries_[hint_].identity == identity &&
-            (hint_ == 0 || entries_[hint_ - 1].identity != identity))
-            return &entries_[hint_++];
+        if (hint_ < entries.size() && entries[hint_].identity == identity &&
+            (hint_ == 0 || entries[hint_ - 1].identity != identity))
+            return hint_++;
         const auto it = std::lower_bound(
-            entries_.begin(), entries_.end(), identity,
-            [](const Entry& e, const Identity& wanted) { return e.identity < wanted; });
-        if (it == entries_.end() || it->identity != identity) return nullptr;
-        hint_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
-        return &*it;
+            entries.begin(), entries.end(), identity,
+            [](const IndexEntry& e, const Identity& wanted) { return e.identity < wanted; });
+        if (it == entries.end() || it->identity != identity) return NONE;
+        hint_ = static_cast<std::size_t>(it - entries.begin()) + 1;
+        return hint_ - 1;
     }
     bool was_made(const Identity& identity) const {
         return std::any_of(made_.begin(), made_.end(),
@@ -432,12 +523,18 @@ class ProxyIndex {
 
     std::size_t size_;  // of the list as it was indexed
     std::vector<RememberedRow>& memory_;
-    // The list's rows that are maps, in order: entries of the memory, else read anew.
+    IndexMemo& memo_;
+    IndexMemo local_;  // the identities when they are not the memory's own
+    // The list's rows that are maps, in order: entries of the memory, else read anew; left
+    // empty when they are the memory's entries one for one (direct_).
     std::vector<RememberedRow*> rows_;
     std::vector<std::size_t> positions_;  // of each in the list
-    bool in_place_ = true;                // rows_ is the memory itself, entry for entry
+    bool direct_ = false;
+    bool in_place_ = true;  // the rows are the memory itself, entry for entry
     std::deque<RememberedRow> fresh_;
-    std::vector<Entry> entries_;  // the rows with an identity, by identity
+    const std::vector<IndexEntry>* entries_ = nullptr;
+    std::vector<char> seen_;  // by entry
+    std::size_t seen_count_ = 0;
     std::size_t hint_ = 0;
     std::deque<RememberedRow> made_;
 };
@@ -549,6 +646,8 @@ struct MirroredBuilding {
 struct online_match::ProxyMemory {
     // The model's proxy lists.
     std::vector<RememberedRow> buildings, attackers, transports;
+    // Their identities, as the last synchronisation indexed them.
+    IndexMemo buildings_index, attackers_index, transports_index;
     // The model's own people, in list order, as its proxies in other models show them.
     std::vector<RememberedPerson> people;
     // The model's buildings (the maps among them, in list order) as its proxies elsewhere see
@@ -639,8 +738,9 @@ void online_match::sync_proxies() {
 void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m,
                               ProxySources& sources, ProxyMemory& memory) {
     bool changed = false;
-    ProxyIndex buildings(m.buildings, memory.buildings), people(m.attackers, memory.attackers),
-        ships(m.defense.transports, memory.transports);
+    ProxyIndex buildings(m.buildings, memory.buildings, memory.buildings_index),
+        people(m.attackers, memory.attackers, memory.attackers_index),
+        ships(m.defense.transports, memory.transports, memory.transports_index);
 
     for (auto& [other, owner] : players) {
         if (other == team) continue;

@@ -305,6 +305,39 @@ TEST_F(Proxies, APersonsProxyShowsItsFieldsOrTheirDefaults) {
     }
 }
 
+// What the viewer's model does to its proxy rows between synchronisations is taken as it
+// stands: a row given another building's key is that building's second row, and the first
+// building gets a proxy anew; a row given a key that names nothing goes.
+TEST_F(Proxies, AProxyRowRekeyedInTheViewersModelCountsUnderItsNewKey) {
+    start(2);
+    const Dict habitat = test::first_of(aster(1).buildings, "kind", "habitat");
+    Dict other;
+    for (const Value& v : aster(1).buildings)
+        if (!v.as_dict().same(habitat)) other = v.as_dict();
+    const std::string a = key(get_int(habitat, "id", -1), "b");
+    const std::string b = key(get_int(other, "id", -1), "b");
+    const auto rows_with = [&](const std::string& k) {
+        std::size_t n = 0;
+        for (const Value& v : aster(0).buildings)
+            n += get_string_view(v.as_dict(), "net_key", "") == k ? 1 : 0;
+        return n;
+    };
+    // A synchronisation that changes nothing, so that the next finds the rows as it left them.
+    match.sync_proxies();
+    Dict rekeyed = by_key(aster(0).buildings, a);
+    rekeyed.set("net_key", b);
+    match.sync_proxies();
+    EXPECT_EQ(rows_with(a), 1u);
+    EXPECT_EQ(rows_with(b), 2u);
+    EXPECT_DOUBLE_EQ(get_float(by_key(aster(0).buildings, a), "hp", 0.0),
+                     get_float(habitat, "hp", -1.0));
+    rekeyed.set("net_key", "no key");
+    match.sync_proxies();
+    EXPECT_EQ(rows_with(b), 1u);
+    EXPECT_EQ(rows_with("no key"), 0u);
+    EXPECT_EQ(rows_with(a), 1u);
+}
+
 // A new mirrored building blocks its cell in every viewer's model, and the new paths there
 // move the viewer's own people off it; the later viewers mirror them where they now stand.
 TEST_F(Proxies, PeopleMovedByAViewersNewPathsShowWhereTheyNowStand) {
