@@ -653,6 +653,11 @@ struct online_match::ProxyMemory {
     // The model's buildings (the maps among them, in list order) as its proxies elsewhere see
     // them.
     std::vector<SourceBuilding> sources;
+    // The mirrored ones among them as one synchronisation last listed them, from this list
+    // at this revision: they point into it.
+    std::vector<MirroredBuilding> mirrored;
+    std::optional<Array> mirrored_list;
+    std::uint64_t mirrored_revision = 0;
 };
 
 // The people of each owner's model of a planet as the proxies show them, read once however
@@ -663,6 +668,8 @@ struct online_match::ProxySources {
     explicit ProxySources(online_match& match) : match_(match) {}
 
     std::set<std::pair<std::int64_t, std::int64_t>> read;
+    // The models whose mirrored buildings this synchronisation listed.
+    std::set<std::pair<std::int64_t, std::int64_t>> listed;
 
     const std::vector<RememberedPerson>& people_of(std::int64_t team, std::int64_t planet,
                                                    const colony_model& s) {
@@ -690,11 +697,20 @@ struct online_match::ProxySources {
     }
 
     // The model's own buildings that the proxies mirror, valid until its list next changes.
-    // What was read of a row is kept while the list holds that row at the same revision.
+    // What was read of a row is kept while the list holds that row at the same revision. A
+    // synchronisation writes no model's own buildings but through the new grounds of a model
+    // whose mirrored buildings changed, which forgets that model's list; so within one, the
+    // list stands while the list itself has not changed.
     const std::vector<MirroredBuilding>& buildings_of(std::int64_t team, std::int64_t planet,
                                                       const colony_model& s) {
-        std::vector<SourceBuilding>& known = match_.memory_of(team, planet).sources;
-        mirrored_.clear();
+        ProxyMemory& memory = match_.memory_of(team, planet);
+        std::vector<MirroredBuilding>& list = memory.mirrored;
+        if (listed.count({team, planet}) && memory.mirrored_list &&
+            memory.mirrored_list->same(s.buildings) &&
+            memory.mirrored_revision == s.buildings.revision())
+            return list;
+        std::vector<SourceBuilding>& known = memory.sources;
+        list.clear();
         std::size_t n = 0;
         for (const Value& v : s.buildings) {
             const Dict* b = v.dict_ptr();
@@ -707,16 +723,18 @@ struct online_match::ProxySources {
             } else if (known[n].revision != b->revision()) {
                 known[n].read();
             }
-            if (known[n].mirrored) mirrored_.push_back({b, known[n].id});
+            if (known[n].mirrored) list.push_back({b, known[n].id});
             ++n;
         }
         known.erase(known.begin() + static_cast<std::ptrdiff_t>(n), known.end());
-        return mirrored_;
+        memory.mirrored_list = s.buildings;
+        memory.mirrored_revision = s.buildings.revision();
+        listed.insert({team, planet});
+        return list;
     }
 
   private:
     online_match& match_;
-    std::vector<MirroredBuilding> mirrored_;
 };
 
 online_match::ProxyMemory& online_match::memory_of(std::int64_t team, std::int64_t planet) {
@@ -915,6 +933,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
         m.rebuild_paths();
         // New paths may move this team's own people, which later viewers mirror.
         sources.read.erase({team, planet});
+        sources.listed.erase({team, planet});
     }
 }
 

@@ -234,6 +234,37 @@ TEST_F(Proxies, ASourceBuildingChangedInPlaceIsMirroredAsItNowStands) {
     }
 }
 
+// A synchronisation lists each owner's mirrored buildings once for all viewers; a viewer
+// whose own synchronisation moved its list (here: many new proxies) is listed again when a
+// later viewer mirrors it.
+TEST_F(Proxies, AModelWhoseListTheSynchronisationMovedIsMirroredFromItsNewList) {
+    start(3);
+    match.sync_proxies();
+    Dict center = test::first_of(aster(1).buildings, "kind", "habitat");
+    center.set("hp", 321.0);
+    std::vector<Cell> sites;
+    for (int y = 2; y < 60 && sites.size() < 40; y += 3)
+        for (int x = 2; x < 60 && sites.size() < 40; x += 3)
+            if (!aster(0).nav->blocked({x, y})) sites.push_back({x, y});
+    ASSERT_EQ(sites.size(), 40u);
+    for (const Cell& c : sites)
+        aster(0).add_building("house", c, true);
+    match.sync_proxies();
+    std::size_t mirrored = 0, own = 0;
+    for (const Value& v : aster(1).buildings) {
+        const Dict& b = v.as_dict();
+        if (has(b, "net_key")) continue;
+        ++own;
+        const Dict proxy = by_key(aster(2).buildings, key(get_int(b, "id", -1), "b"));
+        mirrored += proxy.empty() ? 0 : 1;
+        EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(b, "hp", -1.0));
+    }
+    EXPECT_EQ(mirrored, own);
+    EXPECT_DOUBLE_EQ(get_float(by_key(aster(2).buildings, key(get_int(center, "id", -1), "b")),
+                               "hp", 0.0),
+                     321.0);
+}
+
 // A person's proxy shows the fields the person has, and the defaults of those it lacks.
 TEST_F(Proxies, APersonsProxyShowsItsFieldsOrTheirDefaults) {
     start(2);
