@@ -778,11 +778,11 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             RowWriter write(row);
             bool has_owner = false, has_owner_id = false, flat = true;
             for (const auto& [field, value] : *b) {
-                if (field == "id") continue;
-                if (field == "owner") {
+                if (same_name(field, "id")) continue;
+                if (same_name(field, "owner")) {
                     write.put(field, "enemy");
                     has_owner = true;
-                } else if (field == "owner_id") {
+                } else if (same_name(field, "owner_id")) {
                     write.put(field, other);
                     has_owner_id = true;
                 } else {
