@@ -329,8 +329,9 @@ class ProxyIndex {
     }
 
     // The proxy of the identity, made with a fresh id of the model when there is none yet.
-    RememberedRow& take(const Identity& identity, Array& list, colony_model& m, Key id_key,
-                        bool& made) {
+    // Inline: it runs for every source row of every viewer.
+    [[gnu::always_inline]] RememberedRow& take(const Identity& identity, Array& list,
+                                               colony_model& m, Key id_key, bool& made) {
         if (const std::size_t found = find(identity); found != NONE) {
             if (!seen_[found]) {
                 seen_[found] = 1;
@@ -338,13 +339,7 @@ class ProxyIndex {
             }
             return row((*entries_)[found].slot);
         }
-        Dict row{{id_key, m.next_id++}};
-        list.push_back(row);
-        RememberedRow& fresh = made_.emplace_back(row);
-        fresh.keyed = fresh.known = true;
-        fresh.identity = identity;
-        made = true;
-        return fresh;
+        return make(identity, list, m, id_key, made);
     }
 
     bool seen(const Identity& identity) {
@@ -407,6 +402,17 @@ class ProxyIndex {
     }
 
   private:
+    RememberedRow& make(const Identity& identity, Array& list, colony_model& m, Key id_key,
+                        bool& made) {
+        Dict row{{id_key, m.next_id++}};
+        list.push_back(row);
+        RememberedRow& fresh = made_.emplace_back(row);
+        fresh.keyed = fresh.known = true;
+        fresh.identity = identity;
+        made = true;
+        return fresh;
+    }
+
     // Rows removed since are passed over, as far as a few places ahead.
     static constexpr std::size_t LOOKAHEAD = 4;
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
