@@ -749,7 +749,14 @@ online_match::ProxyMemory& online_match::memory_of(std::int64_t team, std::int64
     return *memory;
 }
 
+void online_match::pin_damage_refs() {
+    for (DamageRef& ref : damage_refs)
+        if (!ref.own) ref.own = *ref.remembered;
+}
+
 void online_match::sync_proxies() {
+    // The memory the references point into changes below.
+    pin_damage_refs();
     ProxySources sources(*this);
     for (auto& [team, player] : players) {
         for (auto& [planet, record] : player.campaign->worlds->records) {
@@ -966,8 +973,18 @@ void online_match::record_damage_refs() {
                     const bool keyed = r && r->unchanged() ? r->keyed : has(*row, "net_key");
                     if (!keyed) continue;
                     const RowFacts facts = r ? r->facts_now() : RowFacts::of(*row);
-                    damage_refs.push_back({team, planet, *row, facts.hp, facts.charge,
-                                           row->revision(), facts.tower});
+                    DamageRef& ref = damage_refs.emplace_back();
+                    ref.team = team;
+                    ref.planet = planet;
+                    if (r) {
+                        ref.remembered = &r->row;
+                    } else {
+                        ref.own = *row;
+                    }
+                    ref.hp = facts.hp;
+                    ref.charge = facts.charge;
+                    ref.revision = row->revision();
+                    ref.tower = facts.tower;
                 }
             }
         }
@@ -976,7 +993,7 @@ void online_match::record_damage_refs() {
 
 void online_match::transfer_damage() {
     for (const DamageRef& ref : damage_refs) {
-        const Dict& row = ref.row;
+        const Dict& row = ref.row();
         const bool unchanged = row.revision() == ref.revision;
         const double damage = unchanged ? 0.0 : std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
         // Only a hit or a tower's spent charge has anything to pass back.

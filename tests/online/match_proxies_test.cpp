@@ -542,6 +542,23 @@ TEST_F(Proxies, DamageIsStillPassedForARowTheViewerRemoved) {
     EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 1.0), 0.0);
 }
 
+// A synchronisation between the references and the transfer (a capture's) leaves the rows
+// the references took: a hit on a proxy it then removed is still passed.
+TEST_F(Proxies, DamageIsStillPassedAcrossASynchronisationThatRemovedTheRow) {
+    start(2);
+    Dict soldier = real("soldier");
+    const double hp = get_float(soldier, "hp", 0.0);
+    const std::string k = key(get_int(soldier, "id", -1), "p");
+    match.record_damage_refs();
+    Dict proxy = online_match::enemy_copy(aster(0), k);
+    proxy.set("hp", get_float(proxy, "hp", 0.0) - 30.0);
+    soldier.set("aboard", true);
+    match.sync_proxies();
+    EXPECT_TRUE(online_match::enemy_copy(aster(0), k).empty());
+    match.transfer_damage();
+    EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 0.0), hp - 30.0);
+}
+
 // A world that holds only other teams' mirrors has no enemy that moves, so its step leaves
 // out the enemies' walk and the search for threats. In a second match the mirror-only world
 // also holds an enemy standing idle (a civilian, which neither walks nor strikes), so every
