@@ -786,7 +786,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             changed = changed || made;
             // Neither the source nor its copy has changed since it was written.
             if (!made && proxy.unchanged() && proxy.copies(*b)) continue;
-            Dict row = proxy.row;
+            Dict& row = proxy.row;
             // Every field of the source but its id; the owner fields are the proxy's.
             RowWriter write(row);
             bool has_owner = false, has_owner_id = false, flat = true;
@@ -838,7 +838,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             const auto differs = [](double a, double b) {
                 return bit_cast<std::uint64_t>(a) != bit_cast<std::uint64_t>(b);
             };
-            Dict row = proxy.row;
+            Dict& row = proxy.row;
             RowWriter write(row);
             if (!was || differs(p.x, was->x)) write.put_float("x", p.x);
             if (!was || differs(p.y, was->y)) write.put_float("y", p.y);
@@ -881,7 +881,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             bool made = false;
             RememberedRow& proxy =
                 ships.take({other, planet, source_id}, m.defense.transports, m, "uid", made);
-            Dict row = proxy.row;
+            Dict& row = proxy.row;
             Vec2 at{8.0, 8.0};
             const Dict pad = s.get_building(get_int(*ship, "pad_id", -1));
             if (!pad.empty()) at = point_of(pad);
