@@ -5,8 +5,8 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <deque>
 #include <limits>
+#include <list>
 #include <map>
 #include <optional>
 #include <set>
@@ -537,12 +537,13 @@ class ProxyIndex {
     std::vector<std::size_t> positions_;  // of each in the list
     bool direct_ = false;
     bool in_place_ = true;  // the rows are the memory itself, entry for entry
-    std::deque<RememberedRow> fresh_;
+    // Lists: their entries stay put, and an empty one allocates nothing.
+    std::list<RememberedRow> fresh_;
     const std::vector<IndexEntry>* entries_ = nullptr;
     std::vector<char> seen_;  // by entry
     std::size_t seen_count_ = 0;
     std::size_t hint_ = 0;
-    std::deque<RememberedRow> made_;
+    std::list<RememberedRow> made_;
 };
 
 }  // namespace
