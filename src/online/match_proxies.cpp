@@ -509,12 +509,16 @@ class ProxyIndex {
         return NONE;
     }
     // The position among the entries of the identity's first, or NONE.
-    std::size_t find(const Identity& identity) {
+    // Inline where the hint holds: sources are mostly visited in the order their proxies stand.
+    [[gnu::always_inline]] std::size_t find(const Identity& identity) {
         const std::vector<IndexEntry>& entries = *entries_;
-        // Sources are mostly visited in the order their proxies stand.
         if (hint_ < entries.size() && entries[hint_].identity == identity &&
             (hint_ == 0 || entries[hint_ - 1].identity != identity))
             return hint_++;
+        return search(identity);
+    }
+    std::size_t search(const Identity& identity) {
+        const std::vector<IndexEntry>& entries = *entries_;
         const auto it = std::lower_bound(
             entries.begin(), entries.end(), identity,
             [](const IndexEntry& e, const Identity& wanted) { return e.identity < wanted; });
