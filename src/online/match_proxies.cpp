@@ -5,8 +5,8 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <deque>
 #include <limits>
+#include <list>
 #include <map>
 #include <optional>
 #include <set>
@@ -301,68 +301,76 @@ struct RememberedRow {
     }
 };
 
+// A row of a proxy list with an identity, by its position among the list's maps.
+struct IndexEntry {
+    Identity identity;
+    std::size_t slot;
+};
+
+// The identities of a proxy list's rows as the last synchronisation left them, sorted; it
+// holds while the memory of the list is the one it was built from, entry for entry, and no
+// row of it has been read again with another identity.
+struct IndexMemo {
+    std::vector<IndexEntry> entries;
+    std::size_t distinct = 0;       // identities among the entries
+    std::size_t keyed_unknown = 0;  // rows with a net_key that names no identity
+    bool valid = false;
+};
+
 // The proxy rows of one list by identity, and which of them the synchronisation refreshed;
 // the first row of an identity is its proxy. What the last synchronisation remembered of a
 // row is kept while the list still holds that row unchanged; other rows are read again.
 class ProxyIndex {
   public:
-    ProxyIndex(const Array& list, std::vector<RememberedRow>& memory)
-        : size_(list.size()), memory_(memory) {
-        rows_.reserve(list.size());
-        positions_.reserve(list.size());
-        std::size_t next = 0;  // where in the memory the next row is expected
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const Dict* row = list[i].dict_ptr();
-            if (!row) continue;
-            const std::size_t kept = recall(next, *row);
-            in_place_ = in_place_ && kept == rows_.size();
-            rows_.push_back(kept != NONE ? &memory_[kept] : &fresh_.emplace_back(*row));
-            positions_.push_back(i);
-        }
-        in_place_ = in_place_ && rows_.size() == memory_.size();
-        for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
-            const RememberedRow& r = *rows_[slot];
-            if (r.keyed && r.known) entries_.push_back({r.identity, slot, false});
-        }
-        // Proxies stand in the order they were made, which is mostly the order sought.
-        const auto before = [](const Entry& a, const Entry& b) { return a.identity < b.identity; };
-        if (!std::is_sorted(entries_.begin(), entries_.end(), before))
-            std::stable_sort(entries_.begin(), entries_.end(), before);
+    ProxyIndex(const Array& list, std::vector<RememberedRow>& memory, IndexMemo& memo)
+        : size_(list.size()), memory_(memory), memo_(memo) {
+        if (!recall_in_place(list)) index_anew(list);
+        seen_.assign(entries_->size(), 0);
     }
 
     // The proxy of the identity, made with a fresh id of the model when there is none yet.
-    RememberedRow& take(const Identity& identity, Array& list, colony_model& m, Key id_key,
-                        bool& made) {
-        if (Entry* found = find(identity)) {
-            found->seen = true;
-            return *rows_[found->slot];
+    // Inline: it runs for every source row of every viewer.
+    [[gnu::always_inline]] RememberedRow& take(const Identity& identity, Array& list,
+                                               colony_model& m, Key id_key, bool& made) {
+        if (const std::size_t found = find(identity); found != NONE) {
+            if (!seen_[found]) {
+                seen_[found] = 1;
+                ++seen_count_;
+            }
+            return row((*entries_)[found].slot);
         }
-        Dict row{{id_key, m.next_id++}};
-        list.push_back(row);
-        RememberedRow& fresh = made_.emplace_back(row);
-        fresh.keyed = fresh.known = true;
-        fresh.identity = identity;
-        made = true;
-        return fresh;
+        return make(identity, list, m, id_key, made);
     }
 
     bool seen(const Identity& identity) {
-        const Entry* found = find(identity);
-        return (found && found->seen) || was_made(identity);
+        const std::size_t found = find(identity);
+        return (found != NONE && seen_[found]) || was_made(identity);
     }
 
     // Removes the rows whose net_key this synchronisation did not refresh (every row of an
     // identity stays when its proxy was refreshed); how many went. Rows made meanwhile stand
     // after the ones indexed. The memory then remembers the rows as they stand.
     std::size_t drop_unseen(Array& list) {
+        // Every identity refreshed, no row with a key that names none, nothing made, and the
+        // memory holds the list entry for entry: it already remembers the list as it stands.
+        if (in_place_ && made_.empty() && memo_.keyed_unknown == 0 &&
+            seen_count_ == memo_.distinct)
+            return 0;
+        if (rows_.empty() && direct_) {
+            for (std::size_t slot = 0; slot < memory_.size(); ++slot) {
+                rows_.push_back(&memory_[slot]);
+                positions_.push_back(slot);
+            }
+        }
+        const std::vector<IndexEntry>& entries = *entries_;
         // Rows without a net_key are not proxies and stay.
         std::vector<bool> keep(rows_.size());
         for (std::size_t slot = 0; slot < rows_.size(); ++slot)
             keep[slot] = !rows_[slot]->keyed;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            Entry& e = entries_[i];
-            if (i > 0 && entries_[i - 1].identity == e.identity) e.seen = entries_[i - 1].seen;
-            keep[e.slot] = e.seen || was_made(e.identity);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const IndexEntry& e = entries[i];
+            if (i > 0 && entries[i - 1].identity == e.identity) seen_[i] = seen_[i - 1];
+            keep[e.slot] = seen_[i] || was_made(e.identity);
         }
         const bool all_kept = std::all_of(keep.begin(), keep.end(), [](bool k) { return k; });
         // Nothing moved: the memory already remembers the list as it stands.
@@ -388,42 +396,135 @@ class ProxyIndex {
         for (RememberedRow& r : made_)
             now.push_back(std::move(r));
         memory_.swap(now);
+        // The identities were indexed by the old memory's entries.
+        memo_.valid = false;
         return gone;
     }
 
   private:
+    RememberedRow& make(const Identity& identity, Array& list, colony_model& m, Key id_key,
+                        bool& made) {
+        Dict row{{id_key, m.next_id++}};
+        list.push_back(row);
+        RememberedRow& fresh = made_.emplace_back(row);
+        fresh.keyed = fresh.known = true;
+        fresh.identity = identity;
+        made = true;
+        return fresh;
+    }
+
     // Rows removed since are passed over, as far as a few places ahead.
     static constexpr std::size_t LOOKAHEAD = 4;
-
-    struct Entry {
-        Identity identity;
-        std::size_t slot;  // in rows_
-        bool seen;
-    };
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    RememberedRow& row(std::size_t slot) { return direct_ ? memory_[slot] : *rows_[slot]; }
+
+    // The list holds the memory's rows, every item a map in the memory's order: the memory's
+    // entries are the rows, read again where a row changed, and the identities are the
+    // memo's unless such a row now has another.
+    bool recall_in_place(const Array& list) {
+        if (list.size() != memory_.size()) return false;
+        const std::vector<Value>& items = list.items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Dict* r = items[i].dict_ptr();
+            if (!r || !memory_[i].row.same(*r)) return false;
+        }
+        bool same_identities = memo_.valid;
+        for (RememberedRow& r : memory_) {
+            if (r.unchanged()) continue;
+            const bool keyed = r.keyed, known = r.known;
+            const Identity identity = r.identity;
+            r.read();
+            same_identities = same_identities && r.keyed == keyed && r.known == known &&
+                              (!known || r.identity == identity);
+        }
+        direct_ = in_place_ = true;
+        if (!same_identities) {
+            memo_.entries.clear();
+            for (std::size_t slot = 0; slot < memory_.size(); ++slot)
+                add_entry(memory_[slot], slot, memo_.entries);
+            finish(memo_);
+        }
+        entries_ = &memo_.entries;
+        return true;
+    }
+
+    void index_anew(const Array& list) {
+        rows_.reserve(list.size());
+        positions_.reserve(list.size());
+        std::size_t next = 0;  // where in the memory the next row is expected
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Dict* r = list[i].dict_ptr();
+            if (!r) continue;
+            const std::size_t kept = recall(next, *r);
+            in_place_ = in_place_ && kept == rows_.size();
+            rows_.push_back(kept != NONE ? &memory_[kept] : &fresh_.emplace_back(*r));
+            positions_.push_back(i);
+        }
+        in_place_ = in_place_ && rows_.size() == memory_.size();
+        // Slots are the memory's own only in place: then the memo holds for the next time.
+        IndexMemo& target = in_place_ ? memo_ : local_;
+        target.entries.clear();
+        for (std::size_t slot = 0; slot < rows_.size(); ++slot)
+            add_entry(*rows_[slot], slot, target.entries);
+        finish(target);
+        entries_ = &target.entries;
+    }
+
+    static void add_entry(const RememberedRow& r, std::size_t slot,
+                          std::vector<IndexEntry>& entries) {
+        if (r.keyed && r.known) entries.push_back({r.identity, slot});
+    }
+    // Sorts the entries and counts what drop_unseen needs of them.
+    void finish(IndexMemo& target) {
+        std::vector<IndexEntry>& entries = target.entries;
+        // Proxies stand in the order they were made, which is mostly the order sought.
+        const auto before = [](const IndexEntry& a, const IndexEntry& b) {
+            return a.identity < b.identity;
+        };
+        if (!std::is_sorted(entries.begin(), entries.end(), before))
+            std::stable_sort(entries.begin(), entries.end(), before);
+        target.distinct = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (i == 0 || entries[i - 1].identity != entries[i].identity) ++target.distinct;
+        target.keyed_unknown = 0;
+        const std::size_t rows = direct_ ? memory_.size() : rows_.size();
+        for (std::size_t slot = 0; slot < rows; ++slot) {
+            const RememberedRow& r = row(slot);
+            if (r.keyed && !r.known) ++target.keyed_unknown;
+        }
+        target.valid = true;
+    }
+
     // Where the memory holds the row, read again when the row has changed since; else NONE.
-    std::size_t recall(std::size_t& next, const Dict& row) {
+    std::size_t recall(std::size_t& next, const Dict& r) {
         const std::size_t last = std::min(memory_.size(), next + LOOKAHEAD);
         for (std::size_t j = next; j < last; ++j) {
-            RememberedRow& r = memory_[j];
-            if (!r.row.same(row)) continue;
+            RememberedRow& remembered = memory_[j];
+            if (!remembered.row.same(r)) continue;
             next = j + 1;
-            if (!r.unchanged()) r.read();
+            if (!remembered.unchanged()) remembered.read();
             return j;
         }
         return NONE;
     }
-    Entry* find(const Identity& identity) {
-        // Sources are mostly visited in the order their proxies stand.
-        if (hint_ < entries_.size() && entries_[hint_].identity == identity &&
-            (hint_ == 0 || entries_[hint_ - 1].identity != identity))
-            return &entries_[hint_++];
+    // The position among the entries of the identity's first, or NONE.
+    // Inline where the hint holds: sources are mostly visited in the order their proxies stand.
+    [[gnu::always_inline]] std::size_t find(const Identity& identity) {
+        const std::vector<IndexEntry>& entries = *entries_;
+        if (hint_ < entries.size() && entries[hint_].identity == identity &&
+            (hint_ == 0 || entries[hint_ - 1].identity != identity))
+            return hint_++;
+        return search(identity);
+    }
+    std::size_t search(const Identity& identity) {
+        const std::vector<IndexEntry>& entries = *entries_;
         const auto it = std::lower_bound(
-            entries_.begin(), entries_.end(), identity,
-            [](const Entry& e, const Identity& wanted) { return e.identity < wanted; });
-        if (it == entries_.end() || it->identity != identity) return nullptr;
-        hint_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
-        return &*it;
+            entries.begin(), entries.end(), identity,
+            [](const IndexEntry& e, const Identity& wanted) { return e.identity < wanted; });
+        if (it == entries.end() || it->identity != identity) return NONE;
+        hint_ = static_cast<std::size_t>(it - entries.begin()) + 1;
+        return hint_ - 1;
     }
     bool was_made(const Identity& identity) const {
         return std::any_of(made_.begin(), made_.end(),
@@ -432,14 +533,21 @@ class ProxyIndex {
 
     std::size_t size_;  // of the list as it was indexed
     std::vector<RememberedRow>& memory_;
-    // The list's rows that are maps, in order: entries of the memory, else read anew.
+    IndexMemo& memo_;
+    IndexMemo local_;  // the identities when they are not the memory's own
+    // The list's rows that are maps, in order: entries of the memory, else read anew; left
+    // empty when they are the memory's entries one for one (direct_).
     std::vector<RememberedRow*> rows_;
     std::vector<std::size_t> positions_;  // of each in the list
-    bool in_place_ = true;                // rows_ is the memory itself, entry for entry
-    std::deque<RememberedRow> fresh_;
-    std::vector<Entry> entries_;  // the rows with an identity, by identity
+    bool direct_ = false;
+    bool in_place_ = true;  // the rows are the memory itself, entry for entry
+    // Lists: their entries stay put, and an empty one allocates nothing.
+    std::list<RememberedRow> fresh_;
+    const std::vector<IndexEntry>* entries_ = nullptr;
+    std::vector<char> seen_;  // by entry
+    std::size_t seen_count_ = 0;
     std::size_t hint_ = 0;
-    std::deque<RememberedRow> made_;
+    std::list<RememberedRow> made_;
 };
 
 }  // namespace
@@ -473,27 +581,94 @@ struct RememberedPerson {
 
     explicit RememberedPerson(const Dict& p) : row(p) { read(); }
 
+    // The fields are picked up in one pass over the row rather than looked up one by one: a
+    // key stands once in a map, so each is the value a lookup would find.
     void read() {
         revision = row.revision();
-        const Dict& p = row;
-        if (get_bool(p, "aboard", false) || !(get_float(p, "hp", 100.0) > 0.0)) {
+        const Value *aboard = nullptr, *hp_field = nullptr, *role_field = nullptr,
+                    *max_hp = nullptr, *id = nullptr, *x = nullptr, *y = nullptr, *job = nullptr,
+                    *walk = nullptr;
+        for (const auto& [key, value] : std::as_const(row)) {
+            switch (key.size()) {
+                case 1:
+                    if (key[0] == 'x') x = &value;
+                    if (key[0] == 'y') y = &value;
+                    break;
+                case 2:
+                    if (same_name(key, "hp")) hp_field = &value;
+                    if (same_name(key, "id")) id = &value;
+                    break;
+                case 3:
+                    if (same_name(key, "job")) job = &value;
+                    break;
+                case 4:
+                    if (same_name(key, "role")) role_field = &value;
+                    if (same_name(key, "walk")) walk = &value;
+                    break;
+                case 6:
+                    if (same_name(key, "aboard")) aboard = &value;
+                    if (same_name(key, "max_hp")) max_hp = &value;
+                    break;
+                default:
+                    break;
+            }
+        }
+        const auto number = [](const Value* v, double def) { return v ? v->as_float(def) : def; };
+        const double hp = number(hp_field, 100.0);
+        if ((aboard && aboard->as_bool(false)) || !(hp > 0.0)) {
             view.reset();
             return;
         }
-        const std::string_view role = get_string_view(p, "role", "");
-        const double hp = get_float(p, "hp", 100.0);
-        view = PersonView{get_int(p, "id", -1), get_float(p, "x", 0.0), get_float(p, "y", 0.0),
-                          hp, get_float(p, "max_hp", std::max(hp, role == "robot" ? 200.0 : 100.0)),
-                          std::string(role), get_string_view(p, "job", "") == "work",
-                          p.get("walk")};
+        const std::string_view role = role_field ? role_field->as_string_view("") : "";
+        view = PersonView{id ? id->as_int(-1) : -1,
+                          number(x, 0.0),
+                          number(y, 0.0),
+                          hp,
+                          number(max_hp, std::max(hp, role == "robot" ? 200.0 : 100.0)),
+                          std::string(role),
+                          job && job->as_string_view("") == "work",
+                          walk ? *walk : Value()};
     }
+};
+
+// A row of a model's buildings as the proxies elsewhere see it: whether it is one of the
+// owner's own buildings, which other models mirror, and its id; read at the row's revision.
+struct SourceBuilding {
+    Dict row;
+    std::uint64_t revision = 0;
+    bool mirrored = false;
+    std::int64_t id = -1;
+
+    explicit SourceBuilding(const Dict& b) : row(b) { read(); }
+    void read() {
+        revision = row.revision();
+        const Dict& b = row;
+        mirrored = !has(b, "net_key") && own(b);
+        id = get_int(b, "id", -1);
+    }
+};
+
+// One of a model's own buildings that other models mirror.
+struct MirroredBuilding {
+    const Dict* row;
+    std::int64_t id;
 };
 
 struct online_match::ProxyMemory {
     // The model's proxy lists.
     std::vector<RememberedRow> buildings, attackers, transports;
+    // Their identities, as the last synchronisation indexed them.
+    IndexMemo buildings_index, attackers_index, transports_index;
     // The model's own people, in list order, as its proxies in other models show them.
     std::vector<RememberedPerson> people;
+    // The model's buildings (the maps among them, in list order) as its proxies elsewhere see
+    // them.
+    std::vector<SourceBuilding> sources;
+    // The mirrored ones among them as one synchronisation last listed them, from this list
+    // at this revision: they point into it.
+    std::vector<MirroredBuilding> mirrored;
+    std::optional<Array> mirrored_list;
+    std::uint64_t mirrored_revision = 0;
 };
 
 // The people of each owner's model of a planet as the proxies show them, read once however
@@ -504,6 +679,8 @@ struct online_match::ProxySources {
     explicit ProxySources(online_match& match) : match_(match) {}
 
     std::set<std::pair<std::int64_t, std::int64_t>> read;
+    // The models whose mirrored buildings this synchronisation listed.
+    std::set<std::pair<std::int64_t, std::int64_t>> listed;
 
     const std::vector<RememberedPerson>& people_of(std::int64_t team, std::int64_t planet,
                                                    const colony_model& s) {
@@ -530,6 +707,43 @@ struct online_match::ProxySources {
         return people;
     }
 
+    // The model's own buildings that the proxies mirror, valid until its list next changes.
+    // What was read of a row is kept while the list holds that row at the same revision. A
+    // synchronisation writes no model's own buildings but through the new grounds of a model
+    // whose mirrored buildings changed, which forgets that model's list; so within one, the
+    // list stands while the list itself has not changed.
+    const std::vector<MirroredBuilding>& buildings_of(std::int64_t team, std::int64_t planet,
+                                                      const colony_model& s) {
+        ProxyMemory& memory = match_.memory_of(team, planet);
+        std::vector<MirroredBuilding>& list = memory.mirrored;
+        if (listed.count({team, planet}) && memory.mirrored_list &&
+            memory.mirrored_list->same(s.buildings) &&
+            memory.mirrored_revision == s.buildings.revision())
+            return list;
+        std::vector<SourceBuilding>& known = memory.sources;
+        list.clear();
+        std::size_t n = 0;
+        for (const Value& v : s.buildings) {
+            const Dict* b = v.dict_ptr();
+            if (!b) continue;
+            if (n == known.size()) {
+                known.emplace_back(*b);
+            } else if (!known[n].row.same(*b)) {
+                known[n].row = *b;
+                known[n].read();
+            } else if (known[n].revision != b->revision()) {
+                known[n].read();
+            }
+            if (known[n].mirrored) list.push_back({b, known[n].id});
+            ++n;
+        }
+        known.erase(known.begin() + static_cast<std::ptrdiff_t>(n), known.end());
+        memory.mirrored_list = s.buildings;
+        memory.mirrored_revision = s.buildings.revision();
+        listed.insert({team, planet});
+        return list;
+    }
+
   private:
     online_match& match_;
 };
@@ -540,7 +754,14 @@ online_match::ProxyMemory& online_match::memory_of(std::int64_t team, std::int64
     return *memory;
 }
 
+void online_match::pin_damage_refs() {
+    for (DamageRef& ref : damage_refs)
+        if (!ref.own) ref.own = *ref.remembered;
+}
+
 void online_match::sync_proxies() {
+    // The memory the references point into changes below.
+    pin_damage_refs();
     ProxySources sources(*this);
     for (auto& [team, player] : players) {
         for (auto& [planet, record] : player.campaign->worlds->records) {
@@ -553,8 +774,9 @@ void online_match::sync_proxies() {
 void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_model& m,
                               ProxySources& sources, ProxyMemory& memory) {
     bool changed = false;
-    ProxyIndex buildings(m.buildings, memory.buildings), people(m.attackers, memory.attackers),
-        ships(m.defense.transports, memory.transports);
+    ProxyIndex buildings(m.buildings, memory.buildings, memory.buildings_index),
+        people(m.attackers, memory.attackers, memory.attackers_index),
+        ships(m.defense.transports, memory.transports, memory.transports_index);
 
     for (auto& [other, owner] : players) {
         if (other == team) continue;
@@ -562,26 +784,23 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
         if (!source_record || !source_record->model) continue;
         const colony_model& s = *source_record->model;
 
-        for (const Value& v : s.buildings) {
-            const Dict* b = v.dict_ptr();
-            if (!b || has(*b, "net_key") || !own(*b)) continue;
-            const std::int64_t source_id = get_int(*b, "id", -1);
+        for (const auto& [b, source_id] : sources.buildings_of(other, planet, s)) {
             bool made = false;
             RememberedRow& proxy =
                 buildings.take({other, planet, source_id}, m.buildings, m, "id", made);
             changed = changed || made;
             // Neither the source nor its copy has changed since it was written.
             if (!made && proxy.unchanged() && proxy.copies(*b)) continue;
-            Dict row = proxy.row;
+            Dict& row = proxy.row;
             // Every field of the source but its id; the owner fields are the proxy's.
             RowWriter write(row);
             bool has_owner = false, has_owner_id = false, flat = true;
             for (const auto& [field, value] : *b) {
-                if (field == "id") continue;
-                if (field == "owner") {
+                if (same_name(field, "id")) continue;
+                if (same_name(field, "owner")) {
                     write.put(field, "enemy");
                     has_owner = true;
-                } else if (field == "owner_id") {
+                } else if (same_name(field, "owner_id")) {
                     write.put(field, other);
                     has_owner_id = true;
                 } else {
@@ -618,10 +837,13 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             const PersonView* was =
                 !made && proxy.unchanged() && proxy.view ? &*proxy.view : nullptr;
             if (was && p.shown_by(*was)) continue;
+            // Facts read of the row as it stands still hold after the write below for all but
+            // the hit points it writes.
+            const bool facts_held = proxy.facts && proxy.facts_revision == proxy.row.revision();
             const auto differs = [](double a, double b) {
                 return bit_cast<std::uint64_t>(a) != bit_cast<std::uint64_t>(b);
             };
-            Dict row = proxy.row;
+            Dict& row = proxy.row;
             RowWriter write(row);
             if (!was || differs(p.x, was->x)) write.put_float("x", p.x);
             if (!was || differs(p.y, was->y)) write.put_float("y", p.y);
@@ -650,6 +872,10 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             }
             proxy.revision = row.revision();
             proxy.view = p;
+            if (facts_held) {
+                proxy.facts->hp = p.hp;
+                proxy.facts_revision = row.revision();
+            }
         }
 
         for (const Value& v : source_record->ships) {
@@ -660,7 +886,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
             bool made = false;
             RememberedRow& proxy =
                 ships.take({other, planet, source_id}, m.defense.transports, m, "uid", made);
-            Dict row = proxy.row;
+            Dict& row = proxy.row;
             Vec2 at{8.0, 8.0};
             const Dict pad = s.get_building(get_int(*ship, "pad_id", -1));
             if (!pad.empty()) at = point_of(pad);
@@ -725,6 +951,7 @@ void online_match::sync_world(std::int64_t team, std::int64_t planet, colony_mod
         m.rebuild_paths();
         // New paths may move this team's own people, which later viewers mirror.
         sources.read.erase({team, planet});
+        sources.listed.erase({team, planet});
     }
 }
 
@@ -751,8 +978,18 @@ void online_match::record_damage_refs() {
                     const bool keyed = r && r->unchanged() ? r->keyed : has(*row, "net_key");
                     if (!keyed) continue;
                     const RowFacts facts = r ? r->facts_now() : RowFacts::of(*row);
-                    damage_refs.push_back({team, planet, *row, facts.hp, facts.charge,
-                                           row->revision(), facts.tower});
+                    DamageRef& ref = damage_refs.emplace_back();
+                    ref.team = team;
+                    ref.planet = planet;
+                    if (r) {
+                        ref.remembered = &r->row;
+                    } else {
+                        ref.own = *row;
+                    }
+                    ref.hp = facts.hp;
+                    ref.charge = facts.charge;
+                    ref.revision = row->revision();
+                    ref.tower = facts.tower;
                 }
             }
         }
@@ -761,7 +998,7 @@ void online_match::record_damage_refs() {
 
 void online_match::transfer_damage() {
     for (const DamageRef& ref : damage_refs) {
-        const Dict& row = ref.row;
+        const Dict& row = ref.row();
         const bool unchanged = row.revision() == ref.revision;
         const double damage = unchanged ? 0.0 : std::max(0.0, ref.hp - get_float(row, "hp", 0.0));
         // Only a hit or a tower's spent charge has anything to pass back.

@@ -87,6 +87,7 @@ bool online_match::note_begins(std::string_view note, std::string_view source_pr
 void online_match::setup(const std::vector<Seat>& seats, std::int64_t bots, bool coop) {
     last_capture = Dict{};
     players.clear();
+    pin_damage_refs();
     proxy_memory_.clear();
     cooperative = coop;
     elapsed = 0.0;

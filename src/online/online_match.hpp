@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,7 +69,11 @@ class online_match {
     struct DamageRef {
         std::int64_t team = 0;
         std::int64_t planet = -1;
-        Dict row;
+        // The row: the proxy memory's handle of it, which stands until the next
+        // synchronisation (that gives the ref a handle of its own first), else its own.
+        const Dict* remembered = nullptr;
+        std::optional<Dict> own;
+        const Dict& row() const { return own ? *own : *remembered; }
         double hp = 0.0;
         double charge = FULL_CHARGE;
         // The row's revision then: while it stands, the row took no hit and spent no charge.
@@ -183,6 +188,8 @@ class online_match {
     void sync_world(std::int64_t team, std::int64_t planet, colony_model& m, ProxySources& sources,
                     ProxyMemory& memory);
     ProxyMemory& memory_of(std::int64_t team, std::int64_t planet);
+    // Gives every damage reference a handle of its own row, before the memory changes.
+    void pin_damage_refs();
     WorldRecord* record_of(std::int64_t team, std::int64_t planet);
 
     // Steps of the match that belong to the AI seats, the captures and the winner.

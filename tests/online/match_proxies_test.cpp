@@ -204,6 +204,171 @@ TEST_F(Proxies, EachSyncBringsEveryChangeOfTheSourceAndUndoesTheViewers) {
     EXPECT_TRUE(online_match::enemy_copy(aster(0), pk).empty());
 }
 
+// A source building changed in place since the last synchronisation is judged again: whether
+// it is still its owner's own and under which id.
+TEST_F(Proxies, ASourceBuildingChangedInPlaceIsMirroredAsItNowStands) {
+    start(2);
+    Dict source = test::first_of(aster(1).buildings, "kind", "habitat");
+    const std::int64_t id = get_int(source, "id", -1);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::int64_t shown;  // the id the proxy is under, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"no longer its owner's", [&] { source.set("owner", "enemy"); }, -1},
+        {"its owner's again", [&] { source.set("owner", "player"); }, id},
+        {"an owner field that is no text counts as its owner's",
+         [&] { source.set("owner", 3); }, id},
+        {"a new id", [&] { source.set("id", 7777); }, 7777},
+        {"the old id back", [&] { source.set("id", id); }, id},
+        // A row with a key of its own is a stale proxy: its owner's model drops it too.
+        {"itself a proxy", [&] { source.set("net_key", "7:0:b:1"); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        match.sync_proxies();
+        for (const std::int64_t shown : {id, std::int64_t{7777}})
+            EXPECT_EQ(by_key(aster(0).buildings, key(shown, "b")).empty(), shown != c.shown);
+    }
+}
+
+// A synchronisation lists each owner's mirrored buildings once for all viewers; a viewer
+// whose own synchronisation moved its list (here: many new proxies) is listed again when a
+// later viewer mirrors it.
+TEST_F(Proxies, AModelWhoseListTheSynchronisationMovedIsMirroredFromItsNewList) {
+    start(3);
+    match.sync_proxies();
+    Dict center = test::first_of(aster(1).buildings, "kind", "habitat");
+    center.set("hp", 321.0);
+    std::vector<Cell> sites;
+    for (int y = 2; y < 60 && sites.size() < 40; y += 3)
+        for (int x = 2; x < 60 && sites.size() < 40; x += 3)
+            if (!aster(0).nav->blocked({x, y})) sites.push_back({x, y});
+    ASSERT_EQ(sites.size(), 40u);
+    for (const Cell& c : sites)
+        aster(0).add_building("house", c, true);
+    match.sync_proxies();
+    std::size_t mirrored = 0, own = 0;
+    for (const Value& v : aster(1).buildings) {
+        const Dict& b = v.as_dict();
+        if (has(b, "net_key")) continue;
+        ++own;
+        const Dict proxy = by_key(aster(2).buildings, key(get_int(b, "id", -1), "b"));
+        mirrored += proxy.empty() ? 0 : 1;
+        EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), get_float(b, "hp", -1.0));
+    }
+    EXPECT_EQ(mirrored, own);
+    EXPECT_DOUBLE_EQ(get_float(by_key(aster(2).buildings, key(get_int(center, "id", -1), "b")),
+                               "hp", 0.0),
+                     321.0);
+}
+
+// A person's proxy shows the fields the person has, and the defaults of those it lacks.
+TEST_F(Proxies, APersonsProxyShowsItsFieldsOrTheirDefaults) {
+    start(2);
+    struct Case {
+        const char* what;
+        const char* role;
+        std::function<void(Dict&)> change;
+        std::function<void(const Dict&)> check;  // nullptr: no proxy
+    };
+    const std::vector<Case> cases = {
+        {"no hit points: a hundred", "worker", [](Dict& p) { p.erase("hp"); },
+         [](const Dict& proxy) { EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 100.0); }},
+        {"no top: a robot's two hundred", "robot",
+         [](Dict& p) {
+             p.erase("max_hp");
+             p.set("hp", 150.0);
+         },
+         [](const Dict& proxy) { EXPECT_DOUBLE_EQ(get_float(proxy, "max_hp", 0.0), 200.0); }},
+        {"no top: at least the hit points", "worker",
+         [](Dict& p) {
+             p.erase("max_hp");
+             p.set("hp", 130.0);
+         },
+         [](const Dict& proxy) { EXPECT_DOUBLE_EQ(get_float(proxy, "max_hp", 0.0), 130.0); }},
+        {"whole-number fields", "soldier",
+         [](Dict& p) {
+             p.set("x", 12);
+             p.set("hp", 40);
+         },
+         [](const Dict& proxy) {
+             EXPECT_DOUBLE_EQ(get_float(proxy, "x", 0.0), 12.0);
+             EXPECT_DOUBLE_EQ(get_float(proxy, "hp", 0.0), 40.0);
+             EXPECT_EQ(get_string(proxy, "weapon", ""), "laser");
+         }},
+        {"no position, no walk", "worker",
+         [](Dict& p) {
+             p.erase("y");
+             p.erase("walk");
+         },
+         [](const Dict& proxy) {
+             EXPECT_DOUBLE_EQ(get_float(proxy, "y", 1.0), 0.0);
+             EXPECT_TRUE(proxy.get("walk").is_null());
+         }},
+        {"at work", "worker", [](Dict& p) { p.set("job", "work"); },
+         [](const Dict& proxy) { EXPECT_TRUE(get_bool(proxy, "working", false)); }},
+        {"a job that is no text", "worker", [](Dict& p) { p.set("job", 1); },
+         [](const Dict& proxy) { EXPECT_FALSE(get_bool(proxy, "working", true)); }},
+        {"a role that is no text", "worker", [](Dict& p) { p.set("role", 2); },
+         [](const Dict& proxy) {
+             EXPECT_EQ(get_string(proxy, "role", "?"), "");
+             EXPECT_TRUE(get_bool(proxy, "civilian", false));
+         }},
+        {"aboard as a number", "worker", [](Dict& p) { p.set("aboard", 1); }, nullptr},
+        {"dead", "soldier", [](Dict& p) { p.set("hp", 0.0); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dict person = aster(1).add_person(c.role, {20.0, 20.0});
+        c.change(person);
+        match.sync_proxies();
+        const Dict proxy =
+            online_match::enemy_copy(aster(0), key(get_int(person, "id", -1), "p"));
+        if (!c.check) {
+            EXPECT_TRUE(proxy.empty());
+            continue;
+        }
+        ASSERT_FALSE(proxy.empty());
+        c.check(proxy);
+    }
+}
+
+// What the viewer's model does to its proxy rows between synchronisations is taken as it
+// stands: a row given another building's key is that building's second row, and the first
+// building gets a proxy anew; a row given a key that names nothing goes.
+TEST_F(Proxies, AProxyRowRekeyedInTheViewersModelCountsUnderItsNewKey) {
+    start(2);
+    const Dict habitat = test::first_of(aster(1).buildings, "kind", "habitat");
+    Dict other;
+    for (const Value& v : aster(1).buildings)
+        if (!v.as_dict().same(habitat)) other = v.as_dict();
+    const std::string a = key(get_int(habitat, "id", -1), "b");
+    const std::string b = key(get_int(other, "id", -1), "b");
+    const auto rows_with = [&](const std::string& k) {
+        std::size_t n = 0;
+        for (const Value& v : aster(0).buildings)
+            n += get_string_view(v.as_dict(), "net_key", "") == k ? 1 : 0;
+        return n;
+    };
+    // A synchronisation that changes nothing, so that the next finds the rows as it left them.
+    match.sync_proxies();
+    Dict rekeyed = by_key(aster(0).buildings, a);
+    rekeyed.set("net_key", b);
+    match.sync_proxies();
+    EXPECT_EQ(rows_with(a), 1u);
+    EXPECT_EQ(rows_with(b), 2u);
+    EXPECT_DOUBLE_EQ(get_float(by_key(aster(0).buildings, a), "hp", 0.0),
+                     get_float(habitat, "hp", -1.0));
+    rekeyed.set("net_key", "no key");
+    match.sync_proxies();
+    EXPECT_EQ(rows_with(b), 1u);
+    EXPECT_EQ(rows_with("no key"), 0u);
+    EXPECT_EQ(rows_with(a), 1u);
+}
+
 // A new mirrored building blocks its cell in every viewer's model, and the new paths there
 // move the viewer's own people off it; the later viewers mirror them where they now stand.
 TEST_F(Proxies, PeopleMovedByAViewersNewPathsShowWhereTheyNowStand) {
@@ -278,6 +443,25 @@ TEST_F(Proxies, HitsOverSeveralStepsEachCountFromTheirOwnStepsStart) {
     EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 0.0), soldier_hp - 30.0);
     EXPECT_DOUBLE_EQ(get_float(center, "hp", 0.0), center_hp - 30.0);
     EXPECT_DOUBLE_EQ(get_float(tower, "aa_charge", 0.0), 45.0);
+}
+
+// A hit counts from the hit points the proxy showed when the step began, also when the
+// person was last wounded at home rather than through a proxy.
+TEST_F(Proxies, AHitAfterAWoundAtHomeCountsFromTheWoundedHitPoints) {
+    start(2);
+    Dict soldier = real("soldier");
+    const double hp = get_float(soldier, "hp", 0.0);
+    const std::string k = key(get_int(soldier, "id", -1), "p");
+    step([] {});
+    for (int i = 1; i <= 2; ++i) {
+        soldier.set("hp", get_float(soldier, "hp", 0.0) - 20.0);
+        match.sync_proxies();
+        step([&] {
+            Dict proxy = online_match::enemy_copy(aster(0), k);
+            proxy.set("hp", get_float(proxy, "hp", 0.0) - 10.0);
+        });
+        EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 0.0), hp - 30.0 * i);
+    }
 }
 
 TEST_F(Proxies, ADownedCargoShipsHoldGoesToTheShooter) {
@@ -356,6 +540,23 @@ TEST_F(Proxies, DamageIsStillPassedForARowTheViewerRemoved) {
         });
     });
     EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 1.0), 0.0);
+}
+
+// A synchronisation between the references and the transfer (a capture's) leaves the rows
+// the references took: a hit on a proxy it then removed is still passed.
+TEST_F(Proxies, DamageIsStillPassedAcrossASynchronisationThatRemovedTheRow) {
+    start(2);
+    Dict soldier = real("soldier");
+    const double hp = get_float(soldier, "hp", 0.0);
+    const std::string k = key(get_int(soldier, "id", -1), "p");
+    match.record_damage_refs();
+    Dict proxy = online_match::enemy_copy(aster(0), k);
+    proxy.set("hp", get_float(proxy, "hp", 0.0) - 30.0);
+    soldier.set("aboard", true);
+    match.sync_proxies();
+    EXPECT_TRUE(online_match::enemy_copy(aster(0), k).empty());
+    match.transfer_damage();
+    EXPECT_DOUBLE_EQ(get_float(soldier, "hp", 0.0), hp - 30.0);
 }
 
 // A world that holds only other teams' mirrors has no enemy that moves, so its step leaves
