@@ -218,9 +218,10 @@ void fleet_ops::normalize(WorldRecord& record) {
             ship.set("pilot", get_int(p, "id", -1));
         }
 
-        // A pilot lost with an old save comes back once per ship.
-        if (get_int(ship, "pilot", -1) >= 0 && m.get_person(get_int(ship, "pilot", -1)).empty() &&
-            get_int(ship, "crew_revision", 0) < 1) {
+        // A pilot lost with an old save comes back once per ship (the person looked up last,
+        // the costliest read).
+        if (get_int(ship, "pilot", -1) >= 0 && get_int(ship, "crew_revision", 0) < 1 &&
+            m.get_person(get_int(ship, "pilot", -1)).empty()) {
             const Vec2 at = pad.empty() ? Vec2{10.0, 12.0} : point_of(pad) + Vec2{0.0, 2.0};
             Dict p = m.add_person("pilot", at);
             ship.set("pilot", get_int(p, "id", -1));
