@@ -283,7 +283,8 @@ void air_fire::ground_fire(colony_model& m, double dt, RowMarks& idle) {
 void air_fire::counterfire(WorldRecord& record, double dt) {
     colony_model& m = *record.model;
     air_support& air = m.air;
-    // Rows may leave the lists under the fire (crashes): every walk goes over a copy.
+    // Rows may leave the lists under the fire (crashes): every walk that fires goes over a
+    // copy.
     const Array ships = record.ships.duplicate();
     // Pads stand through the fire: each ship's is looked up once.
     std::vector<std::pair<std::int64_t, Dict>> pads;
@@ -379,7 +380,10 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
         }
     }
 
-    for (const Value& v : record.ships.duplicate()) {
+    // Placing the ships removes none, and the troops read the list before their first shot:
+    // both go over the list itself.
+    const Array& placed = record.ships;
+    for (const Value& v : placed) {
         if (!v.is_dict()) continue;
         Dict ship = v.as_dict();
         const Dict pad = pad_of(ship);
@@ -391,7 +395,7 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
         ship.set("height_m", mission.empty() ? 0.0 : get_float(mission, "height", 0.0));
     }
 
-    ground_counterfire(record, record.ships.duplicate(), dt, true, true);
+    ground_counterfire(record, placed, dt, true, true);
 
     for (const Value& v : record.ships.duplicate()) {
         if (!v.is_dict()) continue;
@@ -420,7 +424,8 @@ void air_fire::ground_counterfire(WorldRecord& record, const Array& ships, doubl
                                   bool advance) {
     colony_model& m = *record.model;
     // A ship keeps its place under this fire (a crash writes back the same one); only hit
-    // points fall, so the low ones are gathered once.
+    // points fall, so the low ones are gathered once, and `ships` is not read again (it may be
+    // the record's own list, which a crash shortens).
     std::vector<Aloft> low;
     for (const Value& sv : ships) {
         const Dict* ship = sv.dict_ptr();
