@@ -7,6 +7,7 @@
 #include "campaign/fleet_ops.hpp"
 #include "core/translation.hpp"
 #include "simulation/facing.hpp"
+#include "simulation/row_marks.hpp"
 
 namespace vortana {
 namespace {
@@ -16,6 +17,13 @@ bool alive(const Dict& p) {
 }
 bool has_role(const Dict& p, std::string_view role) {
     return get_string_view(p, "role", "") == role;
+}
+// The crews' step leaves such a person as it is: aboard or in no ship job, and not repairing
+// a ship. (A pilot or boarder who is still walking would be left too, but is read again.)
+bool no_ship_work(const Dict& p) {
+    if (get_string_view(p, "repair_type", "") == "ship") return false;
+    const std::string_view job = get_string_view(p, "job", "");
+    return (job != "pilot" && job != "boarding") || get_bool(p, "aboard", false);
 }
 bool away(const Dict& p) {
     return get_bool(p, "diplomatic", false) || get_bool(p, "looting", false);
@@ -395,10 +403,28 @@ bool fleet_ops::command(campaign& c, std::int64_t ship_id, const std::vector<std
 void fleet_ops::crew_step(WorldRecord& record, double dt) {
     if (!record.model) return;
     colony_model& m = *record.model;
-    for (const Value& v : m.people.duplicate()) {
+    // Most people have no ship work: those found so are passed over while unchanged, and the
+    // step ends at once when nobody has any.
+    if (!record.idle_crews) record.idle_crews = std::make_shared<RowMarks>();
+    RowMarks& idle = *record.idle_crews;
+    const Array& listed = m.people;
+    bool work = false;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const Dict* p = listed[i].dict_ptr();
+        if (!p || idle.passed(i, *p)) continue;
+        const bool none = no_ship_work(*p);
+        idle.mark(i, *p, none);
+        work = work || !none;
+    }
+    idle.keep(listed.size());
+    if (!work) return;
+
+    const Array people = m.people.duplicate();
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const Value& v = people[i];
         if (!v.is_dict()) continue;
         Dict p = v.as_dict();
-        if (get_bool(p, "aboard", false)) continue;
+        if (idle.passed(i, p) || get_bool(p, "aboard", false)) continue;
         const std::string job = get_string(p, "job", "");
         const bool walking = !get_array(p, "path").empty();
 
@@ -447,10 +473,11 @@ void fleet_ops::crew_step(WorldRecord& record, double dt) {
         face_toward(p, anchor - at);
         ship.set("hp", std::min(ship_max_hp(ship), ship_hp(ship) + REPAIR_RATE * dt));
     }
-    for (const Value& v : m.people) {
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const Value& v = listed[i];
         if (!v.is_dict()) continue;
         Dict p = v.as_dict();
-        if (get_string_view(p, "repair_type", "") != "ship") continue;
+        if (idle.passed(i, p) || get_string_view(p, "repair_type", "") != "ship") continue;
         const Dict ship = ::vortana::find_ship(record.ships, get_int(p, "repair_id", -1));
         if (!ship.empty() && ship_hp(ship) >= ship_max_hp(ship)) end_repair(p, true);
     }

@@ -95,16 +95,17 @@ void remove_row(Array& list, const Dict& row) {
 // Runs at every normalisation over every person; one found settled and unchanged since is
 // passed over.
 void settle_crash_survivors(colony_model& m, RowMarks& settled) {
-    for (std::size_t i = 0; i < m.people.size(); ++i) {
-        const Value& v = m.people[i];
-        if (!v.is_dict()) continue;
-        Dict p = v.as_dict();
-        if (settled.passed(i, p)) continue;
-        if (!get_bool(p, "crash_survivor", false) || get_int(p, "crash_crew_revision", 0) >= 1) {
-            settled.mark(i, p, true);
+    const Array& people = m.people;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const Dict* row = people[i].dict_ptr();
+        if (!row || settled.passed(i, *row)) continue;
+        if (!get_bool(*row, "crash_survivor", false) ||
+            get_int(*row, "crash_crew_revision", 0) >= 1) {
+            settled.mark(i, *row, true);
             continue;
         }
-        settled.mark(i, p, false);
+        settled.mark(i, *row, false);
+        Dict p = *row;
         if (get_int(p, "assigned_ship", -1) < 0 && get_string_view(p, "job", "") == "idle" &&
             !get_bool(p, "aboard", false)) {
             p.erase("looting");
@@ -113,7 +114,7 @@ void settle_crash_survivors(colony_model& m, RowMarks& settled) {
         }
         p.set("crash_crew_revision", 1);
     }
-    settled.keep(m.people.size());
+    settled.keep(people.size());
 }
 
 Dict first_free_pad(const colony_model& m, const std::vector<std::int64_t>& taken) {
@@ -217,9 +218,10 @@ void fleet_ops::normalize(WorldRecord& record) {
             ship.set("pilot", get_int(p, "id", -1));
         }
 
-        // A pilot lost with an old save comes back once per ship.
-        if (get_int(ship, "pilot", -1) >= 0 && m.get_person(get_int(ship, "pilot", -1)).empty() &&
-            get_int(ship, "crew_revision", 0) < 1) {
+        // A pilot lost with an old save comes back once per ship (the person looked up last,
+        // the costliest read).
+        if (get_int(ship, "pilot", -1) >= 0 && get_int(ship, "crew_revision", 0) < 1 &&
+            m.get_person(get_int(ship, "pilot", -1)).empty()) {
             const Vec2 at = pad.empty() ? Vec2{10.0, 12.0} : point_of(pad) + Vec2{0.0, 2.0};
             Dict p = m.add_person("pilot", at);
             ship.set("pilot", get_int(p, "id", -1));
@@ -422,8 +424,9 @@ void fleet_ops::tick(WorldRecord& record, double dt) {
     normalize(record);
     if (!record.model) return;
     colony_model& m = *record.model;
-    const double step = std::max(0.0, dt) * m.production_speed();
     const Array jobs = record.ship_jobs.duplicate();
+    // The speed reads the buildings: only a build in progress needs it.
+    const double step = jobs.empty() ? 0.0 : std::max(0.0, dt) * m.production_speed();
     for (const Value& v : jobs) {
         if (!v.is_dict()) continue;
         Dict job = v.as_dict();

@@ -9,6 +9,7 @@
 #include "simulation/colony_model.hpp"
 #include "simulation/combat_policy.hpp"
 #include "simulation/native_tribes.hpp"
+#include "simulation/row_marks.hpp"
 #include "simulation/world_record.hpp"
 
 namespace vortana {
@@ -70,6 +71,8 @@ void mark_aggression(Dict& shooter, const Dict& target) {
 
 // An aircraft that fired at this very ship within its aggression, nearest first.
 Dict aggressor(const colony_model& m, Vec2 at, std::int64_t ship_id) {
+    // Only an aircraft is one, and a world without any has none to look for.
+    if (m.defense.transports.empty()) return Dict{};
     const Dict threat = combat_policy::ship_threat(m, at, air_support::AIR_RANGE, ship_id);
     if (get_string_view(threat, "kind", "") != "air") return Dict{};
     return get_dict(threat, "target");
@@ -110,7 +113,8 @@ class AirFireRules final : public AirWarRules {
         return air_fire::tower_fire(record, mission, dt);
     }
     void counterfire(air_support&, WorldRecord& record, double dt) const override {
-        air_fire::ground_fire(*record.model, dt);
+        if (!record.idle_troops) record.idle_troops = std::make_shared<RowMarks>();
+        air_fire::ground_fire(*record.model, dt, *record.idle_troops);
         air_fire::counterfire(record, dt);
     }
 };
@@ -192,6 +196,11 @@ bool air_fire::order_ground(colony_model& m, const std::vector<std::int64_t>& id
 }
 
 void air_fire::ground_fire(colony_model& m, double dt) {
+    RowMarks fresh;
+    ground_fire(m, dt, fresh);
+}
+
+void air_fire::ground_fire(colony_model& m, double dt, RowMarks& idle) {
     // The aircraft do not move while the troops shoot and only hit points fall, so the armed
     // ones low enough are gathered once; a row shot down on the way is skipped by its hp.
     std::vector<Aloft> low;
@@ -200,6 +209,23 @@ void air_fire::ground_fire(colony_model& m, double dt) {
         if (!a || !combat_policy::armed_ship(*a)) continue;
         const double h = height_of(*a);
         if (h <= air_support::GROUND_AIR_HEIGHT) low.push_back({*a, point_of(*a), h});
+    }
+    if (low.empty()) {
+        // With no target low in the air only a troop ordered at an aircraft acts: without one
+        // the walk below would change nothing.
+        const Array& people = m.people;
+        bool ordered = false;
+        for (std::size_t i = 0; i < people.size(); ++i) {
+            const Dict* p = people[i].dict_ptr();
+            if (!p || idle.passed(i, *p)) continue;
+            const bool acts = get_string_view(*p, "job", "") == "attack_air" && is_troop(*p) &&
+                              !get_bool(*p, "aboard", false) && alive(*p) &&
+                              !get_bool(*p, "ground_engaged", false);
+            idle.mark(i, *p, !acts);
+            ordered = ordered || acts;
+        }
+        idle.keep(people.size());
+        if (!ordered) return;
     }
     for (const Value& v : m.people.duplicate()) {
         if (!v.is_dict()) continue;
@@ -257,7 +283,8 @@ void air_fire::ground_fire(colony_model& m, double dt) {
 void air_fire::counterfire(WorldRecord& record, double dt) {
     colony_model& m = *record.model;
     air_support& air = m.air;
-    // Rows may leave the lists under the fire (crashes): every walk goes over a copy.
+    // Rows may leave the lists under the fire (crashes): every walk that fires goes over a
+    // copy.
     const Array ships = record.ships.duplicate();
     // Pads stand through the fire: each ship's is looked up once.
     std::vector<std::pair<std::int64_t, Dict>> pads;
@@ -353,7 +380,10 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
         }
     }
 
-    for (const Value& v : record.ships.duplicate()) {
+    // Placing the ships removes none, and the troops read the list before their first shot:
+    // both go over the list itself.
+    const Array& placed = record.ships;
+    for (const Value& v : placed) {
         if (!v.is_dict()) continue;
         Dict ship = v.as_dict();
         const Dict pad = pad_of(ship);
@@ -365,7 +395,7 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
         ship.set("height_m", mission.empty() ? 0.0 : get_float(mission, "height", 0.0));
     }
 
-    ground_counterfire(record, record.ships.duplicate(), dt, true, true);
+    ground_counterfire(record, placed, dt, true, true);
 
     for (const Value& v : record.ships.duplicate()) {
         if (!v.is_dict()) continue;
@@ -378,8 +408,9 @@ void air_fire::counterfire(WorldRecord& record, double dt) {
         const Dict pilot = m.get_person(get_int(ship, "pilot", -1));
         if (pilot.empty() || !get_bool(pilot, "aboard", false)) continue;
         const Vec2 at = point_of(ship);
+        if (get_float(ship, "defense_left", 0.0) > 0.0) continue;
         Dict target = aggressor(m, at, id);
-        if (target.empty() || get_float(ship, "defense_left", 0.0) > 0.0) continue;
+        if (target.empty()) continue;
         ship.set("defense_left",
                  is_cargo(ship) ? air_support::CARGO_INTERVAL : air_support::FIRE_INTERVAL);
         mark_aggression(ship, target);
@@ -393,7 +424,8 @@ void air_fire::ground_counterfire(WorldRecord& record, const Array& ships, doubl
                                   bool advance) {
     colony_model& m = *record.model;
     // A ship keeps its place under this fire (a crash writes back the same one); only hit
-    // points fall, so the low ones are gathered once.
+    // points fall, so the low ones are gathered once, and `ships` is not read again (it may be
+    // the record's own list, which a crash shortens).
     std::vector<Aloft> low;
     for (const Value& sv : ships) {
         const Dict* ship = sv.dict_ptr();
@@ -401,14 +433,28 @@ void air_fire::ground_counterfire(WorldRecord& record, const Array& ships, doubl
         const double h = height_of(*ship);
         if (h <= air_support::GROUND_AIR_HEIGHT) low.push_back({*ship, point_of(*ship), h});
     }
-    for (const Value& v : m.attackers.duplicate()) {
-        if (!v.is_dict()) continue;
-        Dict unit = v.as_dict();
-        if (get_bool(unit, "net_passive", false) ||
-            get_string_view(unit, "weapon", "") != "laser" || get_bool(unit, "civilian", false) ||
-            !alive(unit)) {
-            continue;
-        }
+    // Only living laser units that are neither mirrors nor civilians fire here, and the fire
+    // makes none of the others one: those found unable to fire are passed over while their
+    // rows stay as they were.
+    if (!record.unarmed_attackers) record.unarmed_attackers = std::make_shared<RowMarks>();
+    RowMarks& unarmed = *record.unarmed_attackers;
+    const auto can_fire = [](const Dict& unit) {
+        return !get_bool(unit, "net_passive", false) &&
+               get_string_view(unit, "weapon", "") == "laser" &&
+               !get_bool(unit, "civilian", false) && alive(unit);
+    };
+    std::vector<Dict> shooters;
+    const Array& attackers = m.attackers;
+    for (std::size_t i = 0; i < attackers.size(); ++i) {
+        const Dict* unit = attackers[i].dict_ptr();
+        if (!unit || unarmed.passed(i, *unit)) continue;
+        const bool armed = can_fire(*unit);
+        unarmed.mark(i, *unit, !armed);
+        if (armed) shooters.push_back(*unit);
+    }
+    unarmed.keep(attackers.size());
+    for (Dict& unit : shooters) {
+        if (!can_fire(unit)) continue;
         if (advance) count_down(unit, "air_fire_left", dt);
         if (get_float(unit, "air_fire_left", 0.0) > 0.0) continue;
         const Vec2 from = point_of(unit);

@@ -16,6 +16,7 @@
 namespace vortana {
 
 class colony_model;
+class RowMarks;
 struct WorldRecord;
 
 class air_fire {
@@ -52,6 +53,9 @@ class air_fire {
                              std::int64_t uid);
     // The player's soldiers and robots fire at enemy aircraft.
     static void ground_fire(colony_model& m, double dt);
+    // The same, passing over the people `idle` found with nothing to do while no armed
+    // aircraft is low; it keeps its marks for the next step.
+    static void ground_fire(colony_model& m, double dt, RowMarks& idle);
     // The enemy aircraft's fire, the ships' positions, the enemy troops' fire at ships and the
     // ships' self-defence, once per step.
     static void counterfire(WorldRecord& record, double dt);

@@ -50,6 +50,13 @@ struct WorldRecord {
     // The people whose equipment the campaign's technology last found up to date
     // (campaign.cpp); made on first use, never stored.
     std::shared_ptr<RowMarks> equipped_people;
+    // Rows the air fire last found with nothing to do: attackers that can never fire at a ship,
+    // and people who act only against a low aircraft (air_fire.cpp); made on first use, never
+    // stored.
+    std::shared_ptr<RowMarks> unarmed_attackers, idle_troops;
+    // People the crews' step last found with no ship work (fleet_crews.cpp); made on first
+    // use, never stored.
+    std::shared_ptr<RowMarks> idle_crews;
 };
 
 // The first ship of the list with that id, or an empty map.

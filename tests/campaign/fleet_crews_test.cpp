@@ -547,6 +547,43 @@ TEST(FleetRepairs, TechnicianKeptFromTheShipIsSentAgainAtMostOnceASecond) {
     EXPECT_FALSE(has(p, "repair_type"));
 }
 
+// The step passes over people it found with no ship work while their rows stay as they were:
+// a person given such work since, in place or as a new row at the same position, is seen.
+TEST(FleetCrews, PeopleGivenShipWorkAfterAnIdleStepAreSeen) {
+    Home h;
+    const Vec2 at = to_point(Home::PAD) + Vec2{1.0, 0.0};
+    Dict boarder = h.person(h.add("soldier", at));
+    Dict fixer = h.person(h.add("technician", at));
+    fleet_ops::tick(*h.home, 0.1);
+    fleet_ops::tick(*h.home, 0.1);
+    EXPECT_FALSE(get_bool(boarder, "aboard", false));
+
+    boarder.set("job", "boarding");
+    fixer.set("job", "repair");
+    fixer.set("repair_type", "ship");
+    fixer.set("repair_id", 1);
+    fleet_ops::tick(*h.home, 0.1);
+    EXPECT_TRUE(get_bool(boarder, "aboard", false));
+    EXPECT_EQ(get_string(boarder, "job", ""), "passenger");
+    // The scout is whole: the repair ends at once.
+    EXPECT_FALSE(has(fixer, "repair_type"));
+    EXPECT_EQ(get_string(fixer, "job", ""), "idle");
+
+    // Another row in the place of one found idle.
+    fleet_ops::tick(*h.home, 0.1);
+    Array& people = h.m().people;
+    const std::int64_t index = people.find(Value(fixer));
+    ASSERT_GE(index, 0);
+    Dict newcomer = fixer.duplicate();
+    newcomer.set("id", h.m().next_id++);
+    newcomer.set("job", "boarding");
+    newcomer.set("path", Array{});
+    people[static_cast<std::size_t>(index)] = Value(newcomer);
+    fleet_ops::tick(*h.home, 0.1);
+    EXPECT_TRUE(get_bool(newcomer, "aboard", false));
+    EXPECT_FALSE(get_bool(fixer, "aboard", false));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The right-click onto a ship
 

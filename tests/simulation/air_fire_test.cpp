@@ -8,6 +8,7 @@
 
 #include "air_war_fixture.hpp"
 #include "simulation/air_defense.hpp"
+#include "simulation/row_marks.hpp"
 
 namespace vortana {
 namespace {
@@ -236,6 +237,57 @@ TEST(AirFire, LaserTroopsDownParkedShipsAndTheWalkSurvivesTheRemovals) {
     EXPECT_TRUE(sky.m.defense.transports.empty());
     EXPECT_EQ(sky.m.attackers.size(), 3U);
     EXPECT_EQ(beams_of(sky.m, "player"), 1U);
+}
+
+// The fire passes over rows it found with nothing to do while they stay as they were: a row
+// changed since, or another row in its place, is read again.
+TEST(AirFire, RowsFoundIdleAreReadAgainOnceChanged) {
+    {  // Attackers unable to fire at a ship.
+        AirWorld w;
+        Dict ship = w.ship(1, {40, 40}, "scout", 1000.0);
+        Dict civilian = w.enemy({42.0, 40.0});
+        civilian.set("civilian", true);
+        Dict fallen = w.enemy({42.0, 41.0}, "soldier", 0.0);
+        air_fire::counterfire(w.record, 0.05);
+        air_fire::counterfire(w.record, 0.05);
+        EXPECT_DOUBLE_EQ(get_float(ship, "hp", 0.0), 1000.0);
+
+        civilian.set("civilian", false);
+        air_fire::counterfire(w.record, 0.05);
+        EXPECT_DOUBLE_EQ(get_float(ship, "hp", 0.0), 1000.0 - air_fire::INFANTRY_DAMAGE);
+
+        Dict robot = w.enemy({42.0, 39.0}, "robot");
+        w.m.attackers[1] = Value(robot);
+        w.m.attackers.pop_back();
+        air_fire::counterfire(w.record, 0.05);
+        EXPECT_DOUBLE_EQ(get_float(ship, "hp", 0.0), 1000.0 - 3.0 * air_fire::INFANTRY_DAMAGE);
+        EXPECT_DOUBLE_EQ(get_float(robot, "air_fire_left", 0.0), air_fire::INFANTRY_INTERVAL);
+        EXPECT_FALSE(has(fallen, "air_fire_left"));
+    }
+    {  // Troops with no aircraft to act against.
+        AirWorld w;
+        Dict soldier = w.m.add_person("soldier", {40.0, 40.0});
+        RowMarks idle;
+        air_fire::ground_fire(w.m, 0.05, idle);
+        air_fire::ground_fire(w.m, 0.05, idle);
+        EXPECT_EQ(get_string(soldier, "job", ""), "idle");
+
+        // Ordered at an aircraft that is gone, the troop gives the order up.
+        soldier.set("job", "attack_air");
+        soldier.set("air_target", 777);
+        air_fire::ground_fire(w.m, 0.05, idle);
+        EXPECT_EQ(get_string(soldier, "job", ""), "idle");
+        EXPECT_FALSE(has(soldier, "air_target"));
+
+        air_fire::ground_fire(w.m, 0.05, idle);
+        Dict other = w.m.add_person("soldier", {41.0, 40.0});
+        other.set("job", "attack_air");
+        other.set("air_target", 778);
+        w.m.people[0] = Value(other);
+        w.m.people.pop_back();
+        air_fire::ground_fire(w.m, 0.05, idle);
+        EXPECT_FALSE(has(other, "air_target"));
+    }
 }
 
 // Every pad free, every pilot the one the ship names.
