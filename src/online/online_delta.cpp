@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -97,20 +99,39 @@ Dict keyed_view(const Value& view) {
     return out;
 }
 
-// Keys are short: compared in line rather than through memcmp.
+template <class T>
+T load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Keys and the texts of fields are short: compared a word at a time (the first and the last
+// word, which overlap for a text shorter than two) rather than through memcmp.
 bool same_key(const std::string& a, const std::string& b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
     const char* p = a.data();
     const char* q = b.data();
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(p, q, n) == 0;
+        return load<std::uint64_t>(p) == load<std::uint64_t>(q) &&
+               load<std::uint64_t>(p + n - 8) == load<std::uint64_t>(q + n - 8);
+    }
+    if (n >= 4) {
+        return load<std::uint32_t>(p) == load<std::uint32_t>(q) &&
+               load<std::uint32_t>(p + n - 4) == load<std::uint32_t>(q + n - 4);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         if (p[i] != q[i]) return false;
     }
     return true;
 }
 
+static_assert(ValueType::array > ValueType::string && ValueType::dict > ValueType::array,
+              "the containers are the last types");
 bool is_container(const Value& v) {
-    return v.is_array() || v.is_dict();
+    return v.type() >= ValueType::array;
 }
 
 // Whether `stored` (a JSON-value copy) equals what json_copy would make of `raw`; dicts in any
@@ -332,8 +353,6 @@ struct online_delta::Seen {
     std::vector<char> same;
     // The state's table holds, entry by entry, the keys of `rows` in their order.
     bool in_step = false;
-    // At the root: the encoder's list for the sets of a delta, empty between packets.
-    std::vector<Value> sets;
 };
 
 namespace {
@@ -722,13 +741,12 @@ Dict online_delta::encode(const Value& view) {
     // allocation at the end: a large block asked for amid the walk's small ones costs the
     // allocator more than all of them.
     if (!seen_) seen_ = std::make_shared<Seen>();
-    std::vector<Value>& gathered = seen_->sets;
-    gathered.clear();
+    gathered_.clear();
     Array removes;
-    Update(gathered, removes).root(sent_baseline, view, *seen_);
-    const Array sets(std::vector<Value>(std::make_move_iterator(gathered.begin()),
-                                        std::make_move_iterator(gathered.end())));
-    gathered.clear();
+    Update(gathered_, removes).root(sent_baseline, view, *seen_);
+    const Array sets(std::vector<Value>(std::make_move_iterator(gathered_.begin()),
+                                        std::make_move_iterator(gathered_.end())));
+    gathered_.clear();
     pending = sent_baseline;
     return Dict{{"type", "state"},
                 {"sequence", sequence},

@@ -84,6 +84,8 @@ class online_delta {
 
   private:
     std::shared_ptr<Seen> seen_;
+    // The sets of the delta being made, kept from one packet to the next for its room.
+    std::vector<Value> gathered_;
     DeltaRefusal refusal_ = DeltaRefusal::none;
     bool needs_keyframe_ = false;
 };
