@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -178,6 +179,9 @@ void BM_StateStreamTenMinutes(benchmark::State& state) {
         double plain = 0.0;
         double deflated = 0.0;
         double keyframes = 0.0;
+        // Every packet's text folded into one number, so that a faster encoder can be shown to
+        // send the same bytes (read it from --benchmark_format=json).
+        std::uint64_t digest = 0;
         const int publications = static_cast<int>(seconds * 10.0);
         for (int p = 0; p < publications; ++p) {
             match->tick(STEP);
@@ -186,6 +190,7 @@ void BM_StateStreamTenMinutes(benchmark::State& state) {
                 online_delta& enc = encoders[team];
                 const std::string packet = to_json(enc.encode(team_view(*match, team)));
                 enc.acknowledge(enc.sequence);
+                digest = digest * 1099511628211ULL + hash_key_text(packet);
                 const double size = static_cast<double>(packet.size());
                 if (p == 0) {
                     keyframes += size;
@@ -211,6 +216,7 @@ void BM_StateStreamTenMinutes(benchmark::State& state) {
         state.counters["delta_share_p50_pct"] = share_at(0.5);
         state.counters["delta_share_p99_pct"] = share_at(0.99);
         state.counters["delta_share_max_pct"] = shares.back();
+        state.counters["stream_digest"] = static_cast<double>(digest >> 11);  // exact in a double
     }
 }
 BENCHMARK(BM_StateStreamTenMinutes)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +99,41 @@ Dict keyed_view(const Value& view) {
     return out;
 }
 
+template <class T>
+T load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Keys and the texts of fields are short: compared a word at a time (the first and the last
+// word, which overlap for a text shorter than two) rather than through memcmp.
+bool same_key(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(p, q, n) == 0;
+        return load<std::uint64_t>(p) == load<std::uint64_t>(q) &&
+               load<std::uint64_t>(p + n - 8) == load<std::uint64_t>(q + n - 8);
+    }
+    if (n >= 4) {
+        return load<std::uint32_t>(p) == load<std::uint32_t>(q) &&
+               load<std::uint32_t>(p + n - 4) == load<std::uint32_t>(q + n - 4);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] != q[i]) return false;
+    }
+    return true;
+}
+
+static_assert(ValueType::array > ValueType::string && ValueType::dict > ValueType::array,
+              "the containers are the last types");
+bool is_container(const Value& v) {
+    return v.type() >= ValueType::array;
+}
+
 // Whether `stored` (a JSON-value copy) equals what json_copy would make of `raw`; dicts in any
 // key order, as Value's own comparison.
 bool json_equal(const Value& stored, const Value& raw, int depth) {
@@ -138,15 +176,51 @@ bool json_equal(const Value& stored, const Value& raw, int depth) {
             const Dict* s = stored.dict_ptr();
             const Dict& r = *raw.dict_ptr();
             if (!s || s->size() != r.size()) return false;
+            // Usually the same keys in the same order, paired without a lookup; a key at the
+            // same place with another value is a difference whatever the order of the rest.
+            auto mine = s->begin();
+            bool aligned = true;
             for (const auto& [key, value] : r) {
-                const Value* mine = s->find(Key::runtime(key));
-                if (!mine || !json_equal(*mine, value, depth + 1)) return false;
+                if (!same_key(mine->key(), key)) {
+                    aligned = false;
+                    break;
+                }
+                if (!json_equal(mine->value(), value, depth + 1)) return false;
+                ++mine;
+            }
+            if (aligned) return true;
+            for (const auto& [key, value] : r) {
+                const Value* found = s->find(Key::runtime(key));
+                if (!found || !json_equal(*found, value, depth + 1)) return false;
             }
             return true;
         }
         default:
             return stored == raw;
     }
+}
+
+// json_equal for two values that are not containers, the usual field, in line.
+bool leaf_equal(const Value& stored, const Value& raw, int depth) {
+    if (stored.type() == raw.type()) {
+        switch (raw.type()) {
+            case ValueType::real: {
+                const double x = raw.as_float(0.0);
+                return std::isfinite(x) && stored.as_float(0.0) == x;
+            }
+            case ValueType::integer:
+                return stored.as_int(0) == raw.as_int(0);
+            case ValueType::string:
+                return same_key(*stored.string_ptr(), *raw.string_ptr());
+            case ValueType::boolean:
+                return stored.as_bool(false) == raw.as_bool(false);
+            case ValueType::null:
+                return true;
+            default:
+                break;
+        }
+    }
+    return json_equal(stored, raw, depth);
 }
 
 Value detached(const Value& v) {
@@ -255,11 +329,22 @@ struct online_delta::Seen {
     ValueMarks marks;
     // A table walked key by key: its entries in the state's order.
     std::vector<Seen> entries;
+    // The path last sent for this entry; sent again while it names the same keys.
+    Value path;
+
+    // What visit leaves of an entry that is not a container, whatever it was before.
+    void forget() {
+        if (!entries.empty()) entries.clear();
+        if (!source.is_null()) source = Value();
+        if (!marks.empty()) marks.clear();
+    }
     // An entity table: the view's rows in the view's order, each with its key.
     struct Row {
         Value source;
         ValueMarks marks;
         std::string key;
+        // The paths last sent for the row's fields, by the field's place in the row.
+        std::vector<Value> paths;
     };
     std::vector<Row> rows;
     // The walk's own lists for the rows, kept from one packet to the next.
@@ -281,7 +366,7 @@ class Update {
   public:
     using Seen = online_delta::Seen;
 
-    Update(Array& changes, Array& removed) : changes_(changes), removed_(removed) {}
+    Update(std::vector<Value>& changes, Array& removed) : changes_(changes), removed_(removed) {}
 
     void root(Dict& state, const Value& view, Seen& seen) {
         const Dict* in = view.dict_ptr();
@@ -298,7 +383,9 @@ class Update {
         }
     }
 
-    void tables(Dict& state, const Dict& view, Seen* seen) {
+    // `paths`, when given and no `seen` is, holds the paths last sent for the entries of the
+    // table by their place.
+    void tables(Dict& state, const Dict& view, Seen* seen, std::vector<Value>* paths = nullptr) {
         const int depth = static_cast<int>(keys_.size()) + 1;
         const bool recurse = keys_.size() + 1 < online_delta::MAX_PATH;
         // The usual case: the same keys in the same order, paired without a lookup.
@@ -306,19 +393,41 @@ class Update {
             auto mine = state.begin();
             bool aligned = true;
             for (const auto& entry : view) {
-                if (mine->key() != entry.key()) {
+                if (!same_key(mine->key(), entry.key())) {
                     aligned = false;
                     break;
                 }
                 ++mine;
             }
             if (aligned) {
-                if (seen) seen->entries.resize(state.size());
+                if (seen) {
+                    seen->entries.resize(state.size());
+                } else if (paths) {
+                    paths->resize(state.size());
+                }
                 mine = state.begin();
                 std::size_t i = 0;
                 for (const auto& [key, value] : view) {
-                    visit(mine->value(), key, value, depth, recurse,
-                          seen ? &seen->entries[i] : nullptr);
+                    Value& old = mine->value();
+                    if (!is_container(old) && !is_container(value)) {
+                        // A field: compared here, without the walk's calls.
+                        Value* memo = nullptr;
+                        if (seen) {
+                            seen->entries[i].forget();
+                            memo = &seen->entries[i].path;
+                        } else if (paths) {
+                            memo = &(*paths)[i];
+                        }
+                        if (!leaf_equal(old, value, depth)) {
+                            old = json_copy(value, depth);
+                            emit(key, memo, old);
+                        }
+                    } else if (seen) {
+                        visit(old, key, value, depth, recurse, seen->entries[i]);
+                    } else {
+                        compare(old, key, value, depth, recurse, nullptr,
+                                paths ? &(*paths)[i] : nullptr);
+                    }
                     ++mine;
                     ++i;
                 }
@@ -341,7 +450,7 @@ class Update {
                 compare(*old, key, value, depth, recurse, nullptr);
             } else {
                 Value copy = json_copy(value, depth);
-                changes_.push_back(Array{Value(path_to(key)), for_packet(copy)});
+                emit(key, nullptr, for_packet(copy));
                 state.insert_or_assign(key, std::move(copy));
             }
         }
@@ -355,28 +464,26 @@ class Update {
     bool in_model() const { return rows_ && keys_.size() == 1 && keys_[0] == "model"; }
 
     void visit(Value& old, std::string_view key, const Value& value, int depth, bool recurse,
-               Seen* seen) {
-        if (!seen) {
-            compare(old, key, value, depth, recurse, nullptr);
-            return;
-        }
-        if (seen->source.identical(value) && seen->marks.unchanged()) return;
-        compare(old, key, value, depth, recurse, seen);
+               Seen& seen) {
+        if (seen.source.identical(value) && seen.marks.unchanged()) return;
+        compare(old, key, value, depth, recurse, &seen, &seen.path);
         // A table walked key by key is passed over part by part, through its entries.
         const bool walked =
             (in_model() && entity_list(key) >= 0) || (recurse && value.is_dict() && old.is_dict());
         if (!walked && (value.is_array() || value.is_dict()) &&
-            seen->marks.record(value, MARK_LIMIT)) {
-            seen->source = value;
+            seen.marks.record(value, MARK_LIMIT)) {
+            seen.source = value;
         } else {
-            seen->source = Value();
-            seen->marks.clear();
+            seen.source = Value();
+            seen.marks.clear();
         }
     }
 
     // `seen`, when given, is what was seen of this entry; it is brought up to date below it.
+    // `path` holds the path last sent for the entry, `fields` those of its entries when it is a
+    // table walked without `seen`.
     void compare(Value& old, std::string_view key, const Value& value, int depth, bool recurse,
-                 Seen* seen) {
+                 Seen* seen, Value* path = nullptr, std::vector<Value>* fields = nullptr) {
         if (in_model() && entity_list(key) >= 0) {
             Seen none;
             keys_.push_back(key);
@@ -384,13 +491,13 @@ class Update {
             keys_.pop_back();
         } else if (recurse && old.is_dict() && value.is_dict()) {
             keys_.push_back(key);
-            tables(*old.dict_ptr(), *value.dict_ptr(), seen);
+            tables(*old.dict_ptr(), *value.dict_ptr(), seen, fields);
             keys_.pop_back();
         } else {
             if (seen) seen->entries.clear();
             if (!json_equal(old, value, depth)) {
                 old = json_copy(value, depth);
-                changes_.push_back(Array{Value(path_to(key)), for_packet(old)});
+                emit(key, path, for_packet(old));
             }
         }
     }
@@ -424,7 +531,7 @@ class Update {
                 keyed = false;
             }
             if (aligned && keyed) {
-                aligned = (in_step && list.same[i]) || entry->key() == *list.keys[i];
+                aligned = (in_step && list.same[i]) || same_key(entry->key(), *list.keys[i]);
                 ++entry;
             }
         }
@@ -433,7 +540,8 @@ class Update {
             auto mine = table.begin();
             for (std::size_t i = 0; i < n; ++i, ++mine) {
                 if (list.same[i]) continue;
-                compare(mine->value(), *list.keys[i], view_rows[i], depth, recurse, nullptr);
+                compare(mine->value(), *list.keys[i], view_rows[i], depth, recurse, nullptr,
+                        nullptr, &seen[i].paths);
                 remember(seen[i], view_rows[i], *list.keys[i]);
             }
             list.in_step = true;
@@ -486,7 +594,35 @@ class Update {
         return path;
     }
 
-    Array& changes_;
+    // Whether `path` is the path to `last` from here, key by key.
+    bool names(const Value& path, std::string_view last) const {
+        const Array* steps = path.array_ptr();
+        if (!steps || steps->size() != keys_.size() + 1) return false;
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            const std::string* step = (*steps)[i].string_ptr();
+            if (!step || *step != keys_[i]) return false;
+        }
+        const std::string* step = (*steps)[keys_.size()].string_ptr();
+        return step && *step == last;
+    }
+
+    // Appends [path to `key`, value] to the sets. A path is made once and sent again while
+    // `memo` (where given) still names the same keys: most of what changes from one packet to
+    // the next is what changed in the last one (people walking).
+    void emit(std::string_view key, Value* memo, Value value) {
+        std::vector<Value> pair;
+        pair.reserve(2);
+        if (memo && names(*memo, key)) {
+            pair.push_back(*memo);
+        } else {
+            pair.push_back(path_to(key));
+            if (memo) *memo = pair.back();
+        }
+        pair.push_back(std::move(value));
+        changes_.push_back(Array(std::move(pair)));
+    }
+
+    std::vector<Value>& changes_;
     Array& removed_;
     std::vector<std::string_view> keys_;
     bool rows_ = false;
@@ -601,10 +737,16 @@ Dict online_delta::encode(const Value& view) {
     }
     // The state last sent becomes the view's wire form in place: equal to wire(view), with only
     // the changed parts copied.
-    Array sets;
-    Array removes;
+    // The sets gather in a list kept from one packet to the next and go into the packet in one
+    // allocation at the end: a large block asked for amid the walk's small ones costs the
+    // allocator more than all of them.
     if (!seen_) seen_ = std::make_shared<Seen>();
-    Update(sets, removes).root(sent_baseline, view, *seen_);
+    gathered_.clear();
+    Array removes;
+    Update(gathered_, removes).root(sent_baseline, view, *seen_);
+    const Array sets(std::vector<Value>(std::make_move_iterator(gathered_.begin()),
+                                        std::make_move_iterator(gathered_.end())));
+    gathered_.clear();
     pending = sent_baseline;
     return Dict{{"type", "state"},
                 {"sequence", sequence},

@@ -50,8 +50,8 @@ class online_delta {
     bool can_encode() const { return in_flight.size() < MAX_IN_FLIGHT; }
     // A keyframe for the first packet, else a delta against the last state sent; an empty map
     // (and no sequence used) while MAX_IN_FLIGHT packets are unacknowledged. The packet is for
-    // writing: a delta's arrays may share storage with the encoder's state, which never changes
-    // an array in place.
+    // writing: a delta's arrays may share storage with the encoder's state and with earlier
+    // packets (a path sent again), and the encoder never changes an array in place.
     Dict encode(const Value& view);
     // The peer's cumulative "ack": true when it released at least packet `id`.
     bool acknowledge(std::int64_t id);
@@ -84,6 +84,8 @@ class online_delta {
 
   private:
     std::shared_ptr<Seen> seen_;
+    // The sets of the delta being made, kept from one packet to the next for its room.
+    std::vector<Value> gathered_;
     DeltaRefusal refusal_ = DeltaRefusal::none;
     bool needs_keyframe_ = false;
 };

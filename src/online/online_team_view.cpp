@@ -148,17 +148,9 @@ Array copies(TeamViewMemory::Rows& memory, const Array& rows, Make make, Matches
     return out;
 }
 
-// The copy of one model entry: the last one while it still stands, or while it equals an entry
-// the model makes afresh for every snapshot.
-Value entry_copy(TeamViewMemory::World& memory, const std::string& key, const Value& value) {
-    if (!value.is_array() && !value.is_dict()) return value;
-    auto found = std::find_if(memory.entries.begin(), memory.entries.end(),
-                              [&](const auto& entry) { return entry.first == key; });
-    if (found == memory.entries.end()) {
-        memory.entries.emplace_back(key, TeamViewMemory::Copy{});
-        found = std::prev(memory.entries.end());
-    }
-    TeamViewMemory::Copy& c = found->second;
+// The copy of a container: the last one while it still stands, or while it equals a container
+// made afresh (or touched) since.
+Value kept_copy(TeamViewMemory::Copy& c, const Value& value) {
     if (c.holds(value)) return c.copy;
     if (c.copy_marks.unchanged() && same_content(c.copy, value)) {
         c.source = value;
@@ -167,6 +159,19 @@ Value entry_copy(TeamViewMemory::World& memory, const std::string& key, const Va
     }
     c.take(value, value.duplicate_deep());
     return c.copy;
+}
+
+// The copy of one model entry, as kept_copy; the model makes some entries afresh for every
+// snapshot.
+Value entry_copy(TeamViewMemory::World& memory, const std::string& key, const Value& value) {
+    if (!value.is_array() && !value.is_dict()) return value;
+    auto found = std::find_if(memory.entries.begin(), memory.entries.end(),
+                              [&](const auto& entry) { return entry.first == key; });
+    if (found == memory.entries.end()) {
+        memory.entries.emplace_back(key, TeamViewMemory::Copy{});
+        found = std::prev(memory.entries.end());
+    }
+    return kept_copy(found->second, value);
 }
 
 // The explored list of the last view while the model's explored cells are the same.
@@ -342,7 +347,7 @@ TeamView online_match::view(std::int64_t team, std::int64_t planet) {
     out.set("name", player.name);
     out.set("model", std::move(snapshot));
     out.set("stock", colony_worlds::stock(c));
-    out.set("ships", record.ships.duplicate_deep());
+    out.set("ships", kept_copy(memory.ships, record.ships));
     out.set("ship_jobs", record.ship_jobs.duplicate_deep());
     out.set("engine", c.engine);
     out.set("weapon", c.weapon);

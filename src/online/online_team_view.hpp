@@ -67,6 +67,8 @@ class TeamViewMemory {
         Rows air_transports;
         // The other model entries by key.
         std::vector<std::pair<std::string, Copy>> entries;
+        // The view's ships: the record's surface ships.
+        Copy ships;
         // The explored list and the cells it was made from.
         std::vector<std::uint8_t> explored_cells;
         Value explored;

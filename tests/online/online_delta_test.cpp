@@ -588,3 +588,89 @@ TEST(OnlineDeltaRoundTrip, AChangeBehindTheMarksIsWhatTheCrossCheckCatches) {
 
 }  // namespace
 }  // namespace vortana
+
+namespace vortana {
+namespace {
+
+// A path sent once is sent again while it names the same keys. Whatever takes the place of
+// the entry it was made for (another row, another field, another key), or a caller who edits
+// a packet already sent, must not bring an old path back.
+TEST(OnlineDeltaRoundTrip, APathSentAgainNamesTheKeysOfItsOwnEntry) {
+    const auto person = [](int id, double x) {
+        return Value(Dict{{"id", id}, {"x", x}, {"path", Array{}}});
+    };
+    const auto view_of = [](Array people, Dict extra) {
+        Dict view{{"model", Dict{{"people", people},
+                                 {"buildings", Array{}},
+                                 {"attackers", Array{}},
+                                 {"air_transports", Array{}}}}};
+        for (const auto& [key, value] : extra)
+            view.insert_or_assign(key, value);
+        return view;
+    };
+    const Dict none;
+    struct Case {
+        const char* name;
+        std::vector<Dict> views;
+        // Edits the first path of the sets of the packet of this step after it was sent.
+        int edit_after = -1;
+    };
+    const std::vector<Case> cases = {
+        {"another row in the same place",
+         {view_of(Array{person(4, 1.0)}, none), view_of(Array{person(4, 2.0)}, none),
+          view_of(Array{person(5, 2.0)}, none), view_of(Array{person(5, 3.0)}, none)}},
+        {"rows that changed places",
+         {view_of(Array{person(4, 1.0), person(5, 1.0)}, none),
+          view_of(Array{person(4, 2.0), person(5, 2.0)}, none),
+          view_of(Array{person(5, 2.0), person(4, 2.0)}, none),
+          view_of(Array{person(5, 3.0), person(4, 3.0)}, none)}},
+        {"another field in the same place of a row",
+         {view_of(Array{Dict{{"id", 4}, {"x", 1.0}}}, none),
+          view_of(Array{Dict{{"id", 4}, {"x", 2.0}}}, none),
+          view_of(Array{Dict{{"id", 4}, {"y", 2.0}}}, none),
+          view_of(Array{Dict{{"id", 4}, {"y", 3.0}}}, none)}},
+        {"another key in the same place of a table",
+         {view_of(Array{}, Dict{{"stock", Dict{{"iron", 1}}}}),
+          view_of(Array{}, Dict{{"stock", Dict{{"iron", 2}}}}),
+          view_of(Array{}, Dict{{"stock", Dict{{"food", 2}}}}),
+          view_of(Array{}, Dict{{"stock", Dict{{"food", 3}}}})}},
+        {"a packet edited after it was sent",
+         {view_of(Array{person(4, 1.0)}, Dict{{"elapsed", 1.0}}),
+          view_of(Array{person(4, 2.0)}, Dict{{"elapsed", 2.0}}),
+          view_of(Array{person(4, 3.0)}, Dict{{"elapsed", 3.0}})},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        online_delta enc;
+        online_delta dec;
+        Dict previous_wire;
+        for (std::size_t i = 0; i < c.views.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Dict& view = c.views[i];
+            const Dict packet = enc.encode(view);
+            if (packet.has("base")) {
+                Array sets;
+                Array removes;
+                online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
+                                         removes);
+                EXPECT_EQ(text(packet.get("set")), text(sets));
+                EXPECT_EQ(text(packet.get("remove")), text(removes));
+            }
+            previous_wire = online_delta::wire(view);
+            ASSERT_FALSE(dec.decode(parse_json(to_json(packet)).value).empty());
+            EXPECT_EQ(dec.baseline, enc.sent_baseline) << text(dec.baseline);
+            enc.acknowledge(enc.sequence);
+            if (static_cast<int>(i) == c.edit_after) {
+                Array sets = get_array(packet, "set");
+                ASSERT_FALSE(sets.empty());
+                Array path = sets[0].as_array()[0].as_array();
+                path[path.size() - 1] = Value("edited");
+                path.push_back("more");
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vortana

@@ -219,7 +219,9 @@ class RememberedViews : public TeamViews {
 // is the view made afresh, to the text; and it does share what did not change.
 TEST_F(RememberedViews, ShareWhatDidNotChangeAndEqualViewsMadeAfresh) {
     colony_model& home = model(match, 0, -1);
-    std::size_t shared_people = 0, shared_buildings = 0;
+    WorldRecord& record = *team(match, 0).worlds->find(-1);
+    if (record.ships.empty()) record.ships.push_back(Dict{{"id", 1}, {"hp", 100.0}});
+    std::size_t shared_people = 0, shared_buildings = 0, shared_ships = 0;
     TeamView last = match.view(0, -1);
     for (int step = 0; step < 40; ++step) {
         SCOPED_TRACE(step);
@@ -227,17 +229,21 @@ TEST_F(RememberedViews, ShareWhatDidNotChangeAndEqualViewsMadeAfresh) {
         switch (step % 5) {
             case 0:  // a field changed through the row's own calls
                 home.buildings[0].as_dict().set("hp", 10.0 + step);
+                record.ships[0].as_dict().set("hp", 50.0 + step);
                 break;
             case 1:  // rows touched without a change: their marks move, their contents do not
                 for (Value& v : home.people)
                     (void)v.as_dict().find("x");
+                (void)record.ships[0].as_dict().find("hp");
                 break;
             case 2:  // a row made anew with the same contents
                 home.buildings[1] = home.buildings[1].duplicate_deep();
+                record.ships = record.ships.duplicate_deep();
                 break;
             case 3:  // a person gone, a list entry in a row changed in place
                 if (!home.people.empty()) home.people.erase(0);
                 get_array(home.people[0].as_dict(), "path").push_back(pair(1.0, 2.0));
+                record.ships.push_back(Dict{{"id", 100 + step}, {"hp", 1.0}});
                 break;
             default:  // a cell explored
                 home.explored[static_cast<std::size_t>(step)] = 1;
@@ -247,10 +253,12 @@ TEST_F(RememberedViews, ShareWhatDidNotChangeAndEqualViewsMadeAfresh) {
         EXPECT_EQ(to_json(now), fresh(0, -1));
         shared_people += shared_rows(last, now, "people");
         shared_buildings += shared_rows(last, now, "buildings");
+        shared_ships += last.get("ships").identical(now.get("ships")) ? 1 : 0;
         last = now;
     }
     EXPECT_GT(shared_people, 0u);
     EXPECT_GT(shared_buildings, 0u);
+    EXPECT_GT(shared_ships, 0u);
 }
 
 // The copies are only as good as the marks: a row changed behind them (through a reference
@@ -274,6 +282,7 @@ TEST_F(RememberedViews, APartChangedByItsCallerIsNotHandedOutAgain) {
     ASSERT_FALSE(buildings.empty());
     buildings[0].as_dict().set("landing_reserved", true);
     get_array(get_dict(first, "model"), "explored").push_back(-5);
+    get_array(first, "ships").push_back(Dict{{"id", 77}});
     const TeamView next = match.view(0, -1);
     EXPECT_EQ(to_json(next), fresh(0, -1));
     EXPECT_FALSE(
