@@ -1,6 +1,7 @@
 // Sites that become buildings, and buildings that gain levels.
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/translation.hpp"
@@ -24,25 +25,24 @@ class SiteCrews {
   public:
     explicit SiteCrews(const colony_model& m) : m_(m) {}
 
+    struct Crew {
+        std::int64_t target;
+        const Dict* row;
+    };
     // The people whose target is `id` (ids below zero name nobody). Targets are read once:
     // nothing but a finished site changes them within the step, and that calls forget().
-    std::vector<const Dict*> of(std::int64_t id) {
+    std::span<const Crew> of(std::int64_t id) {
         if (!gathered_) gather();
-        std::vector<const Dict*> out;
-        if (id < 0) return out;
-        for (const Crew& c : crews_) {
-            if (c.target == id) out.push_back(c.row);
-        }
-        return out;
+        if (id < 0) return {};
+        const auto [first, last] =
+            std::equal_range(crews_.begin(), crews_.end(), Crew{id, nullptr}, by_target);
+        return {first, last};
     }
     // Targets may have changed: gather again when next asked.
     void forget() { gathered_ = false; }
 
   private:
-    struct Crew {
-        std::int64_t target;
-        const Dict* row;
-    };
+    static bool by_target(const Crew& a, const Crew& b) { return a.target < b.target; }
     void gather() {
         gathered_ = true;
         crews_.clear();
@@ -51,6 +51,7 @@ class SiteCrews {
             const std::int64_t target = p ? get_int(*p, "target", -1) : -1;
             if (target >= 0) crews_.push_back({target, p});
         }
+        std::stable_sort(crews_.begin(), crews_.end(), by_target);
     }
 
     const colony_model& m_;
@@ -61,22 +62,25 @@ class SiteCrews {
 }  // namespace
 
 void colony_model::building_step(double dt) {
-    // The buildings this colony builds and upgrades, taken before any changes; the step changes
-    // no owner and no shipyard mark, so the others are passed over at once.
-    RowMarks& elsewhere = rule_marks_of(*this).not_built_here;
-    std::vector<Dict> own;
+    // The buildings with something to do, taken before any changes: a site, an upgrade running
+    // or a water plant greening. The others are another's, a shipyard or finished and still,
+    // and nothing in the step changes that of another building, so they are passed over.
+    RowMarks& idle = rule_marks_of(*this).building_step_idle;
+    std::vector<Dict> busy;
     {
         const Array& rows = buildings;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Dict* b = rows[i].dict_ptr();
-            if (!b || elsewhere.passed(i, *b)) continue;
-            if (!owned_by_player(*b) || get_bool(*b, "shipyard", false)) {
-                elsewhere.mark(i, *b, true);
+            if (!b || idle.passed(i, *b)) continue;
+            if (!owned_by_player(*b) || get_bool(*b, "shipyard", false) ||
+                (completed(*b) && !(get_float(*b, "upgrade_remaining", 0.0) > 0.0) &&
+                 get_string_view(*b, "kind", "") != "water_plant")) {
+                idle.mark(i, *b, true);
                 continue;
             }
-            own.push_back(*b);
+            busy.push_back(*b);
         }
-        elsewhere.keep(rows.size());
+        idle.keep(rows.size());
     }
     // The speed stands until a building gains a level or a site is finished.
     std::optional<double> speed;
@@ -85,7 +89,7 @@ void colony_model::building_step(double dt) {
         return *speed;
     };
     SiteCrews crews(*this);
-    for (Dict& b : own) {
+    for (Dict& b : busy) {
         const std::string kind = get_string(b, "kind", "");
         if (completed(b)) {
             double remaining = get_float(b, "upgrade_remaining", 0.0);
@@ -109,17 +113,18 @@ void colony_model::building_step(double dt) {
         std::int64_t builders = 0;
         if (kind == "tech_center") {
             int workers = 0, elites = 0;
-            for (const Dict* p : crews.of(id)) {
-                if (!can_staff(*p, b) || !at_work(*p, b)) continue;
-                const std::string_view role = get_string_view(*p, "role", "");
+            for (const auto& crew : crews.of(id)) {
+                const Dict& p = *crew.row;
+                if (!can_staff(p, b) || !at_work(p, b)) continue;
+                const std::string_view role = get_string_view(p, "role", "");
                 workers += role == "worker";
                 elites += role == "elite";
             }
             builders = (workers >= 5 && elites >= 1) ? 1 : 0;
         } else {
             // staff(b, true), from the people gathered once.
-            for (const Dict* p : crews.of(id))
-                builders += can_staff(*p, b) && at_work(*p, b);
+            for (const auto& crew : crews.of(id))
+                builders += can_staff(*crew.row, b) && at_work(*crew.row, b);
         }
         const double progress = std::min(
             1.0, get_float(b, "progress", 0.0) + static_cast<double>(builders) * labor_efficiency *

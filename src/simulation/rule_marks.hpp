@@ -69,7 +69,7 @@ struct RuleMarks {
     RowMarks passive_attackers;  // enemy_step: mirrors that stand still ("net_passive")
     RowMarks out_of_fight;       // ground_fight: no troop on foot, "ground_engaged" false
     RowMarks standing;           // clear_destroyed_buildings: buildings that stay
-    RowMarks not_built_here;     // building_step: others' buildings and shipyards
+    RowMarks building_step_idle;  // building_step: another's, a shipyard, or finished and still
     RowMarks not_attacking;      // attack_structures: nobody free to fire at a building
     RowMarks not_repairing;      // repair_step: nobody at a building repair
     RowMarks not_resting;        // end_legacy_rests: nobody on an old rest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/translation.hpp"
 #include "simulation/automatic_care.hpp"
@@ -287,11 +288,11 @@ void colony_model::ground_fight(double dt) {
         }
     };
     RowMarks& out = rule_marks_of(*this).out_of_fight;
-    const Array& rows = people;
+    Array& rows = people;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Dict* row = rows[i].dict_ptr();
+        Dict* row = rows[i].dict_ptr();
         if (!row || out.passed(i, *row)) continue;
-        Dict p = *row;
+        Dict& p = *row;
         p.set("ground_engaged", false);
         if (!is_troop(p) || get_bool(p, "aboard", false) || !(get_float(p, "hp", 100.0) > 0.0)) {
             // As it stands now the flag is false and the row takes no part: so again next
@@ -301,22 +302,24 @@ void colony_model::ground_fight(double dt) {
         }
         if (!gathered) gather();
         const Vec2 at = point_of(p);
-        Dict target;
+        // Every record taken here is a living one, so never an empty map.
+        std::optional<Dict> found;
         if (get_string_view(p, "job", "") == "attack") {
             const Dict ordered = enemy_by_uid(get_int(p, "target_enemy", -1));
-            if (!ordered.empty() && distance(point_of(ordered), at) < TROOP_RANGE) target = ordered;
+            if (!ordered.empty() && distance(point_of(ordered), at) < TROOP_RANGE) found = ordered;
         }
-        if (target.empty()) {
+        if (!found) {
             double best = TROOP_RANGE;
             for (const Threat& t : threats) {
                 const double d = distance(t.at, at);
                 if (d < best && get_float(t.record, "hp", 0.0) > 0.0) {
                     best = d;
-                    target = t.record;
+                    found = t.record;
                 }
             }
         }
-        if (target.empty()) continue;
+        if (!found) continue;
+        Dict& target = *found;
         p.set("ground_engaged", true);
         const double base = get_string_view(target, "kind", "") == "native" ? 14.0 : 9.0;
         const double robot = get_string_view(p, "role", "") == "robot" ? 2.0 : 1.0;

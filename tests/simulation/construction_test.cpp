@@ -140,6 +140,29 @@ TEST(Construction, StepSeesWhatChangedWithinAndBetweenSteps) {
         EXPECT_DOUBLE_EQ(get_float(site, "progress", 0), 1.0);
         EXPECT_DOUBLE_EQ(get_float(house, "upgrade_remaining", 0), 100.0 - 1.2);
     }
+    // Sites of one step each count their own builders, wherever those stand in the list.
+    {
+        OpenWorld w;
+        Dict first = w.building("quarry", {40, 40}, false);
+        Dict second = w.building("iron_mine", {60, 40}, false);
+        Dict house = w.building("house", {80, 40});
+        w.at_work("worker", second);
+        w.at_work("worker", first);
+        w.at_work("worker", house);
+        w.at_work("worker", first, {0.0, 1.2});
+        w.m->building_step(1.0);
+        EXPECT_DOUBLE_EQ(get_float(first, "progress", 0), 0.1);
+        EXPECT_DOUBLE_EQ(get_float(second, "progress", 0), 0.05);
+    }
+    // A finished building found still starts an upgrade given between steps.
+    {
+        OpenWorld w;
+        Dict house = w.building("house", {40, 40});
+        w.m->building_step(1.0);
+        house.set("upgrade_remaining", 10.0);
+        w.m->building_step(1.0);
+        EXPECT_DOUBLE_EQ(get_float(house, "upgrade_remaining", 0), 9.0);
+    }
     // A site left alone as another's or a shipyard is built once that changes.
     struct Case {
         const char* key;
