@@ -59,8 +59,14 @@ void nurse_dispatch::tick(colony_model& m, double dt, bool force) {
         }
         const bool hurt = hp < get_float(*p, "max_hp", 100.0);
         const std::string_view job = get_string_view(*p, "job", "");
+        // The role matters only to the idle and the hurt: most people are neither.
+        const bool idle = job == "idle";
+        if (!hurt && !idle && job != "care") {
+            no_nursing.mark(i, *p, true);
+            continue;
+        }
         const std::string_view role = get_string_view(*p, "role", "");
-        const bool may_nurse = job == "care" || (job == "idle" && role == "nurse");
+        const bool may_nurse = job == "care" || (idle && role == "nurse");
         if ((!may_nurse && !hurt) || get_bool(*p, "aboard", false)) {
             no_nursing.mark(i, *p, true);
             continue;
