@@ -7,6 +7,7 @@
 #include "simulation/colony_model.hpp"
 #include "simulation/nurse_dispatch.hpp"
 #include "simulation/person_care.hpp"
+#include "simulation/rule_marks.hpp"
 #include "simulation/technology_effects.hpp"
 
 namespace vortana {
@@ -300,10 +301,16 @@ void automatic_care::tick(colony_model& m, double dt) {
     // Who serves, in one look at everybody; the nurse matching leaves technicians alone.
     bool nurse_serves = false;
     std::vector<Dict> technicians;
-    for (const Value& v : m.people) {
-        const Dict* row = v.dict_ptr();
+    RowMarks& no_service = rule_marks_of(m).no_service;
+    const Array& rows = m.people;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Dict* row = rows[i].dict_ptr();
+        if (row && no_service.passed(i, *row)) continue;
         const Value* role = row ? row->find("auto_service") : nullptr;
-        if (!role) continue;
+        if (!role) {
+            if (row) no_service.mark(i, *row, true);
+            continue;
+        }
         if (role->as_string_view("") == "nurse") {
             nurse_serves = true;
         } else if (living_on_surface(*row)) {

@@ -28,6 +28,7 @@
 namespace vortana {
 
 struct AccountMarks;
+struct RuleMarks;
 
 class colony_model {
   public:
@@ -113,6 +114,8 @@ class colony_model {
     std::string nurse_dispatch_signature;
     double nurse_dispatch_clock = 0.0;
     Signal<std::string, std::string> unit_reply;
+    // What the step's rule passes last found of the rows (rule_marks.hpp); made there.
+    std::shared_ptr<RuleMarks> rule_marks;
 
     // Owned helpers.
     air_support air;

@@ -1,9 +1,13 @@
 // Sites that become buildings, and buildings that gain levels.
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/resource_costs.hpp"
+#include "simulation/rule_marks.hpp"
 
 namespace vortana {
 namespace {
@@ -15,20 +19,85 @@ bool completed(const Dict& b) {
     return get_float(b, "progress", 0.0) >= 1.0;
 }
 
+// The people with a target, in list order, read once for all sites of a step: a site's
+// builders are among those whose target is its id.
+class SiteCrews {
+  public:
+    explicit SiteCrews(const colony_model& m) : m_(m) {}
+
+    struct Crew {
+        std::int64_t target;
+        const Dict* row;
+    };
+    // The people whose target is `id` (ids below zero name nobody). Targets are read once:
+    // nothing but a finished site changes them within the step, and that calls forget().
+    std::span<const Crew> of(std::int64_t id) {
+        if (!gathered_) gather();
+        if (id < 0) return {};
+        const auto [first, last] =
+            std::equal_range(crews_.begin(), crews_.end(), Crew{id, nullptr}, by_target);
+        return {first, last};
+    }
+    // Targets may have changed: gather again when next asked.
+    void forget() { gathered_ = false; }
+
+  private:
+    static bool by_target(const Crew& a, const Crew& b) { return a.target < b.target; }
+    void gather() {
+        gathered_ = true;
+        crews_.clear();
+        for (const Value& v : m_.people) {
+            const Dict* p = v.dict_ptr();
+            const std::int64_t target = p ? get_int(*p, "target", -1) : -1;
+            if (target >= 0) crews_.push_back({target, p});
+        }
+        std::stable_sort(crews_.begin(), crews_.end(), by_target);
+    }
+
+    const colony_model& m_;
+    std::vector<Crew> crews_;
+    bool gathered_ = false;
+};
+
 }  // namespace
 
 void colony_model::building_step(double dt) {
-    for (const Value& v : buildings.duplicate()) {
-        if (!v.is_dict()) continue;
-        Dict b = v.as_dict();
-        if (!owned_by_player(b) || get_bool(b, "shipyard", false)) continue;
+    // The buildings with something to do, taken before any changes: a site, an upgrade running
+    // or a water plant greening. The others are another's, a shipyard or finished and still,
+    // and nothing in the step changes that of another building, so they are passed over.
+    RowMarks& idle = rule_marks_of(*this).building_step_idle;
+    std::vector<Dict> busy;
+    {
+        const Array& rows = buildings;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Dict* b = rows[i].dict_ptr();
+            if (!b || idle.passed(i, *b)) continue;
+            if (!owned_by_player(*b) || get_bool(*b, "shipyard", false) ||
+                (completed(*b) && !(get_float(*b, "upgrade_remaining", 0.0) > 0.0) &&
+                 get_string_view(*b, "kind", "") != "water_plant")) {
+                idle.mark(i, *b, true);
+                continue;
+            }
+            busy.push_back(*b);
+        }
+        idle.keep(rows.size());
+    }
+    // The speed stands until a building gains a level or a site is finished.
+    std::optional<double> speed;
+    const auto production = [&] {
+        if (!speed) speed = production_speed();
+        return *speed;
+    };
+    SiteCrews crews(*this);
+    for (Dict& b : busy) {
         const std::string kind = get_string(b, "kind", "");
         if (completed(b)) {
             double remaining = get_float(b, "upgrade_remaining", 0.0);
             if (remaining > 0.0) {
-                remaining -= dt * production_speed();
+                remaining -= dt * production();
                 b.set("upgrade_remaining", remaining);
                 if (remaining <= 0.0) {
+                    speed.reset();
                     const double gain = is_center(b) ? CENTER_LEVEL_HP : LEVEL_HP;
                     b.set("level", get_int(b, "level", 1) + 1);
                     b.set("max_hp", get_float(b, "max_hp", BUILDING_HP) + gain);
@@ -44,23 +113,27 @@ void colony_model::building_step(double dt) {
         std::int64_t builders = 0;
         if (kind == "tech_center") {
             int workers = 0, elites = 0;
-            for (const Value& pv : people) {
-                const Dict* p = pv.dict_ptr();
-                if (!p || get_int(*p, "target", -1) != id || !can_staff(*p, b) || !at_work(*p, b))
-                    continue;
-                const std::string_view role = get_string_view(*p, "role", "");
+            for (const auto& crew : crews.of(id)) {
+                const Dict& p = *crew.row;
+                if (!can_staff(p, b) || !at_work(p, b)) continue;
+                const std::string_view role = get_string_view(p, "role", "");
                 workers += role == "worker";
                 elites += role == "elite";
             }
             builders = (workers >= 5 && elites >= 1) ? 1 : 0;
         } else {
-            builders = staff(b, true);
+            // staff(b, true), from the people gathered once.
+            for (const auto& crew : crews.of(id))
+                builders += can_staff(*crew.row, b) && at_work(*crew.row, b);
         }
         const double progress = std::min(
             1.0, get_float(b, "progress", 0.0) + static_cast<double>(builders) * labor_efficiency *
-                                                     dt * production_speed() / SITE_SECONDS);
+                                                     dt * production() / SITE_SECONDS);
         b.set("progress", progress);
         if (progress < 1.0) continue;
+        speed.reset();
+        // The finished site's people change their jobs, and a lake moves and reassigns people.
+        crews.forget();
 
         if (kind == "water_plant") {
             rebuild_lakes();

@@ -9,6 +9,7 @@
 #include "simulation/automatic_care.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/person_care.hpp"
+#include "simulation/rule_marks.hpp"
 
 namespace vortana {
 namespace {
@@ -44,17 +45,32 @@ void nurse_dispatch::tick(colony_model& m, double dt, bool force) {
     std::vector<std::int64_t> nurse_ids, patient_ids, reserved;
     // One pass; the wounded become patients once every reserved one is known.
     std::vector<const Dict*> wounded;
-    for (const Value& v : m.people) {
-        const Dict* p = v.dict_ptr();
-        if (!p) continue;
+    // Who is neither of these stays so while the row is unchanged.
+    RowMarks& no_nursing = rule_marks_of(m).no_nursing;
+    const Array& rows = m.people;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Dict* p = rows[i].dict_ptr();
+        if (!p || no_nursing.passed(i, *p)) continue;
         // The cheap tests first: most people are neither hurt nor free to care.
         const double hp = get_float(*p, "hp", 0.0);
-        if (!(hp > 0.0)) continue;
+        if (!(hp > 0.0)) {
+            no_nursing.mark(i, *p, true);
+            continue;
+        }
         const bool hurt = hp < get_float(*p, "max_hp", 100.0);
         const std::string_view job = get_string_view(*p, "job", "");
+        // The role matters only to the idle and the hurt: most people are neither.
+        const bool idle = job == "idle";
+        if (!hurt && !idle && job != "care") {
+            no_nursing.mark(i, *p, true);
+            continue;
+        }
         const std::string_view role = get_string_view(*p, "role", "");
-        const bool may_nurse = job == "care" || (job == "idle" && role == "nurse");
-        if ((!may_nurse && !hurt) || get_bool(*p, "aboard", false)) continue;
+        const bool may_nurse = job == "care" || (idle && role == "nurse");
+        if ((!may_nurse && !hurt) || get_bool(*p, "aboard", false)) {
+            no_nursing.mark(i, *p, true);
+            continue;
+        }
         if (may_nurse) {
             const Value* service = p->find("auto_service");
             if (service && service->as_string_view("") == "nurse" && role == "nurse") {

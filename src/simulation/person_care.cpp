@@ -8,6 +8,7 @@
 #include "simulation/automatic_care.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/facing.hpp"
+#include "simulation/rule_marks.hpp"
 
 namespace vortana {
 namespace {
@@ -92,13 +93,20 @@ bool person_care::order(colony_model& m, const std::vector<std::int64_t>& ids,
 void person_care::tick(colony_model& m, double dt) {
     // One pass clears the flags and finds the carers; the care step adds and removes nobody.
     std::vector<Dict> carers;
-    for (Value& v : m.people) {
-        Dict* p = v.dict_ptr();
-        if (!p) continue;
+    // A row with no flag to clear and no care to give needs nothing while it is unchanged.
+    RowMarks& not_caring = rule_marks_of(m).not_caring;
+    Array& rows = m.people;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Dict* p = rows[i].dict_ptr();
+        if (!p || not_caring.passed(i, *p)) continue;
         // Only a flag that is set needs writing: an absent one reads false.
         const Value* flag = std::as_const(*p).find("under_care");
         if (flag && !(flag->is_bool() && !flag->as_bool(false))) p->set("under_care", false);
-        if (get_string_view(*p, "job", "") == "care") carers.push_back(*p);
+        if (get_string_view(*p, "job", "") == "care") {
+            carers.push_back(*p);
+        } else {
+            not_caring.mark(i, *p, true);
+        }
     }
     for (Dict& carer : carers) {
         const std::int64_t patient_id = get_int(carer, "care_target", -1);

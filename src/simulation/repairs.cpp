@@ -4,6 +4,7 @@
 #include "core/translation.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/facing.hpp"
+#include "simulation/rule_marks.hpp"
 
 namespace vortana {
 
@@ -28,11 +29,17 @@ bool colony_model::repair_building(Dict& p, const Dict& b) {
 }
 
 void colony_model::repair_step(double dt) {
-    for (const Value& v : people.duplicate()) {
-        if (!v.is_dict()) continue;
-        Dict p = v.as_dict();
+    // Nobody at a building repair stays so while the row is unchanged.
+    RowMarks& not_repairing = rule_marks_of(*this).not_repairing;
+    const Array rows = people.duplicate();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Dict* row = rows[i].dict_ptr();
+        if (!row || not_repairing.passed(i, *row)) continue;
+        Dict p = *row;
         if (get_string_view(p, "job", "") != "repair" ||
             get_string_view(p, "repair_type", "") != "building" || get_bool(p, "aboard", false)) {
+            // Only a building repairer is read below too.
+            if (get_string_view(p, "repair_type", "") != "building") not_repairing.mark(i, p, true);
             continue;
         }
         Dict b = get_building(get_int(p, "repair_id", -1));
@@ -57,10 +64,15 @@ void colony_model::repair_step(double dt) {
         const double max_hp = get_float(b, "max_hp", BUILDING_HP);
         b.set("hp", std::min(max_hp, get_float(b, "hp", BUILDING_HP) + dt * rate));
     }
-    for (const Value& v : people) {
-        if (!v.is_dict()) continue;
-        Dict p = v.as_dict();
-        if (get_string_view(p, "repair_type", "") != "building") continue;
+    const Array& now = people;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Dict* row = now[i].dict_ptr();
+        if (!row || not_repairing.passed(i, *row)) continue;
+        Dict p = *row;
+        if (get_string_view(p, "repair_type", "") != "building") {
+            not_repairing.mark(i, p, true);
+            continue;
+        }
         const Dict b = get_building(get_int(p, "repair_id", -1));
         if (b.empty() || get_float(b, "hp", BUILDING_HP) >= get_float(b, "max_hp", BUILDING_HP)) {
             become_idle(p, IdleDrop::walk);

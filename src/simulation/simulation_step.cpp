@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/translation.hpp"
 #include "simulation/automatic_care.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/combat_policy.hpp"
 #include "simulation/facing.hpp"
+#include "simulation/rule_marks.hpp"
 #include "simulation/technology_effects.hpp"
 
 namespace vortana {
@@ -111,11 +113,19 @@ void colony_model::tick(double dt) {
 void colony_model::enemy_step(double dt) {
     // Mirrors of other teams' people stand still here: a world of nothing but mirrors has
     // no enemy to move.
-    const bool any_active = std::any_of(attackers.begin(), attackers.end(), [](const Value& v) {
-        const Dict* a = v.dict_ptr();
-        return a && !get_bool(*a, "net_passive", false);
-    });
-    if (!any_active) return;
+    RowMarks& passive = rule_marks_of(*this).passive_attackers;
+    const Array& units = attackers;
+    bool any_active = false;
+    for (std::size_t i = 0; i < units.size() && !any_active; ++i) {
+        const Dict* a = units[i].dict_ptr();
+        if (!a || passive.passed(i, *a)) continue;
+        any_active = !get_bool(*a, "net_passive", false);
+        if (!any_active) passive.mark(i, *a, true);
+    }
+    if (!any_active) {
+        passive.keep(units.size());
+        return;
+    }
     Vec2 colony_target{9.0, 8.0};
     for (const Value& v : buildings) {
         const Dict* b = v.dict_ptr();
@@ -124,22 +134,56 @@ void colony_model::enemy_step(double dt) {
             break;
         }
     }
-    // Who can be hit does not change while the enemies move: gather it once per step.
+    // Who can be hit does not change while the enemies move: gather it once per step. The
+    // lists of people and buildings stay as they are while the enemies move (only rows change),
+    // so the rows are held by address; what is read of an unchanged row is kept from before.
     struct Mark {
-        Dict record;
+        const Dict* record;
         Vec2 at;
     };
+    RuleMarks& marks = rule_marks_of(*this);
     std::vector<Mark> walkers, targets, own_buildings;
-    for (const Value& pv : people) {
-        const Dict* p = pv.dict_ptr();
-        if (!p || get_bool(*p, "aboard", false)) continue;
-        const Vec2 at = point_of(*p);
-        walkers.push_back({*p, at});
-        if (!get_bool(*p, "diplomatic", false)) targets.push_back({*p, at});
+    {
+        const Array& rows = people;
+        walkers.reserve(rows.size());
+        targets.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Dict* p = rows[i].dict_ptr();
+            if (!p) continue;
+            const EnemyStepPerson* seen = marks.enemy_step_people.find(i, *p);
+            EnemyStepPerson read;
+            if (!seen) {
+                read.aboard = get_bool(*p, "aboard", false);
+                if (!read.aboard) {
+                    read.diplomatic = get_bool(*p, "diplomatic", false);
+                    read.at = point_of(*p);
+                }
+                marks.enemy_step_people.put(i, *p, read);
+                seen = &read;
+            }
+            if (seen->aboard) continue;
+            walkers.push_back({p, seen->at});
+            if (!seen->diplomatic) targets.push_back({p, seen->at});
+        }
+        marks.enemy_step_people.keep(rows.size());
     }
-    for (const Value& bv : buildings) {
-        const Dict* b = bv.dict_ptr();
-        if (b && owned_by_player(*b)) own_buildings.push_back({*b, point_of(*b)});
+    {
+        const Array& rows = buildings;
+        own_buildings.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Dict* b = rows[i].dict_ptr();
+            if (!b) continue;
+            const EnemyStepBuilding* seen = marks.enemy_step_buildings.find(i, *b);
+            EnemyStepBuilding read;
+            if (!seen) {
+                read.own = owned_by_player(*b);
+                if (read.own) read.at = point_of(*b);
+                marks.enemy_step_buildings.put(i, *b, read);
+                seen = &read;
+            }
+            if (seen->own) own_buildings.push_back({b, seen->at});
+        }
+        marks.enemy_step_buildings.keep(rows.size());
     }
     for (const Value& v : attackers.duplicate()) {
         if (!v.is_dict()) continue;
@@ -203,7 +247,7 @@ void colony_model::enemy_step(double dt) {
             }
         }
         if (victim) {
-            Dict hit = victim->record;
+            Dict hit = *victim->record;
             hit.set("hp", get_float(hit, "hp", 100.0) - dt * (native ? 0.8 : 4.0) * robot);
             attack_warning = ATTACK_WARNING;
             if (laser) hostile_laser_lines.push_back(beam(before, victim->at, enemy_uid(unit)));
@@ -211,7 +255,7 @@ void colony_model::enemy_step(double dt) {
         }
         for (const Mark& own : own_buildings) {
             if (!(distance(own.at, before) < range)) continue;
-            Dict b = own.record;
+            Dict b = *own.record;
             const double hp = get_float(b, "hp", BUILDING_HP);
             if (!(hp > 0.0)) continue;
             double left = std::max(0.0, hp - dt * (native ? 0.5 : 4.0) * robot);
@@ -243,30 +287,39 @@ void colony_model::ground_fight(double dt) {
             if (a && combat_policy::infantry_threat(*a)) threats.push_back({*a, point_of(*a)});
         }
     };
-    for (const Value& v : people) {
-        if (!v.is_dict()) continue;
-        Dict p = v.as_dict();
+    RowMarks& out = rule_marks_of(*this).out_of_fight;
+    Array& rows = people;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Dict* row = rows[i].dict_ptr();
+        if (!row || out.passed(i, *row)) continue;
+        Dict& p = *row;
         p.set("ground_engaged", false);
-        if (!is_troop(p) || get_bool(p, "aboard", false) || !(get_float(p, "hp", 100.0) > 0.0))
+        if (!is_troop(p) || get_bool(p, "aboard", false) || !(get_float(p, "hp", 100.0) > 0.0)) {
+            // As it stands now the flag is false and the row takes no part: so again next
+            // step while the row is unchanged.
+            out.mark(i, p, true);
             continue;
+        }
         if (!gathered) gather();
         const Vec2 at = point_of(p);
-        Dict target;
+        // Every record taken here is a living one, so never an empty map.
+        std::optional<Dict> found;
         if (get_string_view(p, "job", "") == "attack") {
             const Dict ordered = enemy_by_uid(get_int(p, "target_enemy", -1));
-            if (!ordered.empty() && distance(point_of(ordered), at) < TROOP_RANGE) target = ordered;
+            if (!ordered.empty() && distance(point_of(ordered), at) < TROOP_RANGE) found = ordered;
         }
-        if (target.empty()) {
+        if (!found) {
             double best = TROOP_RANGE;
             for (const Threat& t : threats) {
                 const double d = distance(t.at, at);
                 if (d < best && get_float(t.record, "hp", 0.0) > 0.0) {
                     best = d;
-                    target = t.record;
+                    found = t.record;
                 }
             }
         }
-        if (target.empty()) continue;
+        if (!found) continue;
+        Dict& target = *found;
         p.set("ground_engaged", true);
         const double base = get_string_view(target, "kind", "") == "native" ? 14.0 : 9.0;
         const double robot = get_string_view(p, "role", "") == "robot" ? 2.0 : 1.0;
@@ -277,13 +330,26 @@ void colony_model::ground_fight(double dt) {
 }
 
 void colony_model::clear_destroyed_buildings() {
+    const auto stays = [](const Dict* b) {
+        return !b || is_center(*b) || get_float(*b, "hp", 1.0) > 0.0 || has(*b, "net_key") ||
+               has(*b, "bot_source");
+    };
+    // Mostly nothing falls: a look over the rows that changed says so without a write.
+    RowMarks& standing = rule_marks_of(*this).standing;
+    const Array& rows = buildings;
+    bool falls = false;
+    for (std::size_t i = 0; i < rows.size() && !falls; ++i) {
+        const Dict* b = rows[i].dict_ptr();
+        if (b && standing.passed(i, *b)) continue;
+        falls = !stays(b);
+        if (!falls && b) standing.mark(i, *b, true);
+    }
+    standing.keep(rows.size());
+    if (!falls) return;
     std::vector<std::int64_t> removed;
     std::erase_if(buildings.items(), [&](const Value& v) {
         const Dict* b = v.dict_ptr();
-        if (!b || is_center(*b) || get_float(*b, "hp", 1.0) > 0.0 || has(*b, "net_key") ||
-            has(*b, "bot_source")) {
-            return false;
-        }
+        if (stays(b)) return false;
         removed.push_back(get_int(*b, "id", -1));
         return true;
     });
@@ -397,11 +463,15 @@ void colony_model::walk(Dict& p, double dt) {
 }
 
 void colony_model::attack_structures(double dt) {
-    for (const Value& v : people.duplicate()) {
-        if (!v.is_dict()) continue;
-        Dict p = v.as_dict();
+    RowMarks& not_attacking = rule_marks_of(*this).not_attacking;
+    const Array rows = people.duplicate();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Dict* row = rows[i].dict_ptr();
+        if (!row || not_attacking.passed(i, *row)) continue;
+        Dict p = *row;
         if (get_string_view(p, "job", "") != "attack_structure" || get_bool(p, "aboard", false) ||
             get_bool(p, "ground_engaged", false)) {
+            not_attacking.mark(i, p, true);
             continue;
         }
         if (armed_aircraft_near(point_of(p), 7.0)) continue;
@@ -435,11 +505,17 @@ void colony_model::attack_structures(double dt) {
 }
 
 void colony_model::end_legacy_rests() {
-    for (const Value& v : people.duplicate()) {
-        if (!v.is_dict()) continue;
-        Dict p = v.as_dict();
+    RowMarks& not_resting = rule_marks_of(*this).not_resting;
+    const Array rows = people.duplicate();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Dict* row = rows[i].dict_ptr();
+        if (!row || not_resting.passed(i, *row)) continue;
+        Dict p = *row;
         const std::string_view job = get_string_view(p, "job", "");
-        if (get_bool(p, "aboard", false) || (job != "rest" && job != "rest_trip")) continue;
+        if (get_bool(p, "aboard", false) || (job != "rest" && job != "rest_trip")) {
+            not_resting.mark(i, p, true);
+            continue;
+        }
         const std::int64_t rest_target = get_int(p, "rest_target", -1);
         become_idle(p, IdleDrop::walk);
         p.erase("rest_target");

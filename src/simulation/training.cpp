@@ -286,6 +286,8 @@ bool colony_model::set_rally(Dict producer, Cell cell) {
 }
 
 void colony_model::step_queue(Array queue, double dt) {
+    // Nothing to train, nothing to read: the speed is a whole pass over the buildings.
+    if (queue.empty()) return;
     double budget = dt * queue_speed(queue);
     while (!queue.empty() && budget > 0.0) {
         if (!queue[0].is_dict()) {

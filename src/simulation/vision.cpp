@@ -1,5 +1,8 @@
 // Fog of war: which cells the colony has explored and sees now.
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -49,7 +52,7 @@ void colony_model::update_vision() {
     std::vector<VisionSource> sources = collect_vision_sources();
     if (sources == vision_sources_) return;
     vision_sources_ = std::move(sources);
-    std::fill(visible.begin(), visible.end(), std::uint8_t{0});
+    std::memset(visible.data(), 0, visible.size());
     // Sources on one cell with one radius light one disc: each disc is lit once, a row at a
     // time, since its cells in a row are one run.
     struct Disc {
@@ -79,20 +82,26 @@ void colony_model::update_vision() {
                   y1 = std::min(MAP_SIZE - 1, s.center.y + reach);
         for (int y = y0; y <= y1; ++y) {
             const double dy = y - s.center.y;
-            // The widest step from the centre that is still inside the disc.
-            int half = reach;
+            // The widest step from the centre that is still inside the disc, at most reach:
+            // guessed from the root, then settled by the test itself.
+            const double room = r2 - dy * dy;
+            int half = room < 0.0 ? -1 : std::min(reach, static_cast<int>(std::sqrt(room)));
             while (half >= 0 && static_cast<double>(half) * half + dy * dy > r2)
                 --half;
+            while (half < reach && static_cast<double>(half + 1) * (half + 1) + dy * dy <= r2)
+                ++half;
             if (half < 0) continue;
             const int from = std::max(x0, s.center.x - half), to = std::min(x1, s.center.x + half);
-            for (int x = from; x <= to; ++x) {
-                const std::size_t i =
-                    static_cast<std::size_t>(y) * MAP_SIZE + static_cast<std::size_t>(x);
-                visible[i] = 1;
-                if (!explored[i]) {
-                    explored[i] = 1;
-                    ++exploration_revision;
-                }
+            if (from > to) continue;
+            const std::size_t first =
+                static_cast<std::size_t>(y) * MAP_SIZE + static_cast<std::size_t>(from);
+            const std::size_t n = static_cast<std::size_t>(to - from + 1);
+            std::memset(visible.data() + first, 1, n);
+            std::uint8_t* row = explored.data() + first;
+            const std::ptrdiff_t fresh = std::count(row, row + n, std::uint8_t{0});
+            if (fresh > 0) {
+                std::memset(row, 1, n);
+                exploration_revision += fresh;
             }
         }
     }

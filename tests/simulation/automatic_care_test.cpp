@@ -130,6 +130,53 @@ TEST(NurseDispatch, PatientsUnderAManualOrderAreLeftToTheirCarer) {
     EXPECT_EQ(w.m->note, "Otomatik tedavi etkin; uygun yaralı ve açık yol bekleniyor.");
 }
 
+// The care passes pass over people they found needing nothing until the row changes.
+TEST(AutomaticCare, CarePassesReadAChangedRowAgain) {
+    // A nurse put on care by hand heals, and a flag set by hand is cleared.
+    {
+        OpenWorld w;
+        Dict nurse = standing(w, "nurse", {40, 40});
+        Dict patient = standing(w, "villager", {41, 40}, 50.0);
+        w.m->tick(0.1);
+        EXPECT_DOUBLE_EQ(get_float(patient, "hp", 0), 50.0);
+        nurse.set("job", "care");
+        nurse.set("care_target", id(patient));
+        w.m->tick(0.1);
+        EXPECT_DOUBLE_EQ(get_float(patient, "hp", 0), 50.0 + 0.5);
+        Dict other = standing(w, "worker", {60, 60});
+        w.m->tick(0.1);
+        other.set("under_care", true);
+        w.m->tick(0.1);
+        EXPECT_FALSE(get_bool(other, "under_care", true));
+    }
+    // A nurse in service takes a person who is hurt after a step of nobody to treat.
+    {
+        OpenWorld w;
+        Dict nurse = standing(w, "nurse", {40, 40});
+        in_service(nurse, "nurse");
+        Dict patient = standing(w, "villager", {43, 40});
+        w.m->tick(0.1);
+        EXPECT_NE(get_string(nurse, "job", ""), "care");
+        patient.set("hp", 50.0);
+        w.m->tick(0.1);
+        EXPECT_EQ(get_string(nurse, "job", ""), "care");
+        EXPECT_EQ(get_int(nurse, "care_target", -1), id(patient));
+    }
+    // A technician put in service after a step goes to the damaged building.
+    {
+        OpenWorld w;
+        Dict house = w.building("house", {40, 40});
+        house.set("hp", 100.0);
+        Dict technician = standing(w, "technician", {44, 40});
+        w.m->tick(0.1);
+        EXPECT_EQ(get_string(technician, "job", ""), "idle");
+        in_service(technician, "technician");
+        w.m->tick(0.1);
+        EXPECT_EQ(get_string(technician, "job", ""), "repair");
+        EXPECT_EQ(get_int(technician, "repair_id", -1), id(house));
+    }
+}
+
 TEST(AutomaticCare, EnableRefusesWhoCannotServe) {
     OpenWorld w;
     Dict dead = standing(w, "nurse", {20, 20}, 0);

@@ -112,6 +112,75 @@ TEST(Construction, UpgradeRunsItsTimeAndRaisesHitPoints) {
     EXPECT_DOUBLE_EQ(get_float(center, "hp", 0), 1644.0);
 }
 
+// The step reads the production speed once and again only after a level or a site is gained,
+// and passes over the buildings it left alone until they change.
+TEST(Construction, StepSeesWhatChangedWithinAndBetweenSteps) {
+    // A technology centre that gains its level first speeds up the upgrade after it.
+    {
+        OpenWorld w;
+        Dict tech = w.building("tech_center", {80, 80});
+        tech.set("upgrade_remaining", 0.01);
+        Dict house = w.building("house", {40, 40});
+        house.set("upgrade_remaining", 100.0);
+        w.m->building_step(1.0);
+        EXPECT_EQ(get_int(tech, "level", 0), 2);
+        EXPECT_DOUBLE_EQ(get_float(house, "upgrade_remaining", 0), 100.0 - 1.4);
+    }
+    // So does one whose site is finished in that step.
+    {
+        OpenWorld w;
+        Dict site = w.building("tech_center", {80, 80}, false);
+        for (int i = 0; i < 5; ++i)
+            w.at_work("worker", site, {1.2, 0.2 * i});
+        w.at_work("elite", site, {-1.2, 0.0});
+        site.set("progress", 0.999);
+        Dict house = w.building("house", {40, 40});
+        house.set("upgrade_remaining", 100.0);
+        w.m->building_step(1.0);
+        EXPECT_DOUBLE_EQ(get_float(site, "progress", 0), 1.0);
+        EXPECT_DOUBLE_EQ(get_float(house, "upgrade_remaining", 0), 100.0 - 1.2);
+    }
+    // Sites of one step each count their own builders, wherever those stand in the list.
+    {
+        OpenWorld w;
+        Dict first = w.building("quarry", {40, 40}, false);
+        Dict second = w.building("iron_mine", {60, 40}, false);
+        Dict house = w.building("house", {80, 40});
+        w.at_work("worker", second);
+        w.at_work("worker", first);
+        w.at_work("worker", house);
+        w.at_work("worker", first, {0.0, 1.2});
+        w.m->building_step(1.0);
+        EXPECT_DOUBLE_EQ(get_float(first, "progress", 0), 0.1);
+        EXPECT_DOUBLE_EQ(get_float(second, "progress", 0), 0.05);
+    }
+    // A finished building found still starts an upgrade given between steps.
+    {
+        OpenWorld w;
+        Dict house = w.building("house", {40, 40});
+        w.m->building_step(1.0);
+        house.set("upgrade_remaining", 10.0);
+        w.m->building_step(1.0);
+        EXPECT_DOUBLE_EQ(get_float(house, "upgrade_remaining", 0), 9.0);
+    }
+    // A site left alone as another's or a shipyard is built once that changes.
+    struct Case {
+        const char* key;
+        Value left_alone, built;
+    };
+    for (const Case& c : {Case{"owner", "enemy", "player"}, Case{"shipyard", true, false}}) {
+        OpenWorld w;
+        Dict site = w.building("quarry", {40, 40}, false);
+        w.at_work("worker", site);
+        site.set(Key::runtime(c.key), c.left_alone);
+        w.m->building_step(1.0);
+        EXPECT_DOUBLE_EQ(get_float(site, "progress", 1.0), 0.0) << c.key;
+        site.set(Key::runtime(c.key), c.built);
+        w.m->building_step(1.0);
+        EXPECT_DOUBLE_EQ(get_float(site, "progress", 0.0), 0.05) << c.key;
+    }
+}
+
 TEST(Construction, UpgradeRefusalsInOrder) {
     OpenWorld w;
     Dict mine = w.building("quarry", {40, 40}, true, 3);

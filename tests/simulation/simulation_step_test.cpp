@@ -155,6 +155,109 @@ TEST(SimulationStep, DestroyedBuildingsGoWithTheirOrders) {
     EXPECT_TRUE(w.m->walking->walkable({50.0, 50.0}));  // the grids were rebuilt
 }
 
+// The step passes over rows it found needing nothing until they change: each row here changes
+// between two steps and must be read again.
+TEST(SimulationStep, RowsPassedOverAreReadAgainOnceChanged) {
+    // A mirror that stands still starts to move once it is no longer passive.
+    {
+        OpenWorld w({60, 60});
+        Dict mirror = w.raider({30.0, 30.0}, "none", "colonial");
+        mirror.set("net_passive", true);
+        w.m->tick(0.5);
+        EXPECT_EQ(point_of(mirror), (Vec2{30.0, 30.0}));
+        mirror.set("net_passive", false);
+        w.m->tick(0.5);
+        EXPECT_NEAR(distance(point_of(mirror), {30.0, 30.0}), 0.4, 1e-9);
+    }
+    // A raider hits a person who came near, and a building that became the colony's own.
+    {
+        OpenWorld w({100, 100});
+        const std::int64_t id = w.person("villager", {20, 20});
+        Dict raider = w.raider({30.0, 30.0}, "sling");
+        raider.set("civilian", false);
+        Dict house = w.building("house", {40, 40});
+        house.set("owner", "enemy");
+        w.m->tick(0.5);
+        EXPECT_DOUBLE_EQ(get_float(w.p(id), "hp", 0), 100.0);
+        raider.set("x", 30.0);
+        raider.set("y", 30.0);
+        w.p(id).set("x", 31.0);
+        w.p(id).set("y", 30.0);
+        w.m->tick(0.5);
+        EXPECT_DOUBLE_EQ(get_float(w.p(id), "hp", 0), 100.0 - 0.4);
+        w.p(id).set("aboard", true);
+        raider.set("x", 40.0);
+        raider.set("y", 38.0);
+        w.m->tick(0.5);
+        EXPECT_DOUBLE_EQ(get_float(house, "hp", 0), 200.0);
+        house.set("owner", "player");
+        raider.set("x", 40.0);
+        raider.set("y", 38.0);
+        w.m->tick(0.5);
+        EXPECT_DOUBLE_EQ(get_float(house, "hp", 0), 200.0 - 0.25);
+    }
+    // A soldier aboard fights once on the ground.
+    {
+        OpenWorld w({100, 100});
+        const std::int64_t id = w.person("soldier", {30, 30});
+        w.p(id).set("aboard", true);
+        Dict raider = w.raider({33.0, 30.0}, "club");
+        raider.set("civilian", true);
+        w.m->tick(0.05);
+        EXPECT_DOUBLE_EQ(get_float(raider, "hp", 0), 18.0);
+        EXPECT_FALSE(get_bool(w.p(id), "ground_engaged", true));
+        w.p(id).set("aboard", false);
+        w.m->tick(0.05);
+        EXPECT_LT(get_float(raider, "hp", 18.0), 18.0);
+        EXPECT_TRUE(get_bool(w.p(id), "ground_engaged", false));
+    }
+    // A standing building goes once it is destroyed.
+    {
+        OpenWorld w({30, 30});
+        Dict house = w.building("house", {50, 50});
+        w.m->tick(0.05);
+        EXPECT_FALSE(w.m->building_at({50, 50}).empty());
+        house.set("hp", 0.0);
+        w.m->tick(0.05);
+        EXPECT_TRUE(w.m->building_at({50, 50}).empty());
+    }
+}
+
+// The passes of repairs, old rests and attacks on buildings read a changed row again.
+TEST(SimulationStep, OrdersGivenBetweenStepsAreSeen) {
+    struct Case {
+        const char* name;
+        const char* role;
+        bool enemy_building;
+    };
+    for (const Case c : {Case{"repair", "technician", false}, Case{"rest", "worker", false},
+                         Case{"attack_structure", "soldier", true}}) {
+        OpenWorld w;
+        Dict house = w.building("house", {40, 40});
+        house.set("hp", 100.0);
+        if (c.enemy_building) house.set("owner", "enemy");
+        Dict p = w.m->add_person(c.role, {0, 0});
+        p.set("x", 41.5);
+        p.set("y", 40.0);
+        w.m->tick(0.1);
+        EXPECT_DOUBLE_EQ(get_float(house, "hp", 0), 100.0) << c.name;
+        p.set("job", c.name);
+        if (std::string_view(c.name) == "repair") {
+            p.set("repair_type", "building");
+            p.set("repair_id", get_int(house, "id", -1));
+        }
+        p.set("structure_target", get_int(house, "id", -1));
+        w.m->tick(0.1);
+        if (std::string_view(c.name) == "repair") {
+            EXPECT_DOUBLE_EQ(get_float(house, "hp", 0), 100.5) << c.name;
+        } else if (std::string_view(c.name) == "rest") {
+            EXPECT_EQ(get_string(p, "job", ""), "idle") << c.name;
+        } else {
+            EXPECT_DOUBLE_EQ(get_float(house, "hp", 0), 100.0 - 0.9) << c.name;
+        }
+    }
+}
+
 TEST(SimulationStep, WalkingSpeedFollowsLabourAndFacing) {
     struct Case {
         const char* role;
