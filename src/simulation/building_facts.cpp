@@ -32,15 +32,16 @@ BuildingFact BuildingFacts::read_building(const Dict& b) {
 PersonFact BuildingFacts::read_person(const Dict& p, const Array* path) {
     PersonFact f;
     f.record = true;
-    f.target = get_int(p, "target", -1);
     f.role = std::string(get_string_view(p, "role", ""));
-    f.at = point_of(p);
     f.aboard = get_bool(p, "aboard", false);
-    const std::string_view job = get_string_view(p, "job", "");
-    f.ready = !get_bool(p, "diplomatic", false) && !f.aboard && (!path || path->empty()) &&
-              (job == "work" || job == "build");
     const Value* hp = p.find("hp");
     f.fallen = hp && !(hp->as_float(0.0) > 0.0);
+    f.target = get_int(p, "target", -1);
+    // The rest only matters for somebody with a job to stand at.
+    if (f.target < 0 || f.aboard || (path && !path->empty())) return f;
+    const std::string_view job = get_string_view(p, "job", "");
+    f.ready = !get_bool(p, "diplomatic", false) && (job == "work" || job == "build");
+    if (f.ready) f.at = point_of(p);
     return f;
 }
 

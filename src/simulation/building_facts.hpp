@@ -78,8 +78,8 @@ struct PersonFact {
     bool record = false;
     std::int64_t target = -1;
     std::string role;
-    Vec2 at;
-    bool ready = false;  // free to work and standing still at a job
+    bool ready = false;  // has a target, is free to work and stands still at a job
+    Vec2 at;             // where a ready person stands
     bool aboard = false;
     bool fallen = false;  // has an hp, and it is not above 0
 };
