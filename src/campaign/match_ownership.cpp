@@ -258,7 +258,7 @@ void match_ownership::scan_colonies(const campaign& c) {
         const colony_model& m = *record.model;
         standing_buildings.clear();
         centers.clear();
-        for (const BuildingFact& b : m.row_facts->buildings(m.buildings)) {
+        for (const BuildingFact& b : BuildingFacts::of(m).buildings(m.buildings)) {
             if (!b.record || !b.owned || b.progress < 1.0 || !b.standing) continue;
             if (!b.net_key) building_level_total += b.raw_level;
             if (b.captured) continue;

@@ -1,5 +1,9 @@
 #include "simulation/building_facts.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
 #include "simulation/colony_model.hpp"
 
 namespace vortana {
@@ -43,6 +47,83 @@ PersonFact BuildingFacts::read_person(const Dict& p, const Array* path) {
     f.ready = !get_bool(p, "diplomatic", false) && (job == "work" || job == "build");
     if (f.ready) f.at = point_of(p);
     return f;
+}
+
+template <class Fact>
+std::span<const Fact> BuildingFacts::refresh(const Array& rows, Table<Fact>& table) {
+    if (steady_ && table.checked && table.list->same(rows) &&
+        table.list_revision == rows.revision()) {
+        return table.facts;
+    }
+    const std::size_t n = rows.size();
+    if (table.held.size() != n) {
+        table.held.resize(n);
+        table.facts.resize(n);
+        table.stale = true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        Held<Fact>& h = table.held[i];
+        const Dict* row = rows[i].dict_ptr();
+        if (!row) {
+            if (h.fact.record) h = Held<Fact>{}, table.facts[i] = Fact{}, table.stale = true;
+            continue;
+        }
+        // A slot never filled holds a map of its own, never the same as a row.
+        if (h.row.same(*row) && h.revision == row->revision()) {
+            if constexpr (!std::is_same_v<Fact, PersonFact>) continue;
+            if (!h.path || h.path->revision() == h.path_revision) continue;
+        }
+        ++reads_;
+        table.stale = true;
+        if (!h.row.same(*row)) h.row = *row;
+        h.revision = row->revision();
+        if constexpr (std::is_same_v<Fact, PersonFact>) {
+            const Value* path = row->find("path");
+            if (path && path->is_array()) {
+                h.path = path->as_array();
+                h.path_revision = h.path->revision();
+            } else {
+                h.path.reset();
+            }
+            h.fact = read_person(*row, h.path ? &*h.path : nullptr);
+        } else {
+            h.fact = read_building(*row);
+        }
+        table.facts[i] = h.fact;
+    }
+    if (steady_) {
+        if (!table.list || !table.list->same(rows)) table.list = rows;
+        table.list_revision = rows.revision();
+        table.checked = true;
+    }
+    return table.facts;
+}
+
+BuildingFacts& BuildingFacts::of(const colony_model& m) {
+    if (!m.row_facts) m.row_facts = std::make_shared<BuildingFacts>();
+    return *m.row_facts;
+}
+
+std::span<const BuildingFact> BuildingFacts::buildings(const Array& rows) {
+    return refresh(rows, buildings_);
+}
+
+std::span<const PersonFact> BuildingFacts::people(const Array& rows) {
+    return refresh(rows, people_);
+}
+
+const std::array<std::int64_t, BUILDING_KINDS.size()>& BuildingFacts::levels(const Array& rows) {
+    refresh(rows, buildings_);
+    if (buildings_.stale) {
+        levels_.fill(0);
+        for (const BuildingFact& b : buildings_.facts) {
+            if (!b.levels() || b.kind_index < 0) continue;
+            std::int64_t& best = levels_[static_cast<std::size_t>(b.kind_index)];
+            best = std::max(best, b.level);
+        }
+        buildings_.stale = false;
+    }
+    return levels_;
 }
 
 }  // namespace vortana

@@ -3,7 +3,6 @@
 // many times a step over rows that mostly stand still.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +17,8 @@
 #include "simulation/geometry.hpp"
 
 namespace vortana {
+
+class colony_model;
 
 // The building kinds in the order of colony_model::NAMES(); a kind outside it has index -1.
 inline constexpr std::array<std::string_view, 14> BUILDING_KINDS = {
@@ -86,24 +86,15 @@ struct PersonFact {
 
 class BuildingFacts {
   public:
+    // The facts kept on the model, made on first need.
+    static BuildingFacts& of(const colony_model& m);
+
     // The facts of every row of the list, in list order; rows changed since are read again.
-    std::span<const BuildingFact> buildings(const Array& rows) { return refresh(rows, buildings_); }
-    std::span<const PersonFact> people(const Array& rows) { return refresh(rows, people_); }
+    std::span<const BuildingFact> buildings(const Array& rows);
+    std::span<const PersonFact> people(const Array& rows);
     // Per kind of BUILDING_KINDS, the highest level of a completed, living, own building of
     // the list (0 without one).
-    const std::array<std::int64_t, BUILDING_KINDS.size()>& levels(const Array& rows) {
-        refresh(rows, buildings_);
-        if (buildings_.stale) {
-            levels_.fill(0);
-            for (const BuildingFact& b : buildings_.facts) {
-                if (!b.levels() || b.kind_index < 0) continue;
-                std::int64_t& best = levels_[static_cast<std::size_t>(b.kind_index)];
-                best = std::max(best, b.level);
-            }
-            buildings_.stale = false;
-        }
-        return levels_;
-    }
+    const std::array<std::int64_t, BUILDING_KINDS.size()>& levels(const Array& rows);
     // How many rows have been read so far, for tests.
     std::uint64_t reads() const { return reads_; }
 
@@ -154,54 +145,7 @@ class BuildingFacts {
     };
 
     template <class Fact>
-    std::span<const Fact> refresh(const Array& rows, Table<Fact>& table) {
-        if (steady_ && table.checked && table.list->same(rows) &&
-            table.list_revision == rows.revision()) {
-            return table.facts;
-        }
-        const std::size_t n = rows.size();
-        if (table.held.size() != n) {
-            table.held.resize(n);
-            table.facts.resize(n);
-            table.stale = true;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            Held<Fact>& h = table.held[i];
-            const Dict* row = rows[i].dict_ptr();
-            if (!row) {
-                if (h.fact.record) h = Held<Fact>{}, table.facts[i] = Fact{}, table.stale = true;
-                continue;
-            }
-            // A slot never filled holds a map of its own, never the same as a row.
-            if (h.row.same(*row) && h.revision == row->revision()) {
-                if constexpr (!std::is_same_v<Fact, PersonFact>) continue;
-                if (!h.path || h.path->revision() == h.path_revision) continue;
-            }
-            ++reads_;
-            table.stale = true;
-            if (!h.row.same(*row)) h.row = *row;
-            h.revision = row->revision();
-            if constexpr (std::is_same_v<Fact, PersonFact>) {
-                const Value* path = row->find("path");
-                if (path && path->is_array()) {
-                    h.path = path->as_array();
-                    h.path_revision = h.path->revision();
-                } else {
-                    h.path.reset();
-                }
-                h.fact = read_person(*row, h.path ? &*h.path : nullptr);
-            } else {
-                h.fact = read_building(*row);
-            }
-            table.facts[i] = h.fact;
-        }
-        if (steady_) {
-            if (!table.list || !table.list->same(rows)) table.list = rows;
-            table.list_revision = rows.revision();
-            table.checked = true;
-        }
-        return table.facts;
-    }
+    std::span<const Fact> refresh(const Array& rows, Table<Fact>& table);
 
     Table<BuildingFact> buildings_;
     Table<PersonFact> people_;

@@ -189,9 +189,9 @@ bool colony_model::standing_at_work(Vec2 position, Vec2 building) const {
 
 std::int64_t colony_model::local_level(std::string_view kind) const {
     if (const int i = building_kind_index(kind); i >= 0)
-        return row_facts->levels(buildings)[static_cast<std::size_t>(i)];
+        return BuildingFacts::of(*this).levels(buildings)[static_cast<std::size_t>(i)];
     std::int64_t best = 0;
-    for (const BuildingFact& b : row_facts->buildings(buildings)) {
+    for (const BuildingFact& b : BuildingFacts::of(*this).buildings(buildings)) {
         if (b.levels() && b.kind == kind) best = std::max(best, b.level);
     }
     return best;
@@ -200,7 +200,7 @@ std::int64_t colony_model::local_level(std::string_view kind) const {
 void colony_model::local_levels(std::span<const std::string_view> kinds,
                                 std::span<std::int64_t> levels) const {
     std::fill(levels.begin(), levels.end(), 0);
-    const auto& known = row_facts->levels(buildings);
+    const auto& known = BuildingFacts::of(*this).levels(buildings);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const int k = building_kind_index(kinds[i]);
         levels[i] = k >= 0 ? known[static_cast<std::size_t>(k)] : local_level(kinds[i]);
@@ -237,15 +237,15 @@ ActiveLevels colony_model::active_levels() const {
     // The staff is gathered per building once, so the step does not scan every person for
     // every producing building.
     std::vector<Worker> workers;
-    for (const PersonFact& p : row_facts->people(people)) {
+    for (const PersonFact& p : BuildingFacts::of(*this).people(people)) {
         if (!p.record || p.target < 0 || !p.ready) continue;
         workers.push_back({p.target, p.role, p.at});
     }
     // Grouped by the building they name; the list order within a building does not matter.
     std::sort(workers.begin(), workers.end(),
               [](const Worker& a, const Worker& b) { return a.target < b.target; });
-    const std::int64_t tech = row_facts->levels(buildings)[TECH_CENTER];
-    const std::span<const BuildingFact> facts = row_facts->buildings(buildings);
+    const std::int64_t tech = BuildingFacts::of(*this).levels(buildings)[TECH_CENTER];
+    const std::span<const BuildingFact> facts = BuildingFacts::of(*this).buildings(buildings);
     ActiveLevels levels;
     for (const BuildingFact& b : facts) {
         if (!b.record || !b.completed || !b.living) continue;
@@ -273,7 +273,7 @@ double colony_model::active_level(std::string_view kind) const {
 
 double colony_model::extra_energy_demand() const {
     double total = 0.0;
-    for (const BuildingFact& b : row_facts->buildings(buildings)) {
+    for (const BuildingFact& b : BuildingFacts::of(*this).buildings(buildings)) {
         if (!b.levels() || b.net_key) continue;
         const std::string_view kind = b.kind;
         if (kind == "habitat" || kind == "house" || kind == "launch_pad" ||

@@ -28,7 +28,7 @@ double bounded(double x) {
 
 double colony_economy::population(const colony_model& m) {
     double n = 0.0;
-    for (const PersonFact& p : m.row_facts->people(m.people)) {
+    for (const PersonFact& p : BuildingFacts::of(m).people(m.people)) {
         if (!p.record || p.aboard || p.role == "robot" || p.fallen) continue;
         n += 1.0;
     }
@@ -54,7 +54,7 @@ void colony_economy::tick_account(colony_model& m, Dict& stocks, FuelSector& sec
     m.update_labor(stocks);
     // Nothing up to the batteries' recharge changes a building or person, so their facts are
     // checked once for all the reads until then.
-    std::optional<BuildingFacts::Steady> steady(std::in_place, *m.row_facts);
+    std::optional<BuildingFacts::Steady> steady(std::in_place, BuildingFacts::of(m));
     const double n = population(m);
     // Decided once, before anything in the stock moves.
     const double power = amount(stocks, "uranium") > 0.0 ? 1.0 : 0.2;

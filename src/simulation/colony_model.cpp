@@ -7,7 +7,6 @@
 
 #include "core/pcg32.hpp"
 #include "core/translation.hpp"
-#include "simulation/building_facts.hpp"
 #include "simulation/colony_accounts.hpp"
 #include "simulation/technology_effects.hpp"
 
@@ -92,7 +91,6 @@ colony_model::colony_model(const Clock& clock)
       visible(CELLS, 0),
       nav(std::make_shared<occupancy_grid>()),
       walking(std::make_shared<walking_paths>()),
-      row_facts(std::make_shared<BuildingFacts>()),
       clock_(&clock) {}
 
 std::string colony_model::name_of(std::string_view kind) {

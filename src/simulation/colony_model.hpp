@@ -109,8 +109,9 @@ class colony_model {
     std::string account_focus;
     // What the accounts' passes last found of the rows (colony_accounts.cpp); made there.
     std::shared_ptr<AccountMarks> account_marks;
-    // What the level rules read of the buildings and people, kept per row (building_facts).
-    std::shared_ptr<BuildingFacts> row_facts;
+    // What the level rules read of the buildings and people, kept per row; made on first
+    // need by BuildingFacts::of (building_facts).
+    mutable std::shared_ptr<BuildingFacts> row_facts;
 
     // Status and care.
     std::string note;

@@ -138,19 +138,19 @@ TEST(BuildingFacts, ReadsFollowEveryChangeOfTheRows) {
 TEST(BuildingFacts, UnchangedRowsAreNotReadAgain) {
     Colony c;
     read(*c.m);
-    const std::uint64_t reads = c.m->row_facts->reads();
+    const std::uint64_t reads = BuildingFacts::of(*c.m).reads();
     read(*c.m);
-    EXPECT_EQ(c.m->row_facts->reads(), reads);
+    EXPECT_EQ(BuildingFacts::of(*c.m).reads(), reads);
     c.farm.set("level", 3);
     read(*c.m);
-    EXPECT_EQ(c.m->row_facts->reads(), reads + 1);
+    EXPECT_EQ(BuildingFacts::of(*c.m).reads(), reads + 1);
 }
 
 // A steady stretch checks each list once; a list that grows or is replaced meanwhile is
 // still seen, and after the stretch every row is checked again, also by the next stretch.
 TEST(BuildingFacts, SteadyStretchStillSeesItsListsChange) {
     Colony c;
-    BuildingFacts& facts = *c.m->row_facts;
+    BuildingFacts& facts = BuildingFacts::of(*c.m);
     Dict copy = c.farm.duplicate();
     {
         const BuildingFacts::Steady steady(facts);
