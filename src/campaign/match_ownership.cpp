@@ -10,6 +10,7 @@
 #include "campaign/campaign.hpp"
 #include "campaign/colony_worlds.hpp"
 #include "core/float_chars.hpp"
+#include "simulation/building_facts.hpp"
 #include "simulation/geometry.hpp"
 
 namespace vortana {
@@ -257,18 +258,13 @@ void match_ownership::scan_colonies(const campaign& c) {
         const colony_model& m = *record.model;
         standing_buildings.clear();
         centers.clear();
-        for (const Value& v : m.buildings) {
-            const Dict* b = v.dict_ptr();
-            if (!b || !owned_by_player(*b) || get_float(*b, "progress", 0.0) < 1.0 ||
-                !(get_float(*b, "hp", 0.0) > 0.0)) {
-                continue;
-            }
-            if (!has(*b, "net_key")) building_level_total += get_int(*b, "level", 0);
-            if (get_bool(*b, "captured", false)) continue;
-            const std::string_view kind = get_string_view(*b, "kind", "");
-            if (kind == "habitat") centers.push_back({get_int(*b, "id", -1), point_of(*b)});
-            const int points = kind_index(kind);
-            if (points >= 0) standing_buildings.push_back({points, point_of(*b)});
+        for (const BuildingFact& b : BuildingFacts::of(m).buildings(m.buildings)) {
+            if (!b.record || !b.owned || b.progress < 1.0 || !b.standing) continue;
+            if (!b.net_key) building_level_total += b.raw_level;
+            if (b.captured) continue;
+            if (b.kind == "habitat") centers.push_back({b.id, b.at});
+            const int points = kind_index(b.kind);
+            if (points >= 0) standing_buildings.push_back({points, b.at});
         }
         if (centers.empty()) continue;
         std::sort(centers.begin(), centers.end(),

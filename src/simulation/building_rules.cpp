@@ -5,27 +5,26 @@
 #include <set>
 
 #include "core/translation.hpp"
+#include "simulation/building_facts.hpp"
 #include "simulation/colony_model.hpp"
 
 namespace vortana {
 namespace {
 
 std::string_view kind_of(const Dict& b) {
-    return get_string_view(b, "kind", "");
+    return building_row::kind(b);
 }
-// Bounded so that a damaged record cannot overflow the sums of levels.
-constexpr std::int64_t LEVEL_LIMIT = 1'000'000'000;
 std::int64_t bounded(std::int64_t n) {
-    return std::clamp(n, -LEVEL_LIMIT, LEVEL_LIMIT);
+    return building_row::bounded(n);
 }
 std::int64_t level_of(const Dict& b) {
-    return bounded(get_int(b, "level", 1));
+    return building_row::level(b);
 }
 bool completed(const Dict& b) {
-    return get_float(b, "progress", 0.0) >= 1.0;
+    return building_row::completed(b);
 }
 bool living(const Dict& b) {
-    return get_float(b, "hp", colony_model::BUILDING_HP) > 0.0;
+    return building_row::living(b);
 }
 bool aboard(const Dict& p) {
     return get_bool(p, "aboard", false);
@@ -54,11 +53,11 @@ bool targets(const Dict& p, std::int64_t building_id) {
     return building_id >= 0 && get_int(p, "target", -1) == building_id;
 }
 
-// The staff a building asks for, given the colony's best technology center level.
-std::int64_t staff_needed(const Dict& b, std::int64_t extra, std::int64_t tech) {
-    const std::string_view kind = kind_of(b);
-    if (!completed(b)) return kind == "tech_center" ? 6 : 1;
-    const std::int64_t level = level_of(b) + extra;
+// The staff a building of the kind asks for, given the colony's best technology center level.
+std::int64_t staff_needed(std::string_view kind, bool done, std::int64_t building_level,
+                          std::int64_t extra, std::int64_t tech) {
+    if (!done) return kind == "tech_center" ? 6 : 1;
+    const std::int64_t level = building_level + extra;
     if (kind == "tech_center") return level;
     if (takes_no_staff(kind)) return 0;
     const std::int64_t base = is_farm_or_ranch(kind) ? 3 : 2;
@@ -69,6 +68,9 @@ std::int64_t staff_needed(const Dict& b, std::int64_t extra, std::int64_t tech) 
     const double need = std::round(static_cast<double>(base) / divisor);
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(need));
 }
+std::int64_t staff_needed(const Dict& b, std::int64_t extra, std::int64_t tech) {
+    return staff_needed(kind_of(b), completed(b), level_of(b), extra, tech);
+}
 
 std::string_view builder_role_of(std::string_view kind) {
     if (is_farm_or_ranch(kind)) return "villager";
@@ -77,13 +79,15 @@ std::string_view builder_role_of(std::string_view kind) {
 }
 
 // The role that builds a site or staffs a finished building; empty when it takes nobody.
-std::string_view role_for(const Dict& b) {
-    const std::string_view kind = kind_of(b);
-    if (!completed(b)) return builder_role_of(kind);
+std::string_view role_for(std::string_view kind, bool done) {
+    if (!done) return builder_role_of(kind);
     if (is_farm_or_ranch(kind)) return "villager";
     if (kind == "tech_center") return "elite";
     if (takes_no_staff(kind)) return {};
     return "worker";
+}
+std::string_view role_for(const Dict& b) {
+    return role_for(kind_of(b), completed(b));
 }
 
 // Who a building takes, read once from its record.
@@ -93,11 +97,27 @@ struct StaffRule {
     bool any_builder = false;  // a technology centre site takes workers and elites alike
 };
 
-StaffRule staff_rule(const Dict& b) {
-    const std::string_view kind = kind_of(b);
-    const bool done = completed(b);
-    return {role_for(b), done && (!deposit_terrain(kind).empty() || is_farm_or_ranch(kind)),
+StaffRule staff_rule(std::string_view kind, bool done) {
+    return {role_for(kind, done),
+            done && (!deposit_terrain(kind).empty() || is_farm_or_ranch(kind)),
             kind == "tech_center" && !done};
+}
+StaffRule staff_rule(const Dict& b) {
+    return staff_rule(kind_of(b), completed(b));
+}
+
+// production_factor of a building from the staff at work, with the best technology centre
+// level known and the labour factor.
+double output_of(std::string_view kind, bool done, std::int64_t level, double regular, double local,
+                 std::int64_t tech, double labor) {
+    const double needed =
+        static_cast<double>(std::max<std::int64_t>(1, staff_needed(kind, done, level, 0, tech)));
+    double staffing = regular / needed;
+    // Extra workers at a water plant keep adding output.
+    if (kind != "water_plant") staffing = std::min(1.0, staffing);
+    const std::string_view role = role_for(kind, done);
+    const double regular_factor = (role == "worker" || role == "villager") ? labor : 1.0;
+    return static_cast<double>(level) * (staffing * regular_factor + local * 1.1 * labor / needed);
 }
 
 // The role half of can_staff: whether a person of `role` builds or staffs the building.
@@ -108,12 +128,7 @@ bool role_fits(std::string_view role, const StaffRule& rule) {
     return !rule.needed.empty() && role == rule.needed;
 }
 
-// The person's half of can_staff and at_work: free to work and standing still at a job.
-bool ready_for_work(const Dict& p) {
-    if (diplomatic(p) || aboard(p) || !get_array(p, "path").empty()) return false;
-    const std::string_view job = get_string_view(p, "job", "");
-    return job == "work" || job == "build";
-}
+constexpr auto TECH_CENTER = static_cast<std::size_t>(building_kind_index("tech_center"));
 
 // A person ready for work, read once per step.
 struct Worker {
@@ -173,13 +188,11 @@ bool colony_model::standing_at_work(Vec2 position, Vec2 building) const {
 }
 
 std::int64_t colony_model::local_level(std::string_view kind) const {
+    if (const int i = building_kind_index(kind); i >= 0)
+        return BuildingFacts::of(*this).levels(buildings)[static_cast<std::size_t>(i)];
     std::int64_t best = 0;
-    for (const Value& v : buildings) {
-        const Dict* b = v.dict_ptr();
-        if (!b || kind_of(*b) != kind || !completed(*b) || !living(*b) || !owned_by_player(*b)) {
-            continue;
-        }
-        best = std::max(best, level_of(*b));
+    for (const BuildingFact& b : BuildingFacts::of(*this).buildings(buildings)) {
+        if (b.levels() && b.kind == kind) best = std::max(best, b.level);
     }
     return best;
 }
@@ -187,16 +200,10 @@ std::int64_t colony_model::local_level(std::string_view kind) const {
 void colony_model::local_levels(std::span<const std::string_view> kinds,
                                 std::span<std::int64_t> levels) const {
     std::fill(levels.begin(), levels.end(), 0);
-    for (const Value& v : buildings) {
-        const Dict* b = v.dict_ptr();
-        if (!b) continue;
-        const std::string_view kind = kind_of(*b);
-        const auto wanted = std::find(kinds.begin(), kinds.end(), kind);
-        if (wanted == kinds.end() || !completed(*b) || !living(*b) || !owned_by_player(*b))
-            continue;
-        // A kind named twice gets its level in both places.
-        for (std::size_t i = static_cast<std::size_t>(wanted - kinds.begin()); i < kinds.size(); ++i)
-            if (kinds[i] == kind) levels[i] = std::max(levels[i], level_of(*b));
+    const auto& known = BuildingFacts::of(*this).levels(buildings);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const int k = building_kind_index(kinds[i]);
+        levels[i] = k >= 0 ? known[static_cast<std::size_t>(k)] : local_level(kinds[i]);
     }
 }
 
@@ -223,79 +230,58 @@ double colony_model::production_factor(const Dict& b) const {
 
 double colony_model::output_factor(const Dict& b, double regular, double local,
                                    std::int64_t tech) const {
-    const double needed = static_cast<double>(std::max<std::int64_t>(1, staff_needed(b, 0, tech)));
-    double staffing = regular / needed;
-    // Extra workers at a water plant keep adding output.
-    if (kind_of(b) != "water_plant") staffing = std::min(1.0, staffing);
-    const std::string_view role = role_for(b);
-    const double regular_factor = (role == "worker" || role == "villager") ? labor_efficiency : 1.0;
-    return static_cast<double>(level_of(b)) *
-           (staffing * regular_factor + local * 1.1 * labor_efficiency / needed);
+    return output_of(kind_of(b), completed(b), level_of(b), regular, local, tech, labor_efficiency);
 }
 
-std::map<std::string, double, std::less<>> colony_model::active_levels() const {
+ActiveLevels colony_model::active_levels() const {
     // The staff is gathered per building once, so the step does not scan every person for
-    // every producing building; what depends on the person alone is read here once.
+    // every producing building.
     std::vector<Worker> workers;
-    for (const Value& v : people) {
-        const Dict* p = v.dict_ptr();
-        if (!p) continue;
-        const std::int64_t target = get_int(*p, "target", -1);
-        if (target < 0 || !ready_for_work(*p)) continue;
-        workers.push_back({target, get_string_view(*p, "role", ""), point_of(*p)});
+    for (const PersonFact& p : BuildingFacts::of(*this).people(people)) {
+        if (!p.record || p.target < 0 || !p.ready) continue;
+        workers.push_back({p.target, p.role, p.at});
     }
     // Grouped by the building they name; the list order within a building does not matter.
     std::sort(workers.begin(), workers.end(),
               [](const Worker& a, const Worker& b) { return a.target < b.target; });
-    const std::int64_t tech = local_level("tech_center");
-    std::map<std::string, double, std::less<>> levels;
-    for (const Value& v : buildings) {
-        const Dict* b = v.dict_ptr();
-        if (!b || !completed(*b) || !living(*b)) continue;
+    const std::int64_t tech = BuildingFacts::of(*this).levels(buildings)[TECH_CENTER];
+    const std::span<const BuildingFact> facts = BuildingFacts::of(*this).buildings(buildings);
+    ActiveLevels levels;
+    for (const BuildingFact& b : facts) {
+        if (!b.record || !b.completed || !b.living) continue;
         double factor = 0.0;
-        if (owned_by_player(*b)) {
+        if (b.owned) {
             double regular = 0.0, local = 0.0;
-            const std::int64_t id = get_int(*b, "id", -1);
-            const StaffRule rule = staff_rule(*b);
-            const Vec2 at = point_of(*b);
-            auto w = std::lower_bound(workers.begin(), workers.end(), id,
+            const StaffRule rule = staff_rule(b.kind, b.completed);
+            auto w = std::lower_bound(workers.begin(), workers.end(), b.id,
                                       [](const Worker& x, std::int64_t t) { return x.target < t; });
-            for (; w != workers.end() && w->target == id; ++w) {
-                if (!role_fits(w->role, rule) || !standing_at_work(w->at, at)) continue;
+            for (; w != workers.end() && w->target == b.id; ++w) {
+                if (!role_fits(w->role, rule) || !standing_at_work(w->at, b.at)) continue;
                 (w->role == "native" ? local : regular) += 1.0;
             }
-            factor = output_factor(*b, regular, local, tech);
+            factor =
+                output_of(b.kind, b.completed, b.level, regular, local, tech, labor_efficiency);
         }
-        const std::string_view kind = kind_of(*b);
-        if (const auto it = levels.find(kind); it != levels.end()) {
-            it->second += factor;
-        } else {
-            levels.emplace(std::string(kind), factor);
-        }
+        levels.add(b.kind_index, b.kind, factor);
     }
     return levels;
 }
 
 double colony_model::active_level(std::string_view kind) const {
-    const auto levels = active_levels();
-    const auto it = levels.find(kind);
-    return it == levels.end() ? 0.0 : it->second;
+    return active_levels().of(kind);
 }
 
 double colony_model::extra_energy_demand() const {
     double total = 0.0;
-    for (const Value& v : buildings) {
-        const Dict* b = v.dict_ptr();
-        if (!b || !completed(*b) || !living(*b) || !owned_by_player(*b) || has(*b, "net_key")) {
-            continue;
-        }
-        const std::string_view kind = kind_of(*b);
+    for (const BuildingFact& b : BuildingFacts::of(*this).buildings(buildings)) {
+        if (!b.levels() || b.net_key) continue;
+        const std::string_view kind = b.kind;
         if (kind == "habitat" || kind == "house" || kind == "launch_pad" ||
             is_farm_or_ranch(kind)) {
             continue;
         }
         const double rate = kind == "oxygen_plant" ? 0.016 : 0.012;
-        total += rate * std::pow(static_cast<double>(level_of(*b)), 1.25);
+        total += rate * std::pow(static_cast<double>(b.level), 1.25);
     }
     return total;
 }

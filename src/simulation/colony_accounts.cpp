@@ -1,6 +1,7 @@
 #include "simulation/colony_accounts.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -66,8 +67,11 @@ std::string settle_village(colony_model& m, Dict& village, const std::vector<std
 }
 
 // An account as a map that is really stored in the accounts; a damaged entry becomes empty.
+// Read in place first, so that reading leaves the accounts' revision as it was.
 Dict account_at(Dict& accounts, const std::string& key) {
-    Value& v = accounts[Key::runtime(key)];
+    const Key k = Key::runtime(key);
+    if (const Value* v = std::as_const(accounts).find(k); v && v->is_dict()) return v->as_dict();
+    Value& v = accounts[k];
     if (!v.is_dict()) v = colony_accounts::empty_stock();
     return v.as_dict();
 }
@@ -77,9 +81,17 @@ AccountMarks& marks_of(colony_model& m) {
     return *m.account_marks;
 }
 
-double amount(const Dict& account, std::string_view resource) {
-    return get_float(account, Key(resource), 0.0);
+double amount(const Dict& account, Key resource) {
+    return get_float(account, resource, 0.0);
 }
+
+template <std::size_t... I>
+constexpr std::array<Key, sizeof...(I)> keys_of(std::index_sequence<I...>) {
+    return {Key(RESOURCES[I])...};
+}
+// The resources' keys, hashed once.
+constexpr std::array<Key, RESOURCES.size()> RESOURCE_KEYS =
+    keys_of(std::make_index_sequence<RESOURCES.size()>{});
 
 }  // namespace
 
@@ -126,20 +138,29 @@ std::string colony_accounts::village_home(colony_model& m, Dict village) {
 std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
     AccountMarks& marks = marks_of(m);
     std::vector<std::string> keys;
+    marks.center_ids.resize(m.buildings.size());
     for (std::size_t i = 0; i < m.buildings.size(); ++i) {
         Dict* b = m.buildings[i].dict_ptr();
-        if (!b || marks.not_centers.passed(i, *b)) continue;
-        const bool center = is_own_center(*b);
-        marks.not_centers.mark(i, *b, !center);
-        if (!center) continue;
+        if (!b) continue;
+        std::optional<std::string>& known = marks.center_ids[i];
+        if (marks.not_centers.passed(i, *b)) {
+            if (known) keys.push_back(*known);
+            continue;
+        }
+        if (!is_own_center(*b)) {
+            known.reset();
+            marks.not_centers.mark(i, *b, true);
+            continue;
+        }
         std::string id = identity(m, *b);
         b->set("home_colony", id);
+        // Marked as it stands now: unchanged, it gives the same identity and needs no stamp.
+        marks.not_centers.mark(i, *b, true);
+        known = id;
         keys.push_back(std::move(id));
     }
     marks.not_centers.keep(m.buildings.size());
     const bool has_center = !keys.empty();
-    const std::vector<std::string> valid = keys;
-    if (!has_center) keys.emplace_back(OUTPOST);
 
     // A row's need of a home depends on the row and on whether the world has a centre.
     if (has_center != marks.had_center) {
@@ -171,10 +192,12 @@ std::vector<std::string> colony_accounts::affiliations(colony_model& m) {
     stamp(m.buildings, marks.settled_buildings);
     stamp(m.people, marks.settled_people);
 
+    // The villages settle among the centres alone.
     for (Value& v : m.natives.villages) {
         Dict* village = v.dict_ptr();
-        if (village && allied(*village)) settle_village(m, *village, valid);
+        if (village && allied(*village)) settle_village(m, *village, keys);
     }
+    if (!has_center) keys.emplace_back(OUTPOST);
     return keys;
 }
 
@@ -182,9 +205,34 @@ void colony_accounts::ensure(colony_model& m, const Dict& stock) {
     ensure(m, stock, affiliations(m));
 }
 
-void colony_accounts::ensure(colony_model& m, const Dict& stock,
-                             const std::vector<std::string>& keys) {
+namespace {
+
+// Whether the accounts, every account in them, the stock, the identities and the focus are
+// those a reconciliation last found already in line.
+bool still_reconciled(const ReconciledState& r, const colony_model& m, const Dict& stock,
+                      const std::vector<std::string>& keys) {
+    const Dict& accounts = m.colony_accounts;
+    if (!r.valid || !accounts.same(r.accounts) || accounts.revision() != r.accounts_revision ||
+        !stock.same(r.stock) || stock.revision() != r.stock_revision ||
+        m.account_focus != r.focus || keys != r.keys || accounts.size() != r.rows.size()) {
+        return false;
+    }
+    std::size_t i = 0;
+    for (const auto& entry : accounts) {
+        const Dict* a = entry.value().dict_ptr();
+        const auto& [row, revision] = r.rows[i++];
+        if (!a || !a->same(row) || a->revision() != revision) return false;
+    }
+    return true;
+}
+
+// Brings the accounts in line with the stock (the first half of ensure).
+void reconcile(colony_model& m, const Dict& stock, const std::vector<std::string>& keys) {
     Dict& accounts = m.colony_accounts;
+    ReconciledState& reconciled = marks_of(m).reconciled;
+    if (still_reconciled(reconciled, m, stock, keys)) return;
+    reconciled.valid = false;
+    const std::uint64_t accounts_revision = accounts.revision();
 
     if (accounts.empty()) {
         // Two centres carrying one identity share one account, which gets one share.
@@ -195,45 +243,53 @@ void colony_accounts::ensure(colony_model& m, const Dict& stock,
         const double n = static_cast<double>(distinct.size());
         for (const std::string& k : distinct) {
             Dict share;
-            for (std::string_view r : RESOURCES)
-                share.set(Key(r), amount(stock, r) / n);
+            for (const Key& r : RESOURCE_KEYS)
+                share.set(r, amount(stock, r) / n);
             accounts.set(Key::runtime(k), share);
         }
     } else {
         for (const std::string& k : keys) {
-            if (!accounts.has(Key::runtime(k))) accounts.set(Key::runtime(k), empty_stock());
+            if (!accounts.has(Key::runtime(k)))
+                accounts.set(Key::runtime(k), colony_accounts::empty_stock());
         }
-        if (keys.front() != OUTPOST && accounts.has(OUTPOST)) {
-            const Dict outpost = account_at(accounts, OUTPOST);
+        if (keys.front() != colony_accounts::OUTPOST && accounts.has(colony_accounts::OUTPOST)) {
+            const Dict outpost = account_at(accounts, colony_accounts::OUTPOST);
             Dict first = account_at(accounts, keys.front());
-            for (std::string_view r : RESOURCES)
-                first.set(Key(r), amount(first, r) + amount(outpost, r));
-            accounts.erase(OUTPOST);
+            for (const Key& r : RESOURCE_KEYS)
+                first.set(r, amount(first, r) + amount(outpost, r));
+            accounts.erase(colony_accounts::OUTPOST);
         }
     }
 
+    // A damaged entry becomes an empty account.
+    for (const auto& entry : std::as_const(accounts)) {
+        if (entry.value().is_dict()) continue;
+        for (const std::string& k : accounts.keys())
+            account_at(accounts, k);
+        break;
+    }
+
+    const std::string& focus_key =
+        !m.account_focus.empty() && accounts.has(Key::runtime(m.account_focus)) ? m.account_focus
+                                                                                : keys.front();
     // Every account holds all eight amounts, whatever an older save left out.
-    const std::vector<std::string> account_keys = accounts.keys();
     std::vector<Dict> rows;
-    rows.reserve(account_keys.size());
-    for (const std::string& k : account_keys) {
-        Dict a = account_at(accounts, k);
-        for (std::string_view r : RESOURCES) {
-            if (!a.has(Key(r))) a.set(Key(r), 0.0);
+    rows.reserve(accounts.size());
+    std::vector<std::uint64_t> row_revisions;
+    row_revisions.reserve(accounts.size());
+    std::size_t focus_index = 0;
+    for (const auto& entry : std::as_const(accounts)) {
+        Dict a = entry.value().as_dict();
+        row_revisions.push_back(a.revision());
+        for (const Key& r : RESOURCE_KEYS) {
+            if (!a.has(r)) a.set(r, 0.0);
         }
+        if (entry.key() == focus_key) focus_index = rows.size();
         rows.push_back(a);
     }
 
-    const std::string focus_key =
-        !m.account_focus.empty() && accounts.has(Key::runtime(m.account_focus)) ? m.account_focus
-                                                                                : keys.front();
-    std::size_t focus_index = 0;
-    for (std::size_t i = 0; i < account_keys.size(); ++i) {
-        if (account_keys[i] == focus_key) focus_index = i;
-    }
-
-    for (std::string_view r : RESOURCES) {
-        const Key key(r);
+    for (const Key& r : RESOURCE_KEYS) {
+        const Key key = r;
         double sum = 0.0;
         for (const Dict& a : rows)
             sum += amount(a, r);
@@ -249,10 +305,34 @@ void colony_accounts::ensure(colony_model& m, const Dict& stock,
             loss -= given;
         };
         take(rows[focus_index]);
-        for (std::size_t i = 0; i < rows.size() && loss > LOSS_EPSILON; ++i) {
+        for (std::size_t i = 0; i < rows.size() && loss > colony_accounts::LOSS_EPSILON; ++i) {
             if (i != focus_index) take(rows[i]);
         }
     }
+
+    // A pass that changed nothing would change nothing again on the same inputs.
+    if (accounts.revision() != accounts_revision) return;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].revision() != row_revisions[i]) return;
+    }
+    reconciled.rows.clear();
+    for (const Dict& a : rows)
+        reconciled.rows.emplace_back(a, a.revision());
+    reconciled.accounts = accounts;
+    reconciled.accounts_revision = accounts.revision();
+    reconciled.stock = stock;
+    reconciled.stock_revision = stock.revision();
+    reconciled.keys = keys;
+    reconciled.focus = m.account_focus;
+    reconciled.valid = true;
+}
+
+}  // namespace
+
+void colony_accounts::ensure(colony_model& m, const Dict& stock,
+                             const std::vector<std::string>& keys) {
+    Dict& accounts = m.colony_accounts;
+    reconcile(m, stock, keys);
 
     // Natives move to their village's colony once, and only while their home has run dry.
     RowMarks& natives_done = marks_of(m).natives_done;
@@ -301,8 +381,8 @@ Dict colony_accounts::totals(const colony_model& m) {
     for (const auto& [key, account] : m.colony_accounts) {
         const Dict* a = account.dict_ptr();
         if (!a) continue;
-        for (std::string_view r : RESOURCES)
-            sum.set(Key(r), amount(sum, r) + amount(*a, r));
+        for (const Key& r : RESOURCE_KEYS)
+            sum.set(r, amount(sum, r) + amount(*a, r));
     }
     return sum;
 }

@@ -2,7 +2,10 @@
 // record, and the reconciliation that keeps the accounts adding up to the stock.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/value.hpp"
@@ -13,12 +16,27 @@ namespace vortana {
 
 class colony_model;
 
-// What the accounts' passes last found of a model's rows: buildings that are no own centre,
-// buildings and people whose home needs no stamp while the world's having a centre stays as
-// it was, people the move of natives has nothing to do for.
+// The inputs of the last reconciliation that found the accounts already in line with the
+// stock: while none of them moves, reconciling again would change nothing.
+struct ReconciledState {
+    bool valid = false;
+    Dict accounts, stock;
+    std::uint64_t accounts_revision = 0, stock_revision = 0;
+    // Every account in the accounts' order, with its revision.
+    std::vector<std::pair<Dict, std::uint64_t>> rows;
+    std::vector<std::string> keys;
+    std::string focus;
+};
+
+// What the accounts' passes last found of a model's rows: buildings whose standing as an own
+// centre is known (with the identity of those that are, by list position), buildings and
+// people whose home needs no stamp while the world's having a centre stays as it was, people
+// the move of natives has nothing to do for.
 struct AccountMarks {
     RowMarks not_centers, settled_buildings, settled_people, natives_done;
+    std::vector<std::optional<std::string>> center_ids;
     bool had_center = false;
+    ReconciledState reconciled;
 };
 
 class colony_accounts {

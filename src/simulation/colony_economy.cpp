@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "simulation/building_facts.hpp"
 #include "simulation/colony_accounts.hpp"
 #include "simulation/colony_model.hpp"
 #include "simulation/fuel_sector.hpp"
@@ -26,11 +28,8 @@ double bounded(double x) {
 
 double colony_economy::population(const colony_model& m) {
     double n = 0.0;
-    for (const Value& v : m.people) {
-        const Dict* p = v.dict_ptr();
-        if (!p || get_bool(*p, "aboard", false)) continue;
-        if (get_string_view(*p, "role", "") == "robot") continue;
-        if (has(*p, "hp") && !(get_float(*p, "hp", 0.0) > 0.0)) continue;
+    for (const PersonFact& p : BuildingFacts::of(m).people(m.people)) {
+        if (!p.record || p.aboard || p.role == "robot" || p.fallen) continue;
         n += 1.0;
     }
     return n;
@@ -53,16 +52,16 @@ void colony_economy::tick_account(colony_model& m, Dict& stocks, FuelSector& sec
 
     // Every level below is weighted with this labour factor.
     m.update_labor(stocks);
+    // Nothing up to the batteries' recharge changes a building or person, so their facts are
+    // checked once for all the reads until then.
+    std::optional<BuildingFacts::Steady> steady(std::in_place, BuildingFacts::of(m));
     const double n = population(m);
     // Decided once, before anything in the stock moves.
     const double power = amount(stocks, "uranium") > 0.0 ? 1.0 : 0.2;
 
     // The working levels are gathered once for the whole step.
-    const auto levels = m.active_levels();
-    const auto active = [&levels](std::string_view kind) {
-        const auto it = levels.find(kind);
-        return it == levels.end() ? 0.0 : it->second;
-    };
+    const ActiveLevels levels = m.active_levels();
+    const auto active = [&levels](std::string_view kind) { return levels.of(kind); };
     const double iron = 0.65 * active("iron_mine") * power;
     const double stone = 0.55 * active("quarry") * power;
     const double gold = 0.22 * active("gold_mine") * power;
@@ -89,6 +88,8 @@ void colony_economy::tick_account(colony_model& m, Dict& stocks, FuelSector& sec
     stocks.set("water", water_left - converted);
     stocks.set("oxygen",
                bounded(amount(stocks, "oxygen") - 0.003 * n * dt + OXYGEN_YIELD * converted));
+
+    steady.reset();
 
     const double uranium_left = amount(stocks, "uranium");
     const double batteries = std::clamp(m.defense.recharge(m, uranium_left, dt), 0.0, uranium_left);

@@ -29,6 +29,8 @@ namespace vortana {
 
 struct AccountMarks;
 struct RuleMarks;
+struct ActiveLevels;
+class BuildingFacts;
 
 class colony_model {
   public:
@@ -108,6 +110,9 @@ class colony_model {
     std::string account_focus;
     // What the accounts' passes last found of the rows (colony_accounts.cpp); made there.
     std::shared_ptr<AccountMarks> account_marks;
+    // What the level rules read of the buildings and people, kept per row; made on first
+    // need by BuildingFacts::of (building_facts).
+    mutable std::shared_ptr<BuildingFacts> row_facts;
 
     // Status and care.
     std::string note;
@@ -200,8 +205,9 @@ class colony_model {
     double production_speed() const;
     double production_factor(const Dict& b) const;
     double active_level(std::string_view kind) const;
-    // active_level of every kind that has a working building, from one pass over the people.
-    std::map<std::string, double, std::less<>> active_levels() const;
+    // active_level of every kind that has a working building, from one pass over the people
+    // (simulation/building_facts.hpp).
+    ActiveLevels active_levels() const;
     double extra_energy_demand() const;
     std::int64_t capacity() const;
     bool elite_required(const Dict& p) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -203,6 +204,91 @@ TEST(ColonyAccounts, LossesComeFromTheFocusThenTheOthersInAccountOrder) {
     EXPECT_DOUBLE_EQ(amount(*w.m, w.ida, "iron"), 35.0);
 }
 
+// A reconciliation that found nothing to do is not repeated while its inputs stay; each
+// change below must be reconciled again, exactly as a model that never skipped one would be.
+TEST(ColonyAccounts, ReconcilingAgainFollowsEveryChangeOfItsInputs) {
+    struct Case {
+        const char* what;
+        std::function<void(TwoCenters&, Dict&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the stock changed in place", [](TwoCenters&, Dict& stock) { stock.set("iron", 61.0); }},
+        {"another stock",
+         [](TwoCenters&, Dict& stock) {
+             stock = stock_with({{"iron", 7.0}});
+         }},
+        {"an account changed in place",
+         [](TwoCenters& w, Dict&) {
+             Dict a = account(*w.m, w.ida);
+             a.set("iron", 90.0);
+         }},
+        {"an account replaced",
+         [](TwoCenters& w, Dict&) {
+             w.m->colony_accounts.set(Key::runtime(w.idb), stock_with({{"food", 4.0}}));
+         }},
+        {"an account removed",
+         [](TwoCenters& w, Dict&) { w.m->colony_accounts.erase(Key::runtime(w.idb)); }},
+        {"the accounts replaced",
+         [](TwoCenters& w, Dict&) {
+             w.m->colony_accounts = Dict{{Key::runtime(w.ida), stock_with({{"gold", 3.0}})}};
+         }},
+        {"the focus moved", [](TwoCenters& w, Dict&) { w.m->account_focus = w.idb; }},
+        {"a third colony founded",
+         [](TwoCenters& w, Dict&) {
+             w.m->add_building("habitat", {120, 10});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoCenters w;
+        Dict stock = stock_with({{"iron", 60.0}, {"food", 5.0}});
+        colony_accounts::ensure(*w.m, stock);
+        // Nothing to do: the next pass may skip.
+        colony_accounts::ensure(*w.m, stock);
+        c.change(w, stock);
+        colony_accounts::ensure(*w.m, stock);
+        expect_totals_match(*w.m, stock);
+
+        // The same state reconciled without anything remembered.
+        const Dict done = w.m->colony_accounts.duplicate_deep();
+        w.m->colony_accounts = done.duplicate_deep();
+        w.m->account_marks.reset();
+        colony_accounts::ensure(*w.m, stock);
+        EXPECT_EQ(w.m->colony_accounts, done);
+    }
+}
+
+// A remainder within the tolerance is charged to the focus alone, so a pass with nothing to
+// do may still have something to do once the focus, or the first centre it falls back to,
+// is another account.
+TEST(ColonyAccounts, ARemainderFollowsTheFocusAfterAPassWithNothingToDo) {
+    struct Case {
+        const char* what;
+        std::function<void(TwoCenters&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the focus moved", [](TwoCenters& w) { w.m->account_focus = w.idb; }},
+        {"the centres listed the other way round",
+         [](TwoCenters& w) {
+             Value first = w.m->buildings[0];
+             w.m->buildings.erase(0);
+             w.m->buildings.push_back(first);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoCenters w;
+        w.m->colony_accounts.set(Key::runtime(w.ida), stock_with({}));
+        w.m->colony_accounts.set(Key::runtime(w.idb), stock_with({{"iron", 5.0}}));
+        const Dict stock = stock_with({{"iron", 5.0 - 0.0000005}});
+        colony_accounts::ensure(*w.m, stock);
+        ASSERT_DOUBLE_EQ(amount(*w.m, w.idb, "iron"), 5.0);
+        c.change(w);
+        colony_accounts::ensure(*w.m, stock);
+        EXPECT_DOUBLE_EQ(amount(*w.m, w.idb, "iron"), 5.0 - 0.0000005);
+    }
+}
+
 TEST(ColonyAccounts, AccountsFromOldSavesAreReadAsZeroAndCompleted) {
     TwoCenters w;
     // A save may leave out amounts, hold whole numbers or a value that is no account at all.
@@ -401,6 +487,45 @@ TEST(ColonyAccounts, RowsChangedSinceTheLastPassAreReadAgain) {
         c.change();
         colony_accounts::ensure(*w.m, stock);
         c.check();
+    }
+}
+
+// A centre's identity is kept while its row stands still; a change of the row is seen.
+TEST(ColonyAccounts, CentresChangedSinceTheLastPassAreReadAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(TwoCenters&)> change;
+        std::vector<std::string> (*expected)(const TwoCenters&);
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](TwoCenters&) {},
+         [](const TwoCenters& w) {
+             return std::vector<std::string>{w.ida, w.idb};
+         }},
+        {"another identity", [](TwoCenters& w) { w.a.set("colony_id", "2:427:77"); },
+         [](const TwoCenters& w) {
+             return std::vector<std::string>{"2:427:77", w.idb};
+         }},
+        {"taken over", [](TwoCenters& w) { w.b.set("owner", "enemy"); },
+         [](const TwoCenters& w) { return std::vector<std::string>{w.ida}; }},
+        {"mirrored from another team", [](TwoCenters& w) { w.a.set("net_key", "x"); },
+         [](const TwoCenters& w) { return std::vector<std::string>{w.idb}; }},
+        {"replaced in its place by a house",
+         [](TwoCenters& w) {
+             Dict house = w.a.duplicate();
+             house.set("kind", "house");
+             w.m->buildings[0] = house;
+         },
+         [](const TwoCenters& w) { return std::vector<std::string>{w.idb}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoCenters w;
+        ASSERT_EQ(colony_accounts::affiliations(*w.m), (std::vector<std::string>{w.ida, w.idb}));
+        c.change(w);
+        const std::vector<std::string> keys = colony_accounts::affiliations(*w.m);
+        EXPECT_EQ(keys, c.expected(w));
+        EXPECT_EQ(home(w.b), w.idb);
     }
 }
 
