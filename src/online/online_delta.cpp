@@ -136,22 +136,30 @@ bool is_container(const Value& v) {
 
 // Whether `stored` (a JSON-value copy) equals what json_copy would make of `raw`; dicts in any
 // key order, as Value's own comparison.
-bool json_equal(const Value& stored, const Value& raw, int depth) {
-    // Fields of one type, the usual case, compared without Value's general comparison.
-    if (stored.type() == raw.type()) {
-        switch (raw.type()) {
-            case ValueType::real: {
-                const double x = raw.as_float(0.0);
-                return std::isfinite(x) && stored.as_float(0.0) == x;
-            }
-            case ValueType::integer:
-                return stored.as_int(0) == raw.as_int(0);
-            case ValueType::string:
-                return *stored.string_ptr() == *raw.string_ptr();
-            default:
-                break;
+// Two fields of one plain type, the usual case, compared without Value's general comparison;
+// nothing when that does not settle it.
+std::optional<bool> plain_equal(const Value& stored, const Value& raw) {
+    if (stored.type() != raw.type()) return std::nullopt;
+    switch (raw.type()) {
+        case ValueType::real: {
+            const double x = raw.as_float(0.0);
+            return std::isfinite(x) && stored.as_float(0.0) == x;
         }
+        case ValueType::integer:
+            return stored.as_int(0) == raw.as_int(0);
+        case ValueType::string:
+            return same_key(*stored.string_ptr(), *raw.string_ptr());
+        case ValueType::boolean:
+            return stored.as_bool(false) == raw.as_bool(false);
+        case ValueType::null:
+            return true;
+        default:
+            return std::nullopt;
     }
+}
+
+bool json_equal(const Value& stored, const Value& raw, int depth) {
+    if (const std::optional<bool> plain = plain_equal(stored, raw)) return *plain;
     switch (raw.type()) {
         case ValueType::real:
             return std::isfinite(raw.as_float(0.0)) ? stored == raw : stored.is_null();
@@ -202,24 +210,7 @@ bool json_equal(const Value& stored, const Value& raw, int depth) {
 
 // json_equal for two values that are not containers, the usual field, in line.
 bool leaf_equal(const Value& stored, const Value& raw, int depth) {
-    if (stored.type() == raw.type()) {
-        switch (raw.type()) {
-            case ValueType::real: {
-                const double x = raw.as_float(0.0);
-                return std::isfinite(x) && stored.as_float(0.0) == x;
-            }
-            case ValueType::integer:
-                return stored.as_int(0) == raw.as_int(0);
-            case ValueType::string:
-                return same_key(*stored.string_ptr(), *raw.string_ptr());
-            case ValueType::boolean:
-                return stored.as_bool(false) == raw.as_bool(false);
-            case ValueType::null:
-                return true;
-            default:
-                break;
-        }
-    }
+    if (const std::optional<bool> plain = plain_equal(stored, raw)) return *plain;
     return json_equal(stored, raw, depth);
 }
 

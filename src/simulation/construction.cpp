@@ -36,7 +36,9 @@ class SiteCrews {
         if (id < 0) return {};
         const auto [first, last] =
             std::equal_range(crews_.begin(), crews_.end(), Crew{id, nullptr}, by_target);
-        return {first, last};
+        // A pointer and a count: not every standard library takes an iterator pair here.
+        return {crews_.data() + (first - crews_.begin()),
+                static_cast<std::size_t>(last - first)};
     }
     // Targets may have changed: gather again when next asked.
     void forget() { gathered_ = false; }

@@ -42,6 +42,16 @@ std::string text(const Value& v) {
     return to_json(v);
 }
 
+// A delta holds exactly what the difference walk makes of the two wire forms.
+void expect_the_walk(const Dict& packet, const Dict& previous_wire, const Dict& view) {
+    if (!packet.has("base")) return;
+    Array sets;
+    Array removes;
+    online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets, removes);
+    EXPECT_EQ(text(packet.get("set")), text(sets));
+    EXPECT_EQ(text(packet.get("remove")), text(removes));
+}
+
 // ---- The encoder's window ----
 
 TEST(OnlineDeltaEncoder, WindowOfFourWithCumulativeAcknowledge) {
@@ -547,14 +557,7 @@ TEST(OnlineDeltaRoundTrip, RowsThatMoveComeAndGoAmongSharedRows) {
         SCOPED_TRACE(i);
         const Dict view = view_of(steps[i]);
         const Dict packet = enc.encode(view);
-        if (packet.has("base")) {
-            Array sets;
-            Array removes;
-            online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
-                                     removes);
-            EXPECT_EQ(text(packet.get("set")), text(sets));
-            EXPECT_EQ(text(packet.get("remove")), text(removes));
-        }
+        expect_the_walk(packet, previous_wire, view);
         // The same keys in the same order as the wire form.
         EXPECT_EQ(text(enc.sent_baseline), text(online_delta::wire(view)));
         previous_wire = online_delta::wire(view);
@@ -649,14 +652,7 @@ TEST(OnlineDeltaRoundTrip, APathSentAgainNamesTheKeysOfItsOwnEntry) {
             SCOPED_TRACE(i);
             const Dict& view = c.views[i];
             const Dict packet = enc.encode(view);
-            if (packet.has("base")) {
-                Array sets;
-                Array removes;
-                online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
-                                         removes);
-                EXPECT_EQ(text(packet.get("set")), text(sets));
-                EXPECT_EQ(text(packet.get("remove")), text(removes));
-            }
+            expect_the_walk(packet, previous_wire, view);
             previous_wire = online_delta::wire(view);
             ASSERT_FALSE(dec.decode(parse_json(to_json(packet)).value).empty());
             EXPECT_EQ(dec.baseline, enc.sent_baseline) << text(dec.baseline);
