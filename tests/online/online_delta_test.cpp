@@ -464,14 +464,7 @@ TEST(OnlineDeltaRoundTrip, RandomEditsDecodeToTheSendersViewInOrder) {
             }
             // The encoder brings its state up to date in place; it must send what the walk
             // finds between the two wire forms.
-            if (packet.has("base")) {
-                Array sets;
-                Array removes;
-                online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
-                                         removes);
-                EXPECT_EQ(text(packet.get("set")), text(sets));
-                EXPECT_EQ(text(packet.get("remove")), text(removes));
-            }
+            expect_the_walk(packet, previous_wire, view);
             EXPECT_EQ(enc.sent_baseline, online_delta::wire(view));
             previous_wire = online_delta::wire(view);
             wire_packets.push_back(packet);
@@ -510,14 +503,7 @@ TEST(OnlineDeltaRoundTrip, SharedContainersEditedInPlaceStillSendEveryChange) {
             editor.edit(view);
             const Dict packet = enc.encode(view);
             ASSERT_FALSE(packet.empty());
-            if (packet.has("base")) {
-                Array sets;
-                Array removes;
-                online_delta::difference(previous_wire, online_delta::wire(view), Array(), sets,
-                                         removes);
-                EXPECT_EQ(text(packet.get("set")), text(sets));
-                EXPECT_EQ(text(packet.get("remove")), text(removes));
-            }
+            expect_the_walk(packet, previous_wire, view);
             EXPECT_EQ(text(enc.sent_baseline), text(online_delta::wire(view)));
             previous_wire = online_delta::wire(view);
             const Dict got = dec.decode(parse_json(to_json(packet)).value);
