@@ -201,9 +201,24 @@ runTest(async (t) => {
     const colony = state.online.colony;
     t.check(colony.workers.length > 0 && colony.site, `a worker and a free site: ${JSON.stringify(colony)}`);
     const inView = (at) => at[0] > 0 && at[1] > 0 && at[0] < screen[0] && at[1] < screen[1];
-    await clickAt(page, screen, colony.workers.find((w) => inView(w.at)).at);
-    const choice = await control(page, (c) => c.kind === "button" && c.caption.startsWith(BUILD_CAPTION),
-                                  "the water plant among the worker's buildings");
+    const isChoice = (c) => !c.disabled && c.kind === "button" && c.caption.startsWith(BUILD_CAPTION);
+    // Workers walk to work as the match begins, so a worker seen a moment ago may have moved
+    // on: click one where it stands now, preferring one standing still, and again, as a player
+    // would, when the click found nobody.
+    let choice = null;
+    for (let attempt = 0; attempt < 8 && !choice; ++attempt) {
+      const seen = (await probe(page, "state")).online.colony.workers;
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      const now = (await probe(page, "state")).online.colony.workers.filter((w) => inView(w.at));
+      const standing = now.find((w) => seen.some((s) => s.id === w.id &&
+        Math.hypot(s.at[0] - w.at[0], s.at[1] - w.at[1]) < 1));
+      const worker = standing || now[0];
+      if (!worker) continue;
+      await clickAt(page, screen, worker.at);
+      choice = await until("the worker's buildings", async () =>
+        (await controls(page)).find(isChoice) || null, 3000).catch(() => null);
+    }
+    if (!choice) throw new Error("no worker's click showed the water plant among its buildings");
     await clickControl(page, screen, choice);
     await until("the placement", async () => {
       const s = await probe(page, "state");
